@@ -1,0 +1,68 @@
+// Music, sound effects and the stored sound setting.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "loaders.h"
+#include "platform.h"
+
+namespace shardfall {
+
+inline constexpr const char* kAudioSettingsFile = "audio_settings.json";
+inline constexpr int kSampleRate = 44100;  // frames per second
+
+struct AudioSettings {
+    bool Muted = false;
+};
+
+// The stored setting, or `defaultMuted` when there is no usable file.
+bool LoadMutedState(Files& files, bool defaultMuted);
+// Stores the setting; a failed write is ignored.
+void saveMutedState(Files& files, bool muted);
+
+class Audio {
+public:
+    // Decodes every sound ("assets/music/<name>.ogg") and starts the intro
+    // track unless muted. A missing or undecodable file is an error naming it.
+    static Result<std::unique_ptr<Audio>> NewAudio(AudioSystem& system, Files& files,
+                                                   SoundDecoder& decoder, bool muted);
+
+    void PlayShot() { playSound(Shot); }
+    void PlayExplosion() { playSound(Explosion); }
+    void PlayBigExplosion() { playSound(BigExplosion); }
+    void playSound(const SoundBuffer& sound);
+    // Closes and forgets finished effect players.
+    void CleanUp();
+    // Sound off or on, and stores the new setting.
+    void toggleMuted();
+    void mute();
+    void unmute();
+    void PlayInGame();
+    void PlayIntro();
+
+    bool isMuted() const { return muted; }
+    bool isInIntro() const { return inIntro; }
+    size_t effectPlayerCount() const { return allPlayers.size(); }
+
+    std::unique_ptr<AudioOutput> context;
+    std::shared_ptr<Player> IntroPlayer;
+    std::shared_ptr<Player> InGamePlayer;
+    SoundBuffer Explosion;
+    SoundBuffer Shot;
+    SoundBuffer BigExplosion;
+
+private:
+    Audio(Files& files) : files_(files) {}
+
+    Files& files_;
+    std::set<std::shared_ptr<Player>> allPlayers;
+    bool muted = false;
+    bool inIntro = true;
+};
+
+// Reads and decodes "assets/music/<soundFile>.ogg".
+Result<SoundBuffer> decodeAudio(Files& files, SoundDecoder& decoder, const std::string& soundFile);
+
+}  // namespace shardfall

@@ -1,0 +1,82 @@
+// The collision shapes of one drawn frame and the three contact tests.
+//
+// Every coordinate and radius here is a 32-bit float in screen units: x to the
+// right, y downwards, origin at the top left corner of the logical screen.
+#pragma once
+
+#include <vector>
+
+#include "sprite.h"
+
+namespace shardfall {
+
+struct ShipLine {
+    float x1, y1, x2, y2;
+};
+
+struct RockCircle {
+    float x, y, r;
+    RockPtr rock;
+};
+
+struct ExtraCircle {
+    float x, y, r;
+    ExtraPtr extra;
+};
+
+struct BulletPoint {
+    float x, y;
+    BulletPtr bullet;
+};
+
+struct RockShipContact {
+    RockPtr rock;  // null: no contact
+    float x = 0, y = 0;
+};
+
+struct ExtraShipContact {
+    ExtraPtr extra;  // null: no contact
+    float x = 0, y = 0;
+};
+
+// Parallel lists, one entry per bullet-rock contact, ordered by bullet, then rock.
+struct BulletRockContacts {
+    std::vector<BulletPtr> bullets;
+    std::vector<RockPtr> rocks;
+    std::vector<float> xs;
+    std::vector<float> ys;
+};
+
+// The 32-bit dot product x1·x2 + y1·y2.
+float vecMul(float x1, float y1, float x2, float y2);
+
+struct LineCircleHit {
+    bool hit;
+    float x, y;  // point of the segment closest to the centre
+};
+LineCircleHit lineCircleCollision(float ax, float ay, float bx, float by, float cx, float cy, float cr);
+bool pointCircleCollision(float x, float y, float cx, float cy, float cr);
+
+class Collider {
+public:
+    void AddShipLine(float x1, float y1, float x2, float y2);
+    void AddRockCircle(float x, float y, float r, RockPtr rock);
+    void AddExtraCircle(float x, float y, float r, ExtraPtr extra);
+    void AddBulletPoint(float x, float y, BulletPtr bullet);
+    // Empties the four lists, keeping their storage.
+    void Clear();
+    void Stop() { running = false; }
+    void Restart() { running = true; }
+
+    RockShipContact RockShipCollisionDetected() const;
+    ExtraShipContact ExtraShipCollisionDetected() const;
+    BulletRockContacts BulletRockCollisionDetected() const;
+
+    std::vector<ShipLine> shipLines;
+    std::vector<RockCircle> rockCircles;
+    std::vector<ExtraCircle> extraCircles;
+    std::vector<BulletPoint> bulletPoints;
+    bool running = true;  // false: the two ship tests report nothing
+};
+
+}  // namespace shardfall

@@ -1,0 +1,176 @@
+// The one game record: everything the running game owns, the state machine,
+// the game clock, the in-game tick, the frame and the screens.
+//
+// Game ms: milliseconds of the game clock (the wall clock less all paused
+// time). World units, screen units and angles as described in sprite.h.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio.h"
+#include "collider.h"
+#include "highscore.h"
+#include "level.h"
+#include "loaders.h"
+#include "platform.h"
+#include "sprite.h"
+
+namespace shardfall {
+
+inline constexpr int64_t kLogicalWidth = 1920;  // screen units
+
+// The outside services the game reads while it runs.
+struct GameServices {
+    Clock& clock;
+    Keyboard& keyboard;
+    Random& random;
+    Files& files;
+};
+
+// Logical screen size for a window of the given size: always 1920 units wide,
+// the height keeping the window's aspect ratio.
+void LayoutSize(int64_t outsideWidth, int64_t outsideHeight, int64_t& width, int64_t& height);
+
+class Game : public LoopClient {
+public:
+    explicit Game(GameServices services) : services_(services) {}
+
+    // ---- loop operations
+    bool Update() override;
+    void Draw(Screen& screen) override;
+    void Layout(int64_t outsideWidth, int64_t outsideHeight, int64_t& width, int64_t& height) override {
+        LayoutSize(outsideWidth, outsideHeight, width, height);
+    }
+
+    // ---- clock and flight state
+    int64_t getTime() const;  // game ms
+    bool running() const { return explosion.scale == 0; }
+
+    // ---- level flow
+    void StartLevel(int64_t index);
+    void LevelCompleted() { StartLevel(level + 1); }
+    void gameOver();
+
+    // ---- the in-game tick (one tick while a game runs and is not paused)
+    void tick();
+
+    // ---- spawning
+    void getNewObjectFroumOutterSpaceParameters(double imageHalfWidth, double imageHalfHeight,
+                                                double maxVelocityAngle, double& px, double& py,
+                                                double& vx, double& vy);
+    void addRock();
+    void addExtra(ExtraType extraType);
+    void addBullet();
+
+    // ---- splitting, wrap-around and culling
+    void splitRock(const RockPtr& rock);
+    void removeRock(const Rock* rock);
+    void beamRocks();
+    void removeOldExtras();
+    void removeOldBullets();
+
+    // ---- name entry and table view
+    void updateHighscoreEntry();
+    bool cursorBlinkOn() const;
+    void renderHighscoreTable(Screen& screen, double top);
+
+    // ---- the in-game frame and its overlays
+    void drawInGame(Screen& screen);
+    void renderBackground(Screen& screen);
+    void renderShield(Screen& screen);
+    void renderLives(Screen& screen);
+    void renderScore(Screen& screen);
+    void renderLevelIntro(Screen& screen);
+    void renderPause(Screen& screen);
+
+    // ---- intro and outro screens
+    void renderIntro(Screen& screen);
+    void renderOutro(Screen& screen);
+
+    Level& currentLevel() { return *levels[static_cast<size_t>(level)]; }
+    GameServices& services() { return services_; }
+
+    // ---- the record
+    bool inGame = false;
+    ImageRef rockImage;
+    ImageRef bulletImage;
+    ImageRef backgroundImage;
+    ImageRef extraImageInner;
+    ImageRef extraImageOutter;
+    ImageRef extraImageShield;
+    ImageRef extraImagePoint;
+    ImageRef extraImageZoom;
+    ImageRef extraImageLife;
+    ImageRef extraImageBullet;
+    ImageRef levelImage;
+    ImageRef introImage;
+    ImageRef logoImage;
+    std::vector<ImageRef> numberImages;  // "0" to "9", index = digit
+    Sprite ship;  // at the world origin for ever; nose along (−cos, −sin) of angle
+    Sprite explosion;  // screen position; scale 0 = no explosion under way
+    std::vector<RockPtr> rocks;  // oldest first
+    std::vector<BulletPtr> bullets;
+    std::vector<ExtraPtr> extras;
+    double scale = 0;  // view scale: screen units per world unit
+    double targetScale = 0;
+    double velocityX = 0;  // world scroll, world units per tick
+    double velocityY = 0;
+    int64_t lastRockProducedTime = 0;  // game ms
+    int64_t lastBulletFiredTime = 0;  // game ms
+    double playfieldHalfWidth = 0;  // world units
+    double playfieldHalfHeight = 0;
+    std::unique_ptr<Collider> collider = std::make_unique<Collider>();
+    std::shared_ptr<TextFace> fontFace;
+    int64_t score = 0;
+    std::unique_ptr<Audio> audio;
+    int64_t backgroundPosX = 0;  // screen units
+    int64_t backgroundPosY = 0;
+    std::vector<LevelPtr> levels;
+    int64_t level = 0;  // index into levels
+    int64_t lives = 0;
+    int64_t rockShotCounter = 0;
+    int64_t rocksProduced = 0;
+    bool inOutro = false;
+    int64_t levelIntro = 0;  // ticks left
+    int64_t levelStartTime = 0;  // game seconds
+    int64_t collectedExtraPoints = 0;
+    int64_t fastBulletsTill = 0;  // game ms
+    int64_t shieldTill = 0;  // game ms
+    double shieldRotation = 0;  // radians
+    int64_t zoomTill = 0;  // game ms; 0 = no zoom-out under way
+    std::vector<HighscoreEntry> highscores;
+    bool enteringHighscore = false;
+    int64_t newEntryIndex = 0;
+    std::u32string newEntryName;
+    int64_t newEntryCursor = 0;
+    bool paused = false;
+    int64_t pauseStartedAt = 0;  // wall-clock ms since the epoch
+    int64_t pausedOffset = 0;  // total ms spent paused
+
+private:
+    GameServices services_;
+};
+
+// The loaded assets and the record start-up hands to the loop.
+struct StartupServices {
+    Files& files;
+    ImageLoader& images;
+    FontLoader& fonts;
+    SoundDecoder& decoder;
+    AudioSystem& audio;
+    GameLoop& loop;
+    Clock& clock;
+    Random& random;
+};
+
+// Loads every asset in the fixed start-up order and builds the game; the
+// first failure is returned.
+Result<std::unique_ptr<Game>> BuildGame(StartupServices& services);
+
+// The fatal line: "YYYY/MM/DD HH:MM:SS text" in local time, ending in a line end.
+std::string fatalLine(int64_t unixSeconds, const std::string& text);
+
+}  // namespace shardfall

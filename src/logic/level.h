@@ -1,0 +1,87 @@
+// The 15 levels: tuning values, hint lines and the triggers that release
+// pick-ups during a level.
+//
+// Times are game milliseconds; speeds world units per tick; view scales are
+// screen units per world unit; angles here are in degrees.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+#include "sprite.h"
+
+namespace shardfall {
+
+class Game;
+struct Level;
+
+using TriggerAction = std::function<void(Game&, Level&)>;
+
+// Fires when the level's destroyed-rock count reaches StartAt + Rocks.
+struct TriggerCompletedRocks {
+    int64_t Rocks = 0;
+    int64_t StartAt = 0;
+    bool Repeat = false;
+    TriggerAction Trigger;
+};
+
+// Fires when levelStartTime + Seconds + StartAt < the game clock's whole seconds.
+struct TriggerTime {
+    int64_t Seconds = 0;
+    int64_t StartAt = 0;
+    bool Repeat = false;
+    TriggerAction Trigger;
+};
+
+// Fires when the level's collected point extras reach StartAt + Points.
+struct TriggerPoints {
+    int64_t Points = 0;
+    int64_t StartAt = 0;
+    bool Repeat = false;
+    TriggerAction Trigger;
+};
+
+struct Level {
+    int64_t RocksToProduce = 15;  // -1: no limit
+    int64_t MaxRocks = 10;
+    int64_t PointsToEndLevel = 100;  // negative: no points goal
+    int64_t MinRockProductionTime = 3000;  // game ms
+    int64_t InitialRockSize = 4;
+    double BulletVelocity = 30.0;  // world units per tick
+    int64_t MinBulletFireTime = 300;  // game ms
+    int64_t MinFastBulletFireTime = 150;  // game ms
+    double InitialScale = 0.5;  // view scale
+    double ShipScale = 0.5;  // sprite scale
+    double RockVelocityInterval = 0.75;  // world units per tick
+    double RockVelocityOffset = 0.75;  // world units per tick
+    int64_t FastBulletsTime = 10000;  // game ms
+    int64_t ShieldTime = 10000;  // game ms
+    double MaxExtraVelocityAngle = 30.0;  // degrees
+    double MaxRockVelocityAngle = 30.0;  // degrees
+    double Zoom = 0.3;  // view scale
+    int64_t ZoomTime = 10000;  // game ms
+    std::string Hint;
+    std::string Hint2;
+    std::vector<shardfall::TriggerCompletedRocks> TriggerCompletedRocks;
+    std::vector<shardfall::TriggerTime> TriggerTime;
+    std::vector<shardfall::TriggerPoints> TriggerPoints;
+
+    // Runs the triggers whose threshold is reached, each list from its last
+    // element to its first, at most one firing per trigger per call.
+    void DoTriggers(Game& game);
+};
+
+using LevelPtr = std::shared_ptr<Level>;
+
+Level NewDefaultLevel();
+// A fresh list of the 15 levels, first level first, triggers included.
+std::vector<LevelPtr> GenerateLevels();
+
+// An extra kind; an extra life is drawn with chance 1/25.
+ExtraType randomExtraType(Random& random);
+
+}  // namespace shardfall

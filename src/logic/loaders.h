@@ -1,0 +1,72 @@
+// What start-up needs from the platform besides the per-tick interfaces.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+namespace shardfall {
+
+// Decodes a PNG file into a drawable image.
+class ImageLoader {
+public:
+    virtual ~ImageLoader() = default;
+    virtual Result<ImageRef> load(const std::string& path) = 0;
+};
+
+// A parsed TrueType font, from which faces of a given size are made.
+class FontSource {
+public:
+    virtual ~FontSource() = default;
+    // Size in screen units (the face's em size on the logical screen).
+    virtual std::shared_ptr<TextFace> face(double size) = 0;
+};
+
+class FontLoader {
+public:
+    virtual ~FontLoader() = default;
+    virtual Result<std::shared_ptr<FontSource>> parse(const unsigned char* data, size_t size) = 0;
+};
+
+// Ogg Vorbis decoding to the game's sample format (16-bit stereo, 44,100 Hz):
+// a mono stream is copied to both channels, another rate is resampled.
+class SoundDecoder {
+public:
+    virtual ~SoundDecoder() = default;
+    virtual Result<std::vector<int16_t>> decodeVorbis(const std::string& fileBytes) = 0;
+};
+
+// Opens the one audio output context. Never fails: without a device the
+// output plays silently in real time.
+class AudioSystem {
+public:
+    virtual ~AudioSystem() = default;
+    virtual std::unique_ptr<AudioOutput> openOutput(int framesPerSecond) = 0;
+};
+
+// What the loop calls, once per tick, once per frame, and for the size.
+class LoopClient {
+public:
+    virtual ~LoopClient() = default;
+    // Returns false to end the loop normally.
+    virtual bool Update() = 0;
+    virtual void Draw(Screen& screen) = 0;
+    virtual void Layout(int64_t outsideWidth, int64_t outsideHeight, int64_t& width, int64_t& height) = 0;
+};
+
+// The platform's game loop: 60 ticks per second, one Draw per displayed
+// frame, screen cleared to black first. The keyboard it fills is the one the
+// game reads in Update.
+class GameLoop {
+public:
+    virtual ~GameLoop() = default;
+    virtual void requestFullscreen() = 0;
+    virtual Keyboard& keyboard() = 0;
+    // Runs until Update returns false (ok) or the loop fails (error).
+    virtual Status run(LoopClient& client) = 0;
+};
+
+}  // namespace shardfall

@@ -1,0 +1,149 @@
+// The small interfaces through which the game logic reaches the outside world.
+// The SDL layer (src/platform) implements them for the real game; the tests
+// implement them with fakes, so every rule of the game runs headless.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "result.h"
+
+namespace shardfall {
+
+// ---------------------------------------------------------------- clock ----
+
+// Wall clock. Milliseconds since the Unix epoch, truncated.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual int64_t nowMs() = 0;
+};
+
+// ------------------------------------------------------------- keyboard ----
+
+enum class Key { Escape, M, P, Space, Up, Down, Left, Right, E, Enter };
+
+// The keyboard as seen by one tick. `held` is true while the key is down (and
+// for the tick in which a quick tap fell); `wentDown` is true in exactly one
+// tick per press. Key repeat never counts as a press.
+class Keyboard {
+public:
+    virtual ~Keyboard() = default;
+    virtual bool held(Key key) const = 0;
+    virtual bool wentDown(Key key) const = 0;
+};
+
+// --------------------------------------------------------------- random ----
+
+// One pseudo-random source for the whole game.
+class Random {
+public:
+    virtual ~Random() = default;
+    // Uniform in [0, 1).
+    virtual double float01() = 0;
+    // Uniform integer in [0, n); n > 0.
+    virtual int64_t intN(int64_t n) = 0;
+};
+
+// ------------------------------------------------------ images, drawing ----
+
+// A decoded picture. Width and height in image pixels.
+class Image {
+public:
+    virtual ~Image() = default;
+    virtual int64_t width() const = 0;
+    virtual int64_t height() const = 0;
+};
+using ImageRef = std::shared_ptr<const Image>;
+
+// 2-D affine transform from image pixel coordinates to screen units:
+//   x' = a·x + c·y + tx,   y' = b·x + d·y + ty
+// Screen units: the logical screen (1920 wide), x to the right, y downwards.
+// Angles are radians; a positive angle turns clockwise on the screen.
+struct Affine {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+    // Each of these applies a further step after the ones already in `*this`.
+    Affine& translate(double x, double y);
+    Affine& scale(double s);
+    Affine& rotate(double angle);
+
+    void apply(double x, double y, double& outX, double& outY) const;
+};
+
+// Colour scale applied to all four premultiplied components (a plain fade).
+struct ColorScale {
+    float r = 1, g = 1, b = 1, a = 1;
+    static ColorScale fade(float alpha) { return {alpha, alpha, alpha, alpha}; }
+};
+
+enum class TextAlign { Start, Center };
+
+// The game's one text face (monospaced, size 24 screen units).
+class TextFace {
+public:
+    virtual ~TextFace() = default;
+    // Advance width of a UTF-8 string, in screen units at scale 1.
+    virtual double advance(const std::string& utf8) const = 0;
+};
+
+// A draw target: the logical screen of one frame.
+class Screen {
+public:
+    virtual ~Screen() = default;
+    // Size in screen units.
+    virtual int64_t width() const = 0;
+    virtual int64_t height() const = 0;
+    // Source-over blending, nearest-neighbour sampling.
+    virtual void drawImage(const Image& image, const Affine& transform) = 0;
+    virtual void drawImage(const Image& image, const Affine& transform, const ColorScale& color) = 0;
+    // Draws white text whose line box has its top at y; x is the left end
+    // (Start) or the middle of the advance width (Center). The text is scaled
+    // about that anchor point by `scale`.
+    virtual void drawText(const TextFace& face, const std::string& utf8, double x, double y,
+                          TextAlign align, double scale, const ColorScale& color) = 0;
+};
+
+// ---------------------------------------------------------------- files ----
+
+// Whole-file access relative to the working directory.
+class Files {
+public:
+    virtual ~Files() = default;
+    // The whole content, or the system's reason ("open assets/x: No such file or directory").
+    virtual Result<std::string> read(const std::string& path) = 0;
+    // Replaces the file's content (created with mode 0644 under the umask).
+    virtual bool write(const std::string& path, const std::string& data) = 0;
+    // Crash-safe replacement: temporary file in the same directory, flushed to
+    // disk, renamed over `path`. A new file gets 0644 under the umask; an
+    // existing file keeps its permissions. On failure the old file is intact.
+    virtual bool writeAtomic(const std::string& path, const std::string& data) = 0;
+};
+
+// ---------------------------------------------------------------- audio ----
+
+// Decoded sound: signed 16-bit little-endian interleaved stereo at 44,100
+// frames per second (4 bytes a frame). Shared read-only by every player.
+using SoundBuffer = std::shared_ptr<const std::vector<int16_t>>;
+
+// Plays one SoundBuffer from a position of its own. Errors are ignored.
+class Player {
+public:
+    virtual ~Player() = default;
+    virtual void play() = 0;   // start, or resume where it stands
+    virtual void pause() = 0;  // stop, keep the position
+    virtual void setPosition(int64_t frame) = 0;  // 0 rewinds to the start
+    virtual bool isPlaying() const = 0;
+    virtual void close() = 0;  // stops for good; closing twice is harmless
+};
+
+// The output context (44,100 frames per second, 16-bit stereo).
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+    virtual std::shared_ptr<Player> newPlayer(SoundBuffer sound) = 0;
+};
+
+}  // namespace shardfall

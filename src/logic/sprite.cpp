@@ -1,0 +1,162 @@
+#include "sprite.h"
+
+#include <cctype>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "collider.h"
+
+namespace shardfall {
+
+namespace {
+
+// Keeps an angle within [0, 2π]; exactly 0 and exactly 2π stay as they are.
+void foldAngle(double& angle) {
+    while (angle < 0) angle += kTwoPi;
+    while (angle > kTwoPi) angle -= kTwoPi;
+}
+
+}  // namespace
+
+void Rock::Update(double scrollX, double scrollY) {
+    sprite.posX = (scrollX + velocityX) + sprite.posX;
+    sprite.posY = (scrollY + velocityY) + sprite.posY;
+    sprite.angle += rotationSpeed;
+    foldAngle(sprite.angle);
+}
+
+void Bullet::Update(double scrollX, double scrollY) {
+    sprite.posX = (scrollX + velocityX) + sprite.posX;
+    sprite.posY = (scrollY + velocityY) + sprite.posY;
+}
+
+void Extra::Update(double scrollX, double scrollY) {
+    sprite.posX = (scrollX + velocityX) + sprite.posX;
+    sprite.posY = (scrollY + velocityY) + sprite.posY;
+    sprite.angle += rotationSpeed;
+    foldAngle(sprite.angle);
+
+    spriteInner.posX = sprite.posX;
+    spriteInner.posY = sprite.posY;
+    spriteInner.angle -= 0.1;
+    while (spriteInner.angle < 0) spriteInner.angle += kTwoPi;
+
+    spriteOutter.posX = sprite.posX;
+    spriteOutter.posY = sprite.posY;
+    spriteOutter.angle += 0.1;
+    while (spriteOutter.angle > kTwoPi) spriteOutter.angle -= kTwoPi;
+}
+
+void Sprite::Draw(Screen& screen, double g, Collider* collider) const {
+    if (scale == 0) return;
+    if (extra != nullptr) {
+        extra->spriteInner.Draw(screen, g, collider);
+        extra->spriteOutter.Draw(screen, g, collider);
+    }
+    const int64_t iw = image->width(), ih = image->height();
+    const int64_t sw = screen.width(), sh = screen.height();
+
+    Affine t;
+    t.translate(-static_cast<double>(iw) / 2, -static_cast<double>(ih) / 2);
+    t.scale(scale * g);
+    t.rotate(angle);
+    if (noRelativeCoords) {
+        t.translate(posX, posY);
+    } else {
+        t.translate(posX * g + static_cast<double>(sw) * 0.5, posY * g + static_cast<double>(sh) * 0.5);
+    }
+    screen.drawImage(*image, t);
+
+    if (collider == nullptr) return;
+
+    // Shapes are placed in 32-bit arithmetic, whatever noRelativeCoords says.
+    const float fg = static_cast<float>(g);
+    const float cx = static_cast<float>(posX) * fg + static_cast<float>(sw) * 0.5f;
+    const float cy = static_cast<float>(posY) * fg + static_cast<float>(sh) * 0.5f;
+    const auto radius = [&] {
+        return static_cast<float>(static_cast<double>(iw) * collisionCircleRadius * 0.5 * scale * g);
+    };
+    if (rock != nullptr) collider->AddRockCircle(cx, cy, radius(), rock->shared_from_this());
+    if (extra != nullptr) collider->AddExtraCircle(cx, cy, radius(), extra->shared_from_this());
+    if (bullet != nullptr) collider->AddBulletPoint(cx, cy, bullet->shared_from_this());
+
+    const size_t n = collisionPolygon.size();
+    if (n == 0) return;
+    const double sinA = std::sin(angle), cosA = std::cos(angle);
+    const double hx = static_cast<double>(iw) * 0.5 * scale * g;
+    const double hy = static_cast<double>(ih) * 0.5 * scale * g;
+    for (size_t i = 0; i < n; i++) {
+        const size_t j = i + 1 < n ? i + 1 : 0;
+        const double ax = collisionPolygon[i].X * hx, ay = collisionPolygon[i].Y * hy;
+        const double bx = collisionPolygon[j].X * hx, by = collisionPolygon[j].Y * hy;
+        collider->AddShipLine(cx + static_cast<float>(ax * cosA - ay * sinA),
+                              cy + static_cast<float>(ay * cosA + ax * sinA),
+                              cx + static_cast<float>(bx * cosA - by * sinA),
+                              cy + static_cast<float>(by * cosA + bx * sinA));
+    }
+}
+
+void rotateVec(double x, double y, double angle, double& rx, double& ry) {
+    rx = x * std::cos(angle) - y * std::sin(angle);
+    ry = x * std::sin(angle) + y * std::cos(angle);
+}
+
+bool vecLongerThan(double x, double y, double max) { return x * x + y * y > max * max; }
+
+void normalizeVec(double x, double y, double len, double& nx, double& ny) {
+    const double l = std::sqrt(x * x + y * y);
+    nx = x * len / l;
+    ny = y * len / l;
+}
+
+namespace {
+
+// Finds a member by name without regard to letter case; the exact spelling wins.
+const nlohmann::json* memberNoCase(const nlohmann::json& object, const std::string& key) {
+    if (auto it = object.find(key); it != object.end()) return &*it;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string& k = it.key();
+        if (k.size() != key.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < k.size() && same; i++)
+            same = std::tolower(static_cast<unsigned char>(k[i])) == std::tolower(static_cast<unsigned char>(key[i]));
+        if (same) return &*it;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Result<std::vector<Vector>> LoadCollisionPolygon(Files& files, const std::string& path) {
+    auto bytes = files.read(path);
+    if (!bytes) return bytes.error();
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(*bytes);
+    } catch (const nlohmann::json::exception& e) {
+        return Error{"parse " + path + ": " + e.what()};
+    }
+    std::vector<Vector> points;
+    if (doc.is_null()) return points;
+    if (!doc.is_array()) return Error{"parse " + path + ": cannot read " + std::string(doc.type_name()) + " as a list of points"};
+    for (const auto& item : doc) {
+        if (item.is_null()) {
+            points.push_back({});
+            continue;
+        }
+        if (!item.is_object())
+            return Error{"parse " + path + ": cannot read " + std::string(item.type_name()) + " as a point"};
+        Vector v;
+        for (auto [key, field] : {std::pair{"X", &v.X}, std::pair{"Y", &v.Y}}) {
+            const nlohmann::json* m = memberNoCase(item, key);
+            if (m == nullptr || m->is_null()) continue;
+            if (!m->is_number())
+                return Error{"parse " + path + ": cannot read " + std::string(m->type_name()) + " as number " + key};
+            *field = m->get<double>();
+        }
+        points.push_back(v);
+    }
+    return points;
+}
+
+}  // namespace shardfall

@@ -1,0 +1,220 @@
+// Deterministic stand-ins for the outside world: a clock the test sets, keys
+// the test scripts, a seeded random source, images with a name and a size,
+// a screen that records every draw call, files in memory.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "loaders.h"
+#include "platform.h"
+
+namespace fakes {
+
+using namespace shardfall;
+
+class FakeClock : public Clock {
+public:
+    explicit FakeClock(int64_t start = 1'700'000'000'000) : now(start) {}
+    int64_t nowMs() override { return now; }
+    void advance(int64_t ms) { now += ms; }
+    int64_t now;
+};
+
+// Keys for the next tick: `press` makes a key go down (and held) in the next
+// tick only; `hold` keeps it held until `release`.
+class FakeKeyboard : public Keyboard {
+public:
+    bool held(Key key) const override { return heldKeys.count(key) || downKeys.count(key); }
+    bool wentDown(Key key) const override { return downKeys.count(key) > 0; }
+    void press(Key key) { downKeys.insert(key); }
+    void hold(Key key) {
+        if (!heldKeys.count(key)) downKeys.insert(key);
+        heldKeys.insert(key);
+    }
+    void release(Key key) { heldKeys.erase(key); }
+    // Call after each tick: presses last for one tick.
+    void endTick() { downKeys.clear(); }
+    std::set<Key> heldKeys;
+    std::set<Key> downKeys;
+};
+
+// Seeded generator; `queueFloats`/`queueInts` script exact draws first.
+class FakeRandom : public Random {
+public:
+    explicit FakeRandom(uint32_t seed = 1) : engine(seed) {}
+    double float01() override {
+        floatDraws++;
+        if (!floats.empty()) {
+            double v = floats.front();
+            floats.erase(floats.begin());
+            return v;
+        }
+        return std::uniform_real_distribution<double>(0.0, 1.0)(engine);
+    }
+    int64_t intN(int64_t n) override {
+        intDraws++;
+        if (!ints.empty()) {
+            int64_t v = ints.front();
+            ints.erase(ints.begin());
+            return v;
+        }
+        return std::uniform_int_distribution<int64_t>(0, n - 1)(engine);
+    }
+    std::mt19937 engine;
+    std::vector<double> floats;
+    std::vector<int64_t> ints;
+    int floatDraws = 0;
+    int intDraws = 0;
+};
+
+class FakeImage : public Image {
+public:
+    FakeImage(std::string n, int64_t w, int64_t h) : name(std::move(n)), w_(w), h_(h) {}
+    int64_t width() const override { return w_; }
+    int64_t height() const override { return h_; }
+    std::string name;
+
+private:
+    int64_t w_, h_;
+};
+
+inline std::shared_ptr<FakeImage> image(const std::string& name, int64_t w, int64_t h) {
+    return std::make_shared<FakeImage>(name, w, h);
+}
+
+// Monospaced: every code point advances `charWidth` units.
+class FakeFace : public TextFace {
+public:
+    explicit FakeFace(double cw = 14.0) : charWidth(cw) {}
+    double advance(const std::string& utf8) const override {
+        int64_t n = 0;
+        for (unsigned char c : utf8)
+            if ((c & 0xC0) != 0x80) n++;
+        return static_cast<double>(n) * charWidth;
+    }
+    double charWidth;
+};
+
+struct DrawCall {
+    enum Kind { ImageCall, TextCall } kind;
+    std::string name;  // image name, or the text
+    Affine transform;  // images
+    bool hasColor = false;
+    ColorScale color;
+    double x = 0, y = 0, scale = 1;  // texts
+    TextAlign align = TextAlign::Start;
+};
+
+class RecordingScreen : public Screen {
+public:
+    RecordingScreen(int64_t w = 1920, int64_t h = 1080) : w_(w), h_(h) {}
+    int64_t width() const override { return w_; }
+    int64_t height() const override { return h_; }
+    void drawImage(const Image& img, const Affine& t) override {
+        calls.push_back({DrawCall::ImageCall, nameOf(img), t, false, {}, 0, 0, 1, TextAlign::Start});
+    }
+    void drawImage(const Image& img, const Affine& t, const ColorScale& c) override {
+        calls.push_back({DrawCall::ImageCall, nameOf(img), t, true, c, 0, 0, 1, TextAlign::Start});
+    }
+    void drawText(const TextFace&, const std::string& text, double x, double y, TextAlign align,
+                  double scale, const ColorScale& color) override {
+        calls.push_back({DrawCall::TextCall, text, {}, true, color, x, y, scale, align});
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (auto& c : calls) out.push_back(c.name);
+        return out;
+    }
+    std::vector<DrawCall> images(const std::string& name) const {
+        std::vector<DrawCall> out;
+        for (auto& c : calls)
+            if (c.kind == DrawCall::ImageCall && c.name == name) out.push_back(c);
+        return out;
+    }
+    std::vector<DrawCall> texts() const {
+        std::vector<DrawCall> out;
+        for (auto& c : calls)
+            if (c.kind == DrawCall::TextCall) out.push_back(c);
+        return out;
+    }
+    std::vector<DrawCall> calls;
+
+private:
+    static std::string nameOf(const Image& img) {
+        auto* f = dynamic_cast<const FakeImage*>(&img);
+        return f ? f->name : std::string("?");
+    }
+    int64_t w_, h_;
+};
+
+// Files in memory. `failWrites` makes every write fail.
+class MemFiles : public Files {
+public:
+    Result<std::string> read(const std::string& path) override {
+        reads.push_back(path);
+        auto it = files.find(path);
+        if (it == files.end()) return Error{"open " + path + ": no such file or directory"};
+        return it->second;
+    }
+    bool write(const std::string& path, const std::string& data) override {
+        writes.push_back(path);
+        if (failWrites) return false;
+        files[path] = data;
+        return true;
+    }
+    bool writeAtomic(const std::string& path, const std::string& data) override {
+        return write(path, data);
+    }
+    std::map<std::string, std::string> files;
+    std::vector<std::string> reads;
+    std::vector<std::string> writes;
+    bool failWrites = false;
+};
+
+// A player that only records what was asked of it.
+class FakePlayer : public Player {
+public:
+    explicit FakePlayer(SoundBuffer s) : sound(std::move(s)) {}
+    void play() override {
+        if (!closed) playing = true;
+        log.push_back("play");
+    }
+    void pause() override {
+        playing = false;
+        log.push_back("pause");
+    }
+    void setPosition(int64_t frame) override {
+        position = frame;
+        log.push_back("seek" + std::to_string(frame));
+    }
+    bool isPlaying() const override { return playing; }
+    void close() override {
+        closeCount++;
+        closed = true;
+        playing = false;
+    }
+    SoundBuffer sound;
+    bool playing = false;
+    bool closed = false;
+    int closeCount = 0;
+    int64_t position = 0;
+    std::vector<std::string> log;
+};
+
+class FakeAudioOutput : public AudioOutput {
+public:
+    std::shared_ptr<Player> newPlayer(SoundBuffer sound) override {
+        auto p = std::make_shared<FakePlayer>(std::move(sound));
+        players.push_back(p);
+        return p;
+    }
+    std::vector<std::shared_ptr<FakePlayer>> players;
+};
+
+}  // namespace fakes
