@@ -1,0 +1,252 @@
+// Deep space behind the play field, and the planet horizon under the
+// intro and outro screens.
+#include "pictures.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace artgen {
+
+namespace {
+
+// A star drawn at (x, y), wrapped at the tile edges so the tile stays seamless.
+void wrappedStar(cairo_t* cr, int tile, double x, double y, double reach,
+                 const std::function<void(cairo_t*, double, double)>& draw) {
+    for (int oy = -1; oy <= 1; ++oy) {
+        for (int ox = -1; ox <= 1; ++ox) {
+            const double px = x + ox * tile;
+            const double py = y + oy * tile;
+            if (px + reach < 0 || py + reach < 0 || px - reach > tile || py - reach > tile) continue;
+            draw(cr, px, py);
+        }
+    }
+}
+
+}  // namespace
+
+Canvas makeBackground() {
+    constexpr int kSize = 512;
+    Canvas c(kSize, kSize);
+    const Noise gas(0xBAC60001);
+    const Noise veil(0xBAC60002);
+    Rng rng(0xBAC60003);
+
+    // Nebula: two wrapped noise fields tinted violet and teal over near-black.
+    const Rgb base{0.010, 0.014, 0.034};
+    const Rgb violet{0.22, 0.08, 0.34};
+    const Rgb teal{0.03, 0.20, 0.28};
+    const double cells = 3.0;  // lattice cells across the tile for the coarsest octave
+    c.shade([&](double x, double y) {
+        const double u = x / kSize * cells;
+        const double v = y / kSize * cells;
+        const double a = gas.fbm(u, v, 6, 3);
+        const double b = veil.fbm(u + 0.37, v + 0.71, 6, 3);
+        const double wisp = std::pow(smoothstep(0.45, 0.85, a), 1.6) * 0.55;
+        const double cloud = std::pow(smoothstep(0.48, 0.85, b), 1.8) * 0.45;
+        Rgb col = base;
+        col.r += violet.r * wisp + teal.r * cloud;
+        col.g += violet.g * wisp + teal.g * cloud;
+        col.b += violet.b * wisp + teal.b * cloud;
+        return Rgba{col.r, col.g, col.b, 1.0};
+    });
+
+    cairo_t* cr = c.cr();
+    auto tintFor = [&](Rng& r) {
+        const double t = r.uniform();
+        if (t < 0.55) return Rgb{0.85, 0.9, 1.0};
+        if (t < 0.8) return Rgb{1.0, 0.93, 0.82};
+        if (t < 0.92) return Rgb{0.7, 0.82, 1.0};
+        return Rgb{1.0, 0.78, 0.7};
+    };
+    // Dust of faint stars.
+    for (int i = 0; i < 900; ++i) {
+        const double x = rng.range(0, kSize);
+        const double y = rng.range(0, kSize);
+        const double radius = rng.range(0.35, 0.75);
+        const double bright = std::pow(rng.uniform(), 2.0) * 0.55 + 0.12;
+        const Rgb tint = tintFor(rng);
+        wrappedStar(cr, kSize, x, y, 2, [&](cairo_t* g, double px, double py) {
+            cairo_arc(g, px, py, radius, 0, kTau);
+            setColor(g, tint, bright);
+            cairo_fill(g);
+        });
+    }
+    // Clearer stars.
+    for (int i = 0; i < 110; ++i) {
+        const double x = rng.range(0, kSize);
+        const double y = rng.range(0, kSize);
+        const double radius = rng.range(0.8, 1.4);
+        const double bright = rng.range(0.55, 0.95);
+        const Rgb tint = tintFor(rng);
+        wrappedStar(cr, kSize, x, y, 6, [&](cairo_t* g, double px, double py) {
+            PatternPtr halo(cairo_pattern_create_radial(px, py, 0, px, py, radius * 3.5));
+            addStop(halo.get(), 0.0, tint, bright * 0.35);
+            addStop(halo.get(), 1.0, tint, 0.0);
+            cairo_set_source(g, halo.get());
+            cairo_arc(g, px, py, radius * 3.5, 0, kTau);
+            cairo_fill(g);
+            cairo_arc(g, px, py, radius, 0, kTau);
+            setColor(g, mix(tint, {1, 1, 1}, 0.5), bright);
+            cairo_fill(g);
+        });
+    }
+    // A handful of bright ones with a small glow and spikes.
+    for (int i = 0; i < 9; ++i) {
+        const double x = rng.range(0, kSize);
+        const double y = rng.range(0, kSize);
+        const double size = rng.range(7, 13);
+        const Rgb tint = tintFor(rng);
+        wrappedStar(cr, kSize, x, y, size + 2, [&](cairo_t* g, double px, double py) {
+            glint(g, px, py, size, tint, 0.85);
+            cairo_arc(g, px, py, 1.4, 0, kTau);
+            cairo_set_source_rgba(g, 1, 1, 1, 1);
+            cairo_fill(g);
+        });
+    }
+    return c;
+}
+
+Canvas makeIntroGround() {
+    constexpr int kW = 1920;
+    constexpr int kH = 360;
+    Canvas c(kW, kH);
+    cairo_t* cr = c.cr();
+    Rng rng(0x1A7D0001);
+    const Noise bands(0x1A7D0002);
+
+    // The planet: a huge disc whose limb crosses the strip.
+    constexpr double kPlanetR = 3200.0;
+    constexpr double kPlanetX = kW / 2.0;
+    constexpr double kPlanetY = 120.0 + kPlanetR;  // top of the limb at y = 120
+
+    // Atmosphere glow above the limb.
+    glow(c, 26, 1.0, CAIRO_OPERATOR_OVER, [&](cairo_t* g) {
+        cairo_arc(g, kPlanetX, kPlanetY, kPlanetR + 8, 0, kTau);
+        cairo_set_line_width(g, 34);
+        cairo_set_source_rgba(g, 0.25, 0.55, 1.0, 0.75);
+        cairo_stroke(g);
+    });
+    glow(c, 8, 1.0, CAIRO_OPERATOR_ADD, [&](cairo_t* g) {
+        cairo_arc(g, kPlanetX, kPlanetY, kPlanetR + 1, 0, kTau);
+        cairo_set_line_width(g, 7);
+        cairo_set_source_rgba(g, 0.55, 0.9, 1.0, 0.9);
+        cairo_stroke(g);
+    });
+
+    // Planet surface with faint cloud bands.
+    {
+        Canvas disc(kW, kH);
+        disc.shade([&](double x, double y) {
+            const double d = std::hypot(x - kPlanetX, y - kPlanetY);
+            const double cover = clamp01(kPlanetR - d + 0.5);
+            if (cover <= 0) return Rgba{};
+            const double depth = d - (kPlanetR - 260.0);  // 260 at the limb, 0 deep inside
+            const double limb = smoothstep(120.0, 260.0, depth);
+            const double band = bands.fbm(x / 420.0, (kPlanetR - d) / 18.0, 4, 256);
+            Rgb col = mix(Rgb{0.05, 0.03, 0.12}, Rgb{0.16, 0.10, 0.30}, smoothstep(0.35, 0.7, band));
+            col = mix(col, Rgb{0.25, 0.45, 0.85}, 0.55 * std::pow(limb, 3.0));
+            return Rgba{col.r, col.g, col.b, cover};
+        });
+        c.composite(disc, CAIRO_OPERATOR_OVER, 1.0);
+    }
+
+    // Two mountain ranges, far one hazy violet, near one nearly black.
+    auto ridge = [&](Rng& r, double baseY, double amp, int steps) {
+        std::vector<Point> pts;
+        pts.push_back({-20, static_cast<double>(kH + 10)});
+        double y = baseY;
+        for (int i = 0; i <= steps; ++i) {
+            const double x = -20.0 + (kW + 40.0) * i / steps;
+            const double peak = (i % 2 == 0) ? -amp * r.range(0.3, 1.0) : amp * r.range(0.0, 0.5);
+            y = std::clamp(baseY + peak + r.range(-amp, amp) * 0.25, baseY - amp * 1.2, baseY + amp * 0.6);
+            pts.push_back({x + r.range(-12, 12), y});
+        }
+        pts.push_back({kW + 20.0, static_cast<double>(kH + 10)});
+        return pts;
+    };
+    const std::vector<Point> far = ridge(rng, 250, 55, 44);
+    const std::vector<Point> near = ridge(rng, 305, 45, 30);
+
+    glow(c, 10, 0.8, CAIRO_OPERATOR_OVER, [&](cairo_t* g) {
+        polygon(g, far);
+        cairo_set_line_width(g, 6);
+        cairo_set_source_rgba(g, 0.85, 0.3, 1.0, 0.7);
+        cairo_stroke(g);
+    });
+    polygon(cr, far);
+    {
+        PatternPtr p(cairo_pattern_create_linear(0, 190, 0, kH));
+        addStop(p.get(), 0.0, {0.20, 0.10, 0.32});
+        addStop(p.get(), 1.0, {0.05, 0.03, 0.10});
+        cairo_set_source(cr, p.get());
+    }
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 2);
+    cairo_set_source_rgba(cr, 1.0, 0.55, 1.0, 0.9);
+    cairo_stroke(cr);
+
+    // Crystal shards jutting from the near ground.
+    struct Shard {
+        double x;
+        double h;
+        double w;
+        double lean;
+    };
+    std::vector<Shard> shards;
+    for (int cluster = 0; cluster < 7; ++cluster) {
+        const double cx = 120 + cluster * 280 + rng.range(-60, 60);
+        const int count = 2 + rng.below(3);
+        for (int k = 0; k < count; ++k) {
+            shards.push_back({cx + rng.range(-35, 35), rng.range(40, 95), rng.range(10, 20),
+                              rng.range(-0.35, 0.35)});
+        }
+    }
+    auto shardShape = [&](cairo_t* g, const Shard& s) {
+        const double baseY = kH - 22.0;
+        const double tipX = s.x + s.lean * s.h;
+        cairo_new_path(g);
+        cairo_move_to(g, s.x - s.w, baseY);
+        cairo_line_to(g, tipX - s.w * 0.55, baseY - s.h * 0.8);
+        cairo_line_to(g, tipX, baseY - s.h);
+        cairo_line_to(g, tipX + s.w * 0.55, baseY - s.h * 0.8);
+        cairo_line_to(g, s.x + s.w, baseY);
+        cairo_close_path(g);
+    };
+    glow(c, 14, 0.9, CAIRO_OPERATOR_ADD, [&](cairo_t* g) {
+        for (const Shard& s : shards) {
+            shardShape(g, s);
+            cairo_set_source_rgba(g, 0.2, 0.85, 1.0, 0.8);
+            cairo_fill(g);
+        }
+    });
+    for (const Shard& s : shards) {
+        shardShape(cr, s);
+        PatternPtr p(cairo_pattern_create_linear(s.x - s.w, 0, s.x + s.w, 0));
+        addStop(p.get(), 0.0, {0.55, 0.95, 1.0}, 0.95);
+        addStop(p.get(), 0.5, {0.15, 0.55, 0.85}, 0.9);
+        addStop(p.get(), 1.0, {0.05, 0.2, 0.45}, 0.95);
+        cairo_set_source(cr, p.get());
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 1.5);
+        cairo_set_source_rgba(cr, 0.8, 1.0, 1.0, 0.9);
+        cairo_stroke(cr);
+    }
+
+    polygon(cr, near);
+    {
+        PatternPtr p(cairo_pattern_create_linear(0, 250, 0, kH));
+        addStop(p.get(), 0.0, {0.07, 0.04, 0.12});
+        addStop(p.get(), 1.0, {0.01, 0.01, 0.03});
+        cairo_set_source(cr, p.get());
+    }
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 2.5);
+    cairo_set_source_rgba(cr, 0.3, 0.85, 1.0, 0.85);
+    cairo_stroke(cr);
+
+    // Let the top fade out so titles written over it stay readable.
+    c.fade([](double, double y) { return smoothstep(20.0, 170.0, y); });
+    return c;
+}
+
+}  // namespace artgen
