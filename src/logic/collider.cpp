@@ -1,17 +1,112 @@
 #include "collider.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace shardfall {
 
+// Everything here stays in 32-bit floats (x86-64 evaluates float expressions
+// in float and does not fuse multiply-adds without -mfma), so the contact
+// decisions are the same on every build of the game.
+
 float vecMul(float x1, float y1, float x2, float y2) { return x1 * x2 + y1 * y2; }
-LineCircleHit lineCircleCollision(float, float, float, float, float, float, float) { return {false, 0, 0}; }
-bool pointCircleCollision(float, float, float, float, float) { return false; }
+
+bool pointCircleCollision(float x, float y, float cx, float cy, float cr) {
+    const float dx = cx - x;
+    const float dy = cy - y;
+    return dx * dx + dy * dy <= cr * cr;
+}
+
+LineCircleHit lineCircleCollision(float ax, float ay, float bx, float by, float cx, float cy, float cr) {
+    const float ex = bx - ax;
+    const float ey = by - ay;
+    // Projection of the centre on the edge's line, as a fraction of the edge.
+    // A zero-length edge gives 0/0 = NaN, which survives the clamp below
+    // (std::max/std::min return their first argument when a comparison with
+    // NaN is false) and then makes the distance test false.
+    float t = vecMul(cx - ax, cy - ay, ex, ey) / vecMul(ex, ey, ex, ey);
+    t = static_cast<float>(std::min(std::max(static_cast<double>(t), 0.0), 1.0));
+    const float closestX = ax + ex * t;
+    const float closestY = ay + ey * t;
+    const float dx = cx - closestX;
+    const float dy = cy - closestY;
+    return {dx * dx + dy * dy <= cr * cr, closestX, closestY};
+}
+
 void Collider::AddShipLine(float x1, float y1, float x2, float y2) { shipLines.push_back({x1, y1, x2, y2}); }
-void Collider::AddRockCircle(float x, float y, float r, RockPtr rock) { rockCircles.push_back({x, y, r, std::move(rock)}); }
-void Collider::AddExtraCircle(float x, float y, float r, ExtraPtr extra) { extraCircles.push_back({x, y, r, std::move(extra)}); }
-void Collider::AddBulletPoint(float x, float y, BulletPtr bullet) { bulletPoints.push_back({x, y, std::move(bullet)}); }
-void Collider::Clear() { shipLines.clear(); rockCircles.clear(); extraCircles.clear(); bulletPoints.clear(); }
-RockShipContact Collider::RockShipCollisionDetected() const { return {}; }
-ExtraShipContact Collider::ExtraShipCollisionDetected() const { return {}; }
-BulletRockContacts Collider::BulletRockCollisionDetected() const { return {}; }
+
+void Collider::AddRockCircle(float x, float y, float r, RockPtr rock) {
+    rockCircles.push_back({x, y, r, std::move(rock)});
+}
+
+void Collider::AddExtraCircle(float x, float y, float r, ExtraPtr extra) {
+    extraCircles.push_back({x, y, r, std::move(extra)});
+}
+
+void Collider::AddBulletPoint(float x, float y, BulletPtr bullet) {
+    bulletPoints.push_back({x, y, std::move(bullet)});
+}
+
+void Collider::Clear() {
+    // clear() keeps the capacity, so the next frame registers without allocating.
+    shipLines.clear();
+    rockCircles.clear();
+    extraCircles.clear();
+    bulletPoints.clear();
+}
+
+namespace {
+
+// The first circle touching the lowest-numbered ship edge that touches any
+// circle; edges outer, circles inner.
+template <typename Circle>
+const Circle* firstShipContact(const std::vector<ShipLine>& lines, const std::vector<Circle>& circles,
+                               float& x, float& y) {
+    for (const ShipLine& line : lines) {
+        for (const Circle& c : circles) {
+            const LineCircleHit h = lineCircleCollision(line.x1, line.y1, line.x2, line.y2, c.x, c.y, c.r);
+            if (h.hit) {
+                x = h.x;
+                y = h.y;
+                return &c;
+            }
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+RockShipContact Collider::RockShipCollisionDetected() const {
+    if (!running) return {};
+    float x = 0, y = 0;
+    const RockCircle* c = firstShipContact(shipLines, rockCircles, x, y);
+    if (c == nullptr) return {};
+    return {c->rock, x, y};
+}
+
+ExtraShipContact Collider::ExtraShipCollisionDetected() const {
+    if (!running) return {};
+    float x = 0, y = 0;
+    const ExtraCircle* c = firstShipContact(shipLines, extraCircles, x, y);
+    if (c == nullptr) return {};
+    return {c->extra, x, y};
+}
+
+BulletRockContacts Collider::BulletRockCollisionDetected() const {
+    // The result vectors stay empty (no storage) unless something is hit.
+    BulletRockContacts out;
+    for (const BulletPoint& b : bulletPoints) {
+        for (const RockCircle& c : rockCircles) {
+            if (pointCircleCollision(b.x, b.y, c.x, c.y, c.r)) {
+                out.bullets.push_back(b.bullet);
+                out.rocks.push_back(c.rock);
+                out.xs.push_back(b.x);
+                out.ys.push_back(b.y);
+            }
+        }
+    }
+    return out;
+}
 
 }  // namespace shardfall

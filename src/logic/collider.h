@@ -52,9 +52,12 @@ float vecMul(float x1, float y1, float x2, float y2);
 
 struct LineCircleHit {
     bool hit;
-    float x, y;  // point of the segment closest to the centre
+    float x, y;  // point of the segment closest to the centre, hit or not
 };
+// Whether the segment (ax, ay)-(bx, by) touches the circle (distance ≤ cr).
+// A zero-length segment never touches anything.
 LineCircleHit lineCircleCollision(float ax, float ay, float bx, float by, float cx, float cy, float cr);
+// Whether the point lies in the circle; a point exactly on it counts.
 bool pointCircleCollision(float x, float y, float cx, float cy, float cr);
 
 class Collider {
@@ -68,8 +71,13 @@ public:
     void Stop() { running = false; }
     void Restart() { running = true; }
 
+    // The ship tests walk the ship edges in order and, for each, the circles
+    // in order; the first touching pair wins. The contact point lies on the
+    // ship's outline. Nothing is reported while stopped.
     RockShipContact RockShipCollisionDetected() const;
     ExtraShipContact ExtraShipCollisionDetected() const;
+    // Every bullet-rock pair with the bullet inside the rock, whether stopped
+    // or not; the contact point is the bullet's. Allocates only on contact.
     BulletRockContacts BulletRockCollisionDetected() const;
 
     std::vector<ShipLine> shipLines;

@@ -70,8 +70,11 @@ struct Level {
     std::vector<shardfall::TriggerTime> TriggerTime;
     std::vector<shardfall::TriggerPoints> TriggerPoints;
 
-    // Runs the triggers whose threshold is reached, each list from its last
-    // element to its first, at most one firing per trigger per call.
+    // Runs the triggers whose threshold is reached: the rock triggers, then
+    // the time triggers, then the points triggers, each list from its last
+    // element to its first, at most one firing per trigger per call. A firing
+    // runs the action, then advances StartAt by the step (Repeat) or removes
+    // the trigger. Called once per in-game tick for the current level.
     void DoTriggers(Game& game);
 };
 
@@ -81,7 +84,8 @@ Level NewDefaultLevel();
 // A fresh list of the 15 levels, first level first, triggers included.
 std::vector<LevelPtr> GenerateLevels();
 
-// An extra kind; an extra life is drawn with chance 1/25.
+// A random extra kind: one draw in [0, 5); a life (3) is drawn again once and
+// that second value kept, so a life comes with chance 1/25, the others 6/25.
 ExtraType randomExtraType(Random& random);
 
 }  // namespace shardfall
