@@ -1,1 +1,38 @@
-int main() { return 0; }
+// Shardfall: loads everything, then hands the game to the loop until Escape.
+#include <cstdio>
+#include <ctime>
+
+#include "game.h"
+#include "posix_files.h"
+#include "sdl_audio.h"
+#include "sdl_platform.h"
+#include "vorbis_decoder.h"
+
+namespace {
+
+[[noreturn]] void fatal(const shardfall::Error& error) {
+    const std::string line = shardfall::fatalLine(std::time(nullptr), error.text);
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+}  // namespace
+
+int main() {
+    using namespace shardfall;
+    PosixFiles files;
+    SdlImageLoader images;
+    SdlFontLoader fonts;
+    VorbisDecoder decoder;
+    SdlAudioSystem audio;
+    SdlGameLoop loop;
+    SystemClock clock;
+    SystemRandom random;
+    StartupServices services{files, images, fonts, decoder, audio, loop, clock, random};
+
+    auto game = BuildGame(services);
+    if (!game) fatal(game.error());
+    if (auto ended = loop.run(**game); !ended) fatal(ended.error());
+    return 0;
+}

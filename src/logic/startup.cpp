@@ -1,8 +1,99 @@
+// Start-up: every asset is loaded in one fixed order (which decides the
+// failure reported when several are missing), then the game record is built.
+#include <ctime>
+
+#include "font_data.h"
 #include "game.h"
 
 namespace shardfall {
 
-Result<std::unique_ptr<Game>> BuildGame(StartupServices&) { return Error{"not yet"}; }
-std::string fatalLine(int64_t, const std::string& text) { return text + "\n"; }
+namespace {
+
+constexpr const char* kShipOutlineFile = "assets/polylines/raumschiff.poly.json";
+constexpr double kFontSize = 24;  // screen units
+
+Result<ImageRef> loadImage(ImageLoader& loader, const std::string& name) {
+    return loader.load("assets/images/" + name + ".png");
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Game>> BuildGame(StartupServices& s) {
+    auto polygon = LoadCollisionPolygon(s.files, kShipOutlineFile);
+    if (!polygon) return polygon.error();
+
+    auto fontSource = s.fonts.parse(fontData(), fontSize());
+    if (!fontSource) return fontSource.error();
+
+    s.loop.requestFullscreen();
+
+    // Loads the named images into the given fields, stopping at the first failure.
+    auto loadAll = [&](std::initializer_list<std::pair<const char*, ImageRef*>> images) -> Status {
+        for (const auto& [name, field] : images) {
+            auto img = loadImage(s.images, name);
+            if (!img) return img.error();
+            *field = *img;
+        }
+        return Ok{};
+    };
+
+    auto game = std::make_unique<Game>(GameServices{s.clock, s.loop.keyboard(), s.random, s.files});
+    Game& g = *game;
+    ImageRef shipImage, explosionImage;
+    if (auto st = loadAll({{"asteroid", &g.rockImage},
+                           {"bullet", &g.bulletImage},
+                           {"background", &g.backgroundImage},
+                           {"raumschiff", &shipImage},
+                           {"explosion", &explosionImage}});
+        !st)
+        return st.error();
+
+    auto audio = Audio::NewAudio(s.audio, s.files, s.decoder, LoadMutedState(s.files, false));
+    if (!audio) return audio.error();
+
+    if (auto st = loadAll({{"extra_inner", &g.extraImageInner},
+                           {"extra_outter", &g.extraImageOutter},
+                           {"extra_shield", &g.extraImageShield},
+                           {"extra_point", &g.extraImagePoint},
+                           {"extra_life", &g.extraImageLife},
+                           {"extra_zoom", &g.extraImageZoom},
+                           {"extra_bullet", &g.extraImageBullet},
+                           {"intro_ground", &g.introImage},
+                           {"logo", &g.logoImage}});
+        !st)
+        return st.error();
+
+    auto levels = GenerateLevels();
+
+    g.numberImages.resize(10);
+    for (int digit = 0; digit < 10; digit++) {
+        auto img = loadImage(s.images, std::to_string(digit));
+        if (!img) return img.error();
+        g.numberImages[static_cast<size_t>(digit)] = *img;
+    }
+    if (auto st = loadAll({{"level", &g.levelImage}}); !st) return st.error();
+
+    g.highscores = LoadHighscores(s.files);
+
+    g.ship.image = shipImage;
+    g.ship.collisionPolygon = std::move(*polygon);
+    g.explosion.image = explosionImage;
+    g.explosion.noRelativeCoords = true;
+    g.fontFace = (*fontSource)->face(kFontSize);
+    g.audio = std::move(*audio);
+    g.levels = std::move(levels);
+    return game;
+}
+
+std::string fatalLine(int64_t unixSeconds, const std::string& text) {
+    const std::time_t t = static_cast<std::time_t>(unixSeconds);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local);
+    std::string line = std::string(stamp) + " " + text;
+    if (line.empty() || line.back() != '\n') line += '\n';
+    return line;
+}
 
 }  // namespace shardfall

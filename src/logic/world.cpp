@@ -1,15 +1,234 @@
+// Spawning rocks, pick-ups and bullets; splitting shot rocks; wrapping rocks
+// around the visible field and dropping bullets and pick-ups that left it.
+#include <algorithm>
+#include <cmath>
+
 #include "game.h"
 
 namespace shardfall {
 
-void Game::getNewObjectFroumOutterSpaceParameters(double, double, double, double&, double&, double&, double&) {}
-void Game::addRock() {}
-void Game::addExtra(ExtraType) {}
-void Game::addBullet() {}
-void Game::splitRock(const RockPtr&) {}
-void Game::removeRock(const Rock*) {}
-void Game::beamRocks() {}
-void Game::removeOldExtras() {}
-void Game::removeOldBullets() {}
+namespace {
+
+// Removes the first entry that is `object`, keeping the order of the rest.
+template <typename T>
+void removeFirst(std::vector<std::shared_ptr<T>>& list, const T* object) {
+    auto it = std::find_if(list.begin(), list.end(), [object](const auto& p) { return p.get() == object; });
+    if (it != list.end()) list.erase(it);
+}
+
+// True when an object at (x, y) lies beyond the field grown by `margin` on
+// some side and its own velocity carries it further out.
+bool leftTheField(double x, double y, double vx, double vy, double w, double h, double margin) {
+    return (x < -w - margin && vx < 0) || (x > w + margin && vx > 0) || (y < -h - margin && vy < 0) ||
+           (y > h + margin && vy > 0);
+}
+
+}  // namespace
+
+void Game::getNewObjectFroumOutterSpaceParameters(double imageHalfWidth, double imageHalfHeight,
+                                                  double maxVelocityAngle, double& px, double& py,
+                                                  double& vx, double& vy) {
+    Random& random = services_.random;
+    const double w = playfieldHalfWidth, h = playfieldHalfHeight;
+    const int64_t edge = random.intN(4);
+    const double r = random.float01();
+    switch (edge) {
+        case 0:  // left
+            px = -w - imageHalfWidth;
+            py = 2 * r * h - h;
+            break;
+        case 1:  // right
+            px = imageHalfWidth + w;
+            py = 2 * r * h - h;
+            break;
+        case 2:  // top
+            px = 2 * r * w - w;
+            py = -h - imageHalfHeight;
+            break;
+        default:  // bottom
+            px = 2 * r * w - w;
+            py = imageHalfHeight + h;
+            break;
+    }
+    const double velocityLength = std::sqrt(px * px + py * py);
+    const double hx = -px / velocityLength, hy = -py / velocityLength;
+    const double velocityAngleMax = kPi * maxVelocityAngle / 180;
+    const double r2 = random.float01();
+    const double velocityAngle = (2 * r2) * velocityAngleMax - velocityAngleMax;
+    vx = hx * std::cos(velocityAngle) - std::sin(velocityAngle) * hy;
+    vy = hy * std::cos(velocityAngle) + std::sin(velocityAngle) * hx;
+}
+
+void Game::addRock() {
+    const Level& l = currentLevel();
+    const double s = RockScale[l.InitialRockSize];
+    const double halfW = static_cast<double>(rockImage->width()) * s * 0.5;
+    const double halfH = s * static_cast<double>(rockImage->height()) * 0.5;
+    double px, py, vx, vy;
+    getNewObjectFroumOutterSpaceParameters(halfW, halfH, l.MaxRockVelocityAngle, px, py, vx, vy);
+    Random& random = services_.random;
+    const double speed = random.float01() * l.RockVelocityInterval + l.RockVelocityOffset;
+    const double r2 = random.float01();
+    const double r3 = random.float01();
+
+    auto rock = std::make_shared<Rock>();
+    rock->sprite.posX = px;
+    rock->sprite.posY = py;
+    rock->sprite.angle = kPi * (r2 + r2);
+    rock->sprite.scale = s;
+    rock->sprite.image = rockImage;
+    rock->sprite.collisionCircleRadius = 0.95;
+    rock->sprite.rock = rock.get();
+    rock->velocityX = vx * speed;
+    rock->velocityY = speed * vy;
+    rock->rotationSpeed = 0.02 * r3 - 0.01;
+    rock->size = l.InitialRockSize;
+    rocks.push_back(std::move(rock));
+    rocksProduced++;
+}
+
+void Game::addExtra(ExtraType extraType) {
+    const Level& l = currentLevel();
+    const double halfW = static_cast<double>(extraImageOutter->width()) * 0.3 * 0.5;
+    const double halfH = 0.3 * static_cast<double>(extraImageOutter->height()) * 0.5;
+    double px, py, vx, vy;
+    getNewObjectFroumOutterSpaceParameters(halfW, halfH, l.MaxExtraVelocityAngle, px, py, vx, vy);
+    Random& random = services_.random;
+    const double speed = 0.75 + 0.75 * random.float01();
+    ImageRef extraImage;
+    switch (extraType) {
+        case ExtraShield: extraImage = extraImageShield; break;
+        case ExtraPoint: extraImage = extraImagePoint; break;
+        case ExtraZoom: extraImage = extraImageZoom; break;
+        case ExtraLife: extraImage = extraImageLife; break;
+        case ExtraBullet: extraImage = extraImageBullet; break;
+    }
+    const double r2 = random.float01();
+    const double r3 = random.float01();
+
+    auto extra = std::make_shared<Extra>();
+    extra->sprite.posX = px;
+    extra->sprite.posY = py;
+    extra->sprite.angle = kPi * (r2 + r2);
+    extra->sprite.scale = 0.3;
+    extra->sprite.image = extraImage;
+    extra->sprite.collisionCircleRadius = 0.95;
+    extra->sprite.extra = extra.get();
+    for (auto [ring, img] : {std::pair{&extra->spriteInner, extraImageInner}, std::pair{&extra->spriteOutter, extraImageOutter}}) {
+        ring->posX = px;
+        ring->posY = py;
+        ring->angle = 0;
+        ring->scale = 0.3;
+        ring->image = img;
+    }
+    extra->velocityX = vx * speed;
+    extra->velocityY = speed * vy;
+    extra->rotationSpeed = 0.02 * r3 - 0.01;
+    extra->extraType = extraType;
+    extras.push_back(std::move(extra));
+}
+
+void Game::addBullet() {
+    const Level& l = currentLevel();
+    const int64_t now = getTime();
+    const int64_t bulletWaitTime = now < fastBulletsTill ? l.MinFastBulletFireTime : l.MinBulletFireTime;
+    if (now < lastBulletFiredTime + bulletWaitTime) return;
+    lastBulletFiredTime = now;
+
+    const double theta = ship.angle;  // the nose points along (−cos θ, −sin θ)
+    auto bullet = std::make_shared<Bullet>();
+    bullet->sprite.posX = -std::cos(theta) * 100;
+    bullet->sprite.posY = -std::sin(theta) * 100;
+    bullet->sprite.angle = theta;
+    bullet->sprite.scale = 1;
+    bullet->sprite.image = bulletImage;
+    bullet->sprite.bullet = bullet.get();
+    bullet->velocityX = -std::cos(theta) * l.BulletVelocity;
+    bullet->velocityY = -std::sin(theta) * l.BulletVelocity;
+    bullets.push_back(std::move(bullet));
+    audio->PlayShot();
+}
+
+void Game::splitRock(const RockPtr& rock) {
+    audio->PlayExplosion();
+    if (rock->size > 1) {
+        score += 50 - 10 * rock->size;
+        rock->size -= 1;
+        rock->sprite.scale = RockScale[rock->size];
+        double nvx, nvy, ovx, ovy;
+        rotateVec(rock->velocityX, rock->velocityY, kPi / 4, nvx, nvy);
+        rotateVec(rock->velocityX, rock->velocityY, -kPi / 4, ovx, ovy);
+        rock->velocityX = ovx;
+        rock->velocityY = ovy;
+        Random& random = services_.random;
+        const double r1 = random.float01();
+        const double r2 = random.float01();
+
+        auto newRock = std::make_shared<Rock>();
+        newRock->sprite.posX = rock->sprite.posX;
+        newRock->sprite.posY = rock->sprite.posY;
+        newRock->sprite.angle = kPi * (r1 + r1);
+        newRock->sprite.scale = rock->sprite.scale;
+        newRock->sprite.image = rockImage;
+        newRock->sprite.collisionCircleRadius = 0.95;
+        newRock->sprite.rock = newRock.get();
+        newRock->velocityX = nvx;
+        newRock->velocityY = nvy;
+        newRock->rotationSpeed = 0.02 * r2 - 0.01;
+        newRock->size = rock->size;
+        rocks.push_back(std::move(newRock));
+    } else {
+        score += 100;
+        rockShotCounter++;
+        removeRock(rock.get());
+    }
+}
+
+void Game::removeRock(const Rock* rock) { removeFirst(rocks, rock); }
+
+void Game::beamRocks() {
+    const double w = playfieldHalfWidth, h = playfieldHalfHeight;
+    const double iw = static_cast<double>(rockImage->width()), ih = static_cast<double>(rockImage->height());
+    for (size_t i = rocks.size(); i-- > 0;) {
+        Rock& rock = *rocks[i];
+        const double hw = iw * 0.5 * rock.sprite.scale;
+        const double hh = ih * 0.5 * rock.sprite.scale;
+        const double left = -w - hw, right = w + hw;
+        if (rock.sprite.posX < left) {
+            if (rock.velocityX < 0) rock.sprite.posX = right;
+        } else if (rock.sprite.posX > right) {
+            if (rock.velocityX > 0) rock.sprite.posX = left;
+        } else {
+            const double top = -h - hh, bottom = h + hh;
+            if (rock.sprite.posY < top && rock.velocityY < 0) {
+                rock.sprite.posY = bottom;
+            } else if (rock.sprite.posY > bottom && rock.velocityY > 0) {
+                rock.sprite.posY = top;
+            }
+        }
+    }
+}
+
+void Game::removeOldExtras() {
+    const double half = std::max(static_cast<double>(extraImageOutter->width()) * 0.5,
+                                 0.5 * static_cast<double>(extraImageOutter->height()));
+    for (size_t i = extras.size(); i-- > 0;) {
+        const Extra& e = *extras[i];
+        if (leftTheField(e.sprite.posX, e.sprite.posY, e.velocityX, e.velocityY, playfieldHalfWidth,
+                         playfieldHalfHeight, e.sprite.scale * half))
+            extras.erase(extras.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+void Game::removeOldBullets() {
+    const double half = std::max(static_cast<double>(bulletImage->width()) * 0.5,
+                                 0.5 * static_cast<double>(bulletImage->height()));
+    for (size_t i = bullets.size(); i-- > 0;) {
+        const Bullet& b = *bullets[i];
+        if (leftTheField(b.sprite.posX, b.sprite.posY, b.velocityX, b.velocityY, playfieldHalfWidth,
+                         playfieldHalfHeight, b.sprite.scale * half))
+            bullets.erase(bullets.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
 
 }  // namespace shardfall

@@ -1,0 +1,218 @@
+// The state machine, the game clock and pause, the logical screen size, and
+// level start and game over.
+#include <gtest/gtest.h>
+
+#include "game_fixture.h"
+
+using namespace shardfall;
+using fakes::GameFixture;
+
+TEST(Layout, KeepsWidth1920AndTheAspectRatio) {
+    struct Case {
+        int64_t ow, oh, w, h;
+    } cases[] = {{2560, 1440, 1920, 1080}, {1280, 1024, 1920, 1536}, {0, 777, 1920, 777}, {1920, 1200, 1920, 1200},
+                 {1366, 768, 1920, 1079}};
+    for (const auto& c : cases) {
+        int64_t w, h;
+        LayoutSize(c.ow, c.oh, w, h);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h) << c.ow << "x" << c.oh;
+    }
+}
+
+TEST(StateMachine, SpaceStartsAFreshGame) {
+    GameFixture f;
+    Game& g = *f;
+    g.score = 999;
+    g.lives = 0;
+    g.levels[1]->Hint = "changed";
+    f.startGame();
+    EXPECT_TRUE(g.inGame);
+    EXPECT_EQ(g.score, 0);
+    EXPECT_EQ(g.lives, 3);
+    EXPECT_EQ(g.level, 0);
+    EXPECT_NE(g.levels[1]->Hint, "changed");
+    EXPECT_EQ(g.levelIntro, 200);
+    EXPECT_DOUBLE_EQ(g.ship.angle, kPi / 2);
+    EXPECT_DOUBLE_EQ(g.scale, 0.5);
+    EXPECT_FALSE(g.audio->isInIntro());
+}
+
+TEST(StateMachine, EscapeEndsTheLoopInEveryState) {
+    GameFixture f;
+    f.keyboard.press(Key::Escape);
+    EXPECT_FALSE(f.update());
+    f.startGame();
+    f.keyboard.press(Key::P);
+    f.update();
+    f.keyboard.press(Key::Escape);
+    EXPECT_FALSE(f.update());
+    EXPECT_TRUE(f.files.writes.empty());
+}
+
+TEST(StateMachine, MAndEscapeInOneTickToggleSoundThenEnd) {
+    GameFixture f;
+    f.keyboard.press(Key::M);
+    f.keyboard.press(Key::Escape);
+    EXPECT_FALSE(f.update());
+    EXPECT_TRUE(f.game->audio->isMuted());
+}
+
+TEST(StateMachine, POnlyWorksInGame) {
+    GameFixture f;
+    f.keyboard.press(Key::P);
+    f.update();
+    EXPECT_FALSE(f->paused);
+    f->inOutro = true;
+    f.keyboard.press(Key::P);
+    f.update();
+    EXPECT_FALSE(f->paused);
+}
+
+TEST(StateMachine, OutroSpaceReturnsToIntroOnlyAfterNameEntry) {
+    GameFixture f;
+    Game& g = *f;
+    g.inOutro = true;
+    g.enteringHighscore = true;
+    g.newEntryName = blankHighscoreName();
+    f.keyboard.press(Key::Space);
+    f.update();
+    EXPECT_TRUE(g.inOutro);
+    g.enteringHighscore = false;
+    f.keyboard.press(Key::Space);
+    f.update();
+    EXPECT_FALSE(g.inOutro);
+    EXPECT_FALSE(g.inGame);  // a further press is needed to start a game
+    f.keyboard.press(Key::Space);
+    f.update();
+    EXPECT_TRUE(g.inGame);
+}
+
+TEST(GameClock, StandsStillWhilePausedAndGoesOnAfter) {
+    GameFixture f;
+    Game& g = *f;
+    f.startGame();
+    const int64_t t0 = g.getTime();
+    f.clock.advance(1000);
+    EXPECT_EQ(g.getTime(), t0 + 1000);
+    f.keyboard.press(Key::P);
+    f.update();
+    EXPECT_TRUE(g.paused);
+    f.clock.advance(60000);
+    EXPECT_EQ(g.getTime(), t0 + 1000);
+    f.keyboard.press(Key::P);
+    f.update();
+    EXPECT_FALSE(g.paused);
+    EXPECT_EQ(g.getTime(), t0 + 1000);
+    f.clock.advance(5);
+    EXPECT_EQ(g.getTime(), t0 + 1005);
+    EXPECT_EQ(g.pausedOffset, 60000);
+}
+
+TEST(GameClock, PauseFreezesTheWorldAndTheLevelIntro) {
+    GameFixture f;
+    Game& g = *f;
+    f.startGame();
+    f.step(10);
+    const int64_t intro = g.levelIntro;
+    f.keyboard.press(Key::P);
+    f.update();
+    f.keyboard.hold(Key::Up);
+    for (int i = 0; i < 100; i++) {
+        f.clock.advance(16);
+        f.update();
+    }
+    EXPECT_EQ(g.levelIntro, intro);
+    EXPECT_EQ(g.velocityX, 0);
+    EXPECT_EQ(g.velocityY, 0);
+    // M still works while paused.
+    f.keyboard.press(Key::M);
+    f.update();
+    EXPECT_TRUE(g.audio->isMuted());
+}
+
+TEST(GameClock, PauseKeepsRemainingDurations) {
+    GameFixture f;
+    Game& g = *f;
+    f.startGame();
+    g.shieldTill = g.getTime() + 3000;
+    const int64_t left = g.shieldTill - g.getTime();
+    f.keyboard.press(Key::P);
+    f.update();
+    f.clock.advance(100000);
+    f.keyboard.press(Key::P);
+    f.update();
+    EXPECT_EQ(g.shieldTill - g.getTime(), left);
+}
+
+TEST(LevelFlow, StartLevelSetsTheFreshStateAndKeepsTheRest) {
+    GameFixture f;
+    Game& g = *f;
+    f.startGame();
+    f.step(50);
+    g.score = 1234;
+    g.lives = 2;
+    g.shieldTill = g.getTime() + 5000;
+    g.backgroundPosX = -7;
+    g.velocityX = 3;
+    g.ship.angle = 1;
+    g.explosion.scale = 1.5;
+    g.collider->Stop();
+    g.rockShotCounter = 4;
+    g.collectedExtraPoints = 2;
+    g.fastBulletsTill = 99;
+    g.addRock();
+    g.StartLevel(3);
+    EXPECT_EQ(g.level, 3);
+    EXPECT_EQ(g.score, 1234);
+    EXPECT_EQ(g.lives, 2);
+    EXPECT_GT(g.shieldTill, g.getTime());
+    EXPECT_EQ(g.backgroundPosX, -7);
+    EXPECT_EQ(g.velocityX, 0);
+    EXPECT_DOUBLE_EQ(g.ship.angle, kPi / 2);
+    EXPECT_EQ(g.explosion.scale, 0);
+    EXPECT_TRUE(g.collider->running);
+    EXPECT_TRUE(g.rocks.empty());
+    EXPECT_EQ(g.rocksProduced, 0);
+    EXPECT_EQ(g.rockShotCounter, 0);
+    EXPECT_EQ(g.collectedExtraPoints, 0);
+    EXPECT_EQ(g.fastBulletsTill, 0);
+    EXPECT_EQ(g.levelIntro, 200);
+    EXPECT_EQ(g.levelStartTime, g.getTime() / 1000);
+    EXPECT_EQ(g.lastBulletFiredTime, g.getTime());
+    EXPECT_EQ(g.lastRockProducedTime, g.getTime() - g.levels[3]->MinRockProductionTime + 500);
+}
+
+TEST(LevelFlow, PastTheLastLevelTheGameEndsKeepingTheLevel) {
+    GameFixture f;
+    Game& g = *f;
+    f.startGame();
+    g.StartLevel(14);
+    g.score = 3'000'000;
+    g.LevelCompleted();
+    EXPECT_FALSE(g.inGame);
+    EXPECT_TRUE(g.inOutro);
+    EXPECT_EQ(g.level, 14);
+    EXPECT_TRUE(g.enteringHighscore);
+    EXPECT_EQ(g.newEntryIndex, 0);
+    EXPECT_EQ(g.newEntryName, std::u32string(16, U' '));
+    EXPECT_EQ(g.newEntryCursor, 0);
+    EXPECT_TRUE(g.audio->isInIntro());
+}
+
+TEST(LevelFlow, GameOverRanksTheScore) {
+    struct Case {
+        int64_t score, rank;
+    } cases[] = {{5000, -1}, {5001, 9}, {0, -1}, {2'000'001, 0}, {1'500'000, 3}};
+    for (const auto& c : cases) {
+        GameFixture f;
+        Game& g = *f;
+        f.startGame();
+        g.score = c.score;
+        g.gameOver();
+        EXPECT_EQ(g.newEntryIndex, c.rank) << c.score;
+        EXPECT_EQ(g.enteringHighscore, c.rank >= 0) << c.score;
+        EXPECT_TRUE(g.collider->rockCircles.empty());
+        EXPECT_TRUE(g.collider->shipLines.empty());
+    }
+}
