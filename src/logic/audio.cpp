@@ -1,22 +1,187 @@
 #include "audio.h"
 
+#include <array>
+#include <cctype>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
 namespace shardfall {
 
-bool LoadMutedState(Files&, bool defaultMuted) { return defaultMuted; }
-void saveMutedState(Files&, bool) {}
-Result<std::unique_ptr<Audio>> Audio::NewAudio(AudioSystem& system, Files& files, SoundDecoder&, bool muted) {
-    std::unique_ptr<Audio> a(new Audio(files));
-    a->context = system.openOutput(kSampleRate);
-    a->muted = muted;
-    return a;
+namespace {
+
+std::string soundPath(const std::string& soundFile) { return "assets/music/" + soundFile + ".ogg"; }
+
+Result<SoundBuffer> decodeBytes(SoundDecoder& decoder, const std::string& path, const std::string& bytes) {
+    auto pcm = decoder.decodeVorbis(bytes);
+    if (!pcm) return Error{"decode " + path + ": " + pcm.error().text};
+    return SoundBuffer(std::make_shared<const std::vector<int16_t>>(std::move(pcm.value())));
 }
-void Audio::playSound(const SoundBuffer&) {}
-void Audio::CleanUp() {}
-void Audio::toggleMuted() {}
-void Audio::mute() {}
-void Audio::unmute() {}
-void Audio::PlayInGame() {}
-void Audio::PlayIntro() {}
-Result<SoundBuffer> decodeAudio(Files&, SoundDecoder&, const std::string&) { return Error{"not yet"}; }
+
+bool equalsIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// Player operations report nothing; a missing player is simply skipped.
+void play(const std::shared_ptr<Player>& p) {
+    if (p) p->play();
+}
+void pause(const std::shared_ptr<Player>& p) {
+    if (p) p->pause();
+}
+void rewind(const std::shared_ptr<Player>& p) {
+    if (p) p->setPosition(0);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------- setting ----
+
+bool LoadMutedState(Files& files, bool defaultMuted) {
+    auto text = files.read(kAudioSettingsFile);
+    if (!text) return defaultMuted;
+    // Keys keep their file order, so that of two spellings of "Muted" the
+    // later one counts.
+    const auto doc = nlohmann::ordered_json::parse(text.value(), nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) return defaultMuted;
+    if (doc.is_null()) return false;  // a JSON null sets nothing
+    if (!doc.is_object()) return defaultMuted;
+    AudioSettings settings;
+    for (const auto& item : doc.items()) {
+        const auto& value = item.value();
+        if (!equalsIgnoringCase(item.key(), "Muted") || value.is_null()) continue;
+        if (!value.is_boolean()) return defaultMuted;
+        settings.Muted = value.get<bool>();
+    }
+    return settings.Muted;
+}
+
+void saveMutedState(Files& files, bool muted) {
+    // Two-blank indent, no line end after the closing brace.
+    const AudioSettings settings{muted};
+    const std::string text = std::string("{\n  \"Muted\": ") + (settings.Muted ? "true" : "false") + "\n}";
+    (void)files.write(kAudioSettingsFile, text);
+}
+
+// ------------------------------------------------------------- decoding ----
+
+Result<SoundBuffer> decodeAudio(Files& files, SoundDecoder& decoder, const std::string& soundFile) {
+    const std::string path = soundPath(soundFile);
+    auto bytes = files.read(path);
+    if (!bytes) return Error{bytes.error().text};
+    return decodeBytes(decoder, path, bytes.value());
+}
+
+// -------------------------------------------------------------- manager ----
+
+Result<std::unique_ptr<Audio>> Audio::NewAudio(AudioSystem& system, Files& files, SoundDecoder& decoder,
+                                               bool muted) {
+    std::unique_ptr<Audio> audio(new Audio(files));
+    audio->context = system.openOutput(kSampleRate);
+    audio->muted = muted;
+
+    // The files are read here in order, and each is decoded on a thread of
+    // its own (the two music tracks take most of the time). The first file
+    // that cannot be read ends the reading: nothing after it could be the
+    // first failure.
+    constexpr std::array<const char*, 5> kNames = {"intro", "in_game", "explosion", "big_explosion", "shot"};
+    std::array<std::string, kNames.size()> paths, contents;
+    std::array<std::optional<Result<SoundBuffer>>, kNames.size()> decoded;
+    std::vector<std::thread> workers;
+    for (size_t i = 0; i < kNames.size(); i++) {
+        paths[i] = soundPath(kNames[i]);
+        auto bytes = files.read(paths[i]);
+        if (!bytes) {
+            decoded[i] = Error{bytes.error().text};
+            break;
+        }
+        contents[i] = std::move(bytes.value());
+        auto job = [&decoder, &slot = decoded[i], &path = paths[i], &data = contents[i]] {
+            slot = decodeBytes(decoder, path, data);
+        };
+        try {
+            workers.emplace_back(job);
+        } catch (const std::system_error&) {
+            job();  // no thread to be had: decode right here
+        }
+    }
+    for (auto& w : workers) w.join();
+
+    for (const auto& d : decoded) {
+        if (!d) break;
+        if (!d->ok()) return d->error();
+    }
+    audio->IntroPlayer = audio->context ? audio->context->newPlayer(decoded[0]->value()) : nullptr;
+    audio->InGamePlayer = audio->context ? audio->context->newPlayer(decoded[1]->value()) : nullptr;
+    audio->Explosion = decoded[2]->value();
+    audio->BigExplosion = decoded[3]->value();
+    audio->Shot = decoded[4]->value();
+
+    audio->allPlayers.clear();
+    audio->inIntro = true;
+    if (!audio->muted) play(audio->IntroPlayer);
+    return audio;
+}
+
+void Audio::playSound(const SoundBuffer& sound) {
+    if (muted || !context) return;  // dropped, not kept for later
+    auto player = context->newPlayer(sound);
+    allPlayers.insert(player);
+    player->play();
+}
+
+void Audio::CleanUp() {
+    for (auto it = allPlayers.begin(); it != allPlayers.end();) {
+        if ((*it)->isPlaying()) {
+            ++it;
+        } else {
+            (*it)->close();
+            it = allPlayers.erase(it);
+        }
+    }
+}
+
+void Audio::mute() {
+    muted = true;
+    CleanUp();
+    // Running effects stop at once; the next CleanUp forgets them.
+    for (const auto& p : allPlayers) p->close();
+    pause(IntroPlayer);
+    pause(InGamePlayer);
+}
+
+void Audio::unmute() {
+    muted = false;
+    // Resumes where the track stands; a track that has ended stays silent.
+    play(inIntro ? IntroPlayer : InGamePlayer);
+}
+
+void Audio::toggleMuted() {
+    if (muted) unmute();
+    else mute();
+    saveMutedState(files_, muted);
+}
+
+void Audio::PlayInGame() {
+    inIntro = false;
+    if (muted) return;
+    pause(IntroPlayer);
+    rewind(InGamePlayer);
+    play(InGamePlayer);
+}
+
+void Audio::PlayIntro() {
+    inIntro = true;
+    if (muted) return;
+    pause(InGamePlayer);
+    rewind(IntroPlayer);
+    play(IntroPlayer);
+}
 
 }  // namespace shardfall

@@ -1,4 +1,10 @@
 // Music, sound effects and the stored sound setting.
+//
+// Two music tracks (intro and in-game) and three effects, all decoded into
+// memory at start-up. Effects are fire-and-forget: each play makes a new
+// player over the shared decoded buffer, and finished players are closed by
+// CleanUp once per tick. The music does not loop. The setting lives in
+// "audio_settings.json" in the working directory.
 #pragma once
 
 #include <memory>
@@ -24,8 +30,11 @@ void saveMutedState(Files& files, bool muted);
 
 class Audio {
 public:
-    // Decodes every sound ("assets/music/<name>.ogg") and starts the intro
-    // track unless muted. A missing or undecodable file is an error naming it.
+    // Opens the output, decodes every sound ("assets/music/<name>.ogg", in
+    // the order intro, in_game, explosion, big_explosion, shot) and starts the
+    // intro track unless muted. A missing or undecodable file is an error
+    // naming it; when several fail, the first in that order is reported.
+    // The decoding runs on one thread per file: `decoder` must allow that.
     static Result<std::unique_ptr<Audio>> NewAudio(AudioSystem& system, Files& files,
                                                    SoundDecoder& decoder, bool muted);
 
@@ -62,7 +71,9 @@ private:
     bool inIntro = true;
 };
 
-// Reads and decodes "assets/music/<soundFile>.ogg".
+// Reads and decodes "assets/music/<soundFile>.ogg". Errors: the read error
+// ("open assets/music/shot.ogg: No such file or directory") or
+// "decode assets/music/shot.ogg: <reason>".
 Result<SoundBuffer> decodeAudio(Files& files, SoundDecoder& decoder, const std::string& soundFile);
 
 }  // namespace shardfall
