@@ -8,6 +8,11 @@ namespace shardfall {
 
 Level NewDefaultLevel() { return Level{}; }
 
+std::string defaultHint(int64_t pointsToEndLevel) {
+    if (pointsToEndLevel > 0) return "Collect " + std::to_string(pointsToEndLevel) + " points to complete the level!";
+    return "Shoot the rocks to clear the level!";
+}
+
 namespace {
 
 // The twelve tuning values that make one level differ from the next.
@@ -63,11 +68,6 @@ constexpr const char* kSpecialHints[15] = {
     "One extra arrives midway - don't miss it",
     "Final wave - good luck!",
 };
-
-std::string defaultHint(int64_t pointsToEndLevel) {
-    if (pointsToEndLevel > 0) return "Collect " + std::to_string(pointsToEndLevel) + " points to complete the level!";
-    return "Shoot the rocks to clear the level!";
-}
 
 TriggerAction releaseExtra(ExtraType type) {
     return [type](Game& game, Level&) { game.addExtra(type); };

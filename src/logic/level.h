@@ -84,6 +84,10 @@ Level NewDefaultLevel();
 // A fresh list of the 15 levels, first level first, triggers included.
 std::vector<LevelPtr> GenerateLevels();
 
+// The level-intro line that states the goal: "Collect N points to complete
+// the level!" for a points goal above 0, else "Shoot the rocks to clear the level!".
+std::string defaultHint(int64_t pointsToEndLevel);
+
 // A random extra kind: one draw in [0, 5); a life (3) is drawn again once and
 // that second value kept, so a life comes with chance 1/25, the others 6/25.
 ExtraType randomExtraType(Random& random);
