@@ -1,0 +1,376 @@
+// The highscore table: its file (reading and the exact bytes written), the
+// ranking and insertion rules and the score format.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fakes.h"
+#include "highscore.h"
+
+using namespace shardfall;
+using Rows = std::vector<HighscoreEntry>;
+
+namespace {
+
+const std::string kFFFD = "\xEF\xBF\xBD";
+
+// Remembers whether the plain or the crash-safe write was used.
+class SpyFiles : public fakes::MemFiles {
+public:
+    bool write(const std::string& path, const std::string& data) override {
+        plainWrites++;
+        return MemFiles::write(path, data);
+    }
+    bool writeAtomic(const std::string& path, const std::string& data) override {
+        atomicWrites++;
+        return MemFiles::write(path, data);
+    }
+    int plainWrites = 0;
+    int atomicWrites = 0;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------ default rows ----
+
+TEST(HighscoreDefaults, TenRowsBestFirst) {
+    const Rows expected = {
+        {"ZAPPER ZED", 10, 2000000}, {"DUST DEVIL", 9, 1700000}, {"ORBIT OTTO", 8, 1500000},
+        {"METEOR MAX", 7, 1300000},  {"Z-RAY", 6, 1000000},      {"PIXEL PANDA", 5, 700000},
+        {"TOBRIN", 4, 500000},       {"QUILLO", 3, 100000},      {"BRIXEL", 2, 20000},
+        {"DUKE VOID", 1, 5000},
+    };
+    EXPECT_EQ(defaultHighscores(), expected);
+}
+
+// ------------------------------------------------------------------ reader ----
+
+TEST(HighscoreReader, UsableDocuments) {
+    struct Case {
+        const char* what;
+        std::string doc;
+        Rows rows;
+    } cases[] = {
+        {"plain", R"([{"Name":"A","Level":2,"Score":30},{"Name":"B","Level":1,"Score":40}])",
+         {{"A", 2, 30}, {"B", 1, 40}}},
+        {"null document", "null", {}},
+        {"null with blanks", " \n null \t", {}},
+        {"empty array", "[]", {}},
+        {"keys in any letter case", R"([{"nAmE":"x","LEVEL":3,"score":9}])", {{"x", 3, 9}}},
+        {"other keys ignored", R"([{"Name":"x","Color":[1,{"a":2}],"Level":1,"Score":2,"Names":5}])",
+         {{"x", 1, 2}}},
+        {"missing keys stay empty", R"([{}, {"Score":7}])", {{"", 0, 0}, {"", 0, 7}}},
+        {"null values count as missing", R"([{"Name":null,"Level":null,"Score":null}])", {{"", 0, 0}}},
+        {"exact spelling wins, before", R"([{"Score":2,"score":1}])", {{"", 0, 2}}},
+        {"exact spelling wins, after", R"([{"score":1,"Score":2}])", {{"", 0, 2}}},
+        {"without exact spelling the last wins", R"([{"score":1,"SCORE":2,"sCORE":3}])", {{"", 0, 3}}},
+        {"duplicate exact key: the last", R"([{"Level":1,"Level":4}])", {{"", 4, 0}}},
+        {"kept in file order, not sorted", R"([{"Score":1},{"Score":5},{"Score":3}])",
+         {{"", 0, 1}, {"", 0, 5}, {"", 0, 3}}},
+        {"more than ten rows kept",
+         "[" + [] {
+             std::string s;
+             for (int i = 0; i < 12; i++) s += (i ? "," : "") + std::string("{\"Score\":") + std::to_string(i) + "}";
+             return s;
+         }() + "]",
+         [] {
+             Rows r;
+             for (int i = 0; i < 12; i++) r.push_back({"", 0, i});
+             return r;
+         }()},
+        {"int64 limits", R"([{"Level":-9223372036854775808,"Score":9223372036854775807}])",
+         {{"", INT64_MIN, INT64_MAX}}},
+        {"minus zero", R"([{"Score":-0}])", {{"", 0, 0}}},
+        {"escapes decoded", R"([{"Name":"\u003c\u00e9\n\"\\\ud83d\ude00"}])", {{"<\xC3\xA9\n\"\\\xF0\x9F\x98\x80", 0, 0}}},
+        {"stray byte in a name becomes U+FFFD", "[{\"Name\":\"a\xFF" "b\"}]", {{"a" + kFFFD + "b", 0, 0}}},
+        {"byte order mark ignored", "\xEF\xBB\xBF[]", {}},
+    };
+    for (const auto& c : cases) {
+        Rows rows = {{"untouched", 1, 1}};
+        EXPECT_TRUE(decodeHighscores(c.doc, rows)) << c.what;
+        EXPECT_EQ(rows, c.rows) << c.what;
+    }
+}
+
+TEST(HighscoreReader, UnusableDocuments) {
+    const std::string deep(20000, '[');
+    const std::string cases[] = {
+        // wrong kinds
+        R"([{"Score":1.5}])",
+        R"([{"Score":"abc"}])",
+        R"([{"Score":"100"}])",
+        R"([{"Level":1.0}])",
+        R"([{"Level":1e3}])",
+        R"([{"Score":9223372036854775808}])",
+        R"([{"Score":-9223372036854775809}])",
+        R"([{"Score":18446744073709551616}])",
+        R"([{"Score":true}])",
+        R"([{"Score":[1]}])",
+        R"([{"Score":{}}])",
+        R"([{"Name":5}])",
+        R"([{"Name":false}])",
+        R"([{"Name":["a"]}])",
+        R"([{"Name":{"x":"y"}}])",
+        R"([{"Score":5,"score":"x"}])",  // a wrong kind also where it would not be picked
+        R"([{"Name":"ok","Score":1},{"Score":2.5}])",  // one bad row spoils the file
+        // elements that are not objects
+        "[5]",
+        "[null]",
+        "[[]]",
+        R"(["Name"])",
+        R"([{"Score":1},7])",
+        // top levels that are not an array or null
+        "{}",
+        R"({"Name":"a","Level":1,"Score":1})",
+        R"("text")",
+        "5",
+        "true",
+        // not JSON at all
+        "",
+        "   \n",
+        "[",
+        "[{",
+        R"([{"Name":"a")",
+        "[{\"Name\":\"a\",}]",
+        "[1,]",
+        "[] x",
+        "[][]",
+        "// note\n[]",
+        "['a']",
+        "[NaN]",
+        "[{\"Score\":01}]",
+        "[{\"Name\":\"tab\tinside\"}]",
+        "[{\"Name\":\"\\x41\"}]",
+        "[{\"Name\":\"\\ud800\"}]",
+        "\xFF[]",
+        std::string("[\0]", 3),
+        deep,
+        deep + std::string(20000, ']'),
+    };
+    for (const auto& doc : cases) {
+        Rows rows = {{"untouched", 1, 1}};
+        EXPECT_FALSE(decodeHighscores(doc, rows)) << doc.substr(0, 60);
+        EXPECT_EQ(rows, (Rows{{"untouched", 1, 1}})) << doc.substr(0, 60);
+    }
+}
+
+TEST(HighscoreLoad, MissingFileGivesDefaults) {
+    fakes::MemFiles files;
+    EXPECT_EQ(LoadHighscores(files), defaultHighscores());
+    EXPECT_EQ(files.reads, std::vector<std::string>{"highscore.json"});
+}
+
+TEST(HighscoreLoad, UnusableFileGivesDefaultsAndStaysUntouched) {
+    for (const char* doc : {R"([{"Score":1.5}])", R"([{"Score":"abc"}])", "{", "{}"}) {
+        fakes::MemFiles files;
+        files.files["highscore.json"] = doc;
+        EXPECT_EQ(LoadHighscores(files), defaultHighscores()) << doc;
+        EXPECT_TRUE(files.writes.empty()) << doc;
+        EXPECT_EQ(files.files["highscore.json"], doc);
+    }
+}
+
+TEST(HighscoreLoad, FileRowsAsStored) {
+    fakes::MemFiles files;
+    files.files["highscore.json"] = R"([{"Name":"B","Level":1,"Score":5},{"Name":"A","Level":2,"Score":50}])";
+    EXPECT_EQ(LoadHighscores(files), (Rows{{"B", 1, 5}, {"A", 2, 50}}));
+    files.files["highscore.json"] = "null";
+    EXPECT_TRUE(LoadHighscores(files).empty());
+}
+
+// ------------------------------------------------------------------ writer ----
+
+TEST(HighscoreWriter, ExactLayout) {
+    const Rows rows = {{"ZAPPER ZED", 10, 2000000}, {"", -1, 0}};
+    const std::string expected =
+        "[\n"
+        "  {\n"
+        "    \"Name\": \"ZAPPER ZED\",\n"
+        "    \"Level\": 10,\n"
+        "    \"Score\": 2000000\n"
+        "  },\n"
+        "  {\n"
+        "    \"Name\": \"\",\n"
+        "    \"Level\": -1,\n"
+        "    \"Score\": 0\n"
+        "  }\n"
+        "]";
+    EXPECT_EQ(encodeHighscores(rows), expected);
+}
+
+TEST(HighscoreWriter, EmptyTable) { EXPECT_EQ(encodeHighscores({}), "[]"); }
+
+TEST(HighscoreWriter, OneRowNoTrailingLineEnd) {
+    EXPECT_EQ(encodeHighscores({{"A", 1, 2}}),
+              "[\n  {\n    \"Name\": \"A\",\n    \"Level\": 1,\n    \"Score\": 2\n  }\n]");
+}
+
+TEST(HighscoreWriter, NameEscapes) {
+    struct Case {
+        std::string name;
+        std::string written;  // between the quotes
+    } cases[] = {
+        {"plain NAME 1-2", "plain NAME 1-2"},
+        {"<b>&amp;", "\\u003cb\\u003e\\u0026amp;"},
+        {"say \"hi\" \\ /", "say \\\"hi\\\" \\\\ /"},
+        {"\b\f\n\r\t", "\\b\\f\\n\\r\\t"},
+        {std::string("\0\x01\x1f\x0b", 4), "\\u0000\\u0001\\u001f\\u000b"},
+        {"\x7f", "\x7f"},
+        {"a\xE2\x80\xA8" "b\xE2\x80\xA9" "c", "a\\u2028b\\u2029c"},
+        {"\xE2\x80\xA7\xE2\x80\xAA", "\xE2\x80\xA7\xE2\x80\xAA"},  // neighbours stay raw
+        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        // Bytes that are not valid UTF-8: one U+FFFD per bad byte.
+        {"a\xFF" "b", "a" + kFFFD + "b"},
+        {"\x80", kFFFD},
+        {"\xC0\x80", kFFFD + kFFFD},                          // overlong
+        {"\xED\xA0\x80", kFFFD + kFFFD + kFFFD},              // surrogate
+        {"\xF4\x90\x80\x80", kFFFD + kFFFD + kFFFD + kFFFD},  // above U+10FFFF
+        {"\xE2\x82", kFFFD + kFFFD},                          // cut short at the end
+        {"\xE2\x82<", kFFFD + kFFFD + "\\u003c"},
+        {"\xE2\x80", kFFFD + kFFFD},  // half a line separator
+    };
+    for (const auto& c : cases) {
+        const std::string expected =
+            "[\n  {\n    \"Name\": \"" + c.written + "\",\n    \"Level\": 0,\n    \"Score\": 0\n  }\n]";
+        EXPECT_EQ(encodeHighscores({{c.name, 0, 0}}), expected) << c.name;
+    }
+}
+
+TEST(HighscoreWriter, ReadsBackWhatItWrote) {
+    Rows rows = defaultHighscores();
+    rows.push_back({"<&> \"q\" \\ \n\t\xE2\x80\xA8\xC3\xA9", INT64_MIN, INT64_MAX});
+    Rows back;
+    ASSERT_TRUE(decodeHighscores(encodeHighscores(rows), back));
+    EXPECT_EQ(back, rows);
+}
+
+TEST(HighscoreSave, WritesCrashSafelyToTheFile) {
+    SpyFiles files;
+    SaveHighscores(files, {{"A", 3, 7}});
+    EXPECT_EQ(files.atomicWrites, 1);
+    EXPECT_EQ(files.plainWrites, 0);
+    EXPECT_EQ(files.files["highscore.json"], encodeHighscores({{"A", 3, 7}}));
+}
+
+TEST(HighscoreSave, FailureIsIgnored) {
+    fakes::MemFiles files;
+    files.failWrites = true;
+    SaveHighscores(files, defaultHighscores());  // must simply return
+    EXPECT_EQ(files.writes, std::vector<std::string>{"highscore.json"});
+    EXPECT_TRUE(files.files.empty());
+}
+
+// ------------------------------------------------------- rank and insertion ----
+
+TEST(HighscoreRankTest, FirstRowWithALowerScore) {
+    const Rows defaults = defaultHighscores();
+    const Rows shortTable = {{"", 0, 100}, {"", 0, 50}};
+    const Rows unsorted = {{"", 0, 50}, {"", 0, 10}, {"", 0, 60}};
+    struct Case {
+        const char* what;
+        const Rows& rows;
+        int64_t score, rank;
+    } cases[] = {
+        {"beats the best", defaults, 2000001, 0},
+        {"equal to the best ranks below it", defaults, 2000000, 1},
+        {"between rows", defaults, 1600000, 2},
+        {"just beats the tenth", defaults, 5001, 9},
+        {"equal to the tenth does not enter", defaults, 5000, -1},
+        {"zero never enters the defaults", defaults, 0, -1},
+        {"short table, below all rows", shortTable, 40, -1},
+        {"short table, between", shortTable, 60, 1},
+        {"unsorted: first row with a smaller score", unsorted, 30, 1},
+        {"unsorted: beats the first", unsorted, 55, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HighscoreRank(c.rows, c.score), c.rank) << c.what;
+    EXPECT_EQ(HighscoreRank({}, 1000000), -1);
+}
+
+TEST(HighscoreInsert, InsertsAndCutsToTen) {
+    const HighscoreEntry me{"ME", 3, 42};
+    const Rows defaults = defaultHighscores();
+
+    Rows r = InsertHighscore(defaults, 0, me);
+    ASSERT_EQ(r.size(), 10u);
+    EXPECT_EQ(r[0], me);
+    EXPECT_EQ(r[1], defaults[0]);
+    EXPECT_EQ(r[9], defaults[8]);  // the former tenth row is gone
+
+    r = InsertHighscore(defaults, 9, me);
+    ASSERT_EQ(r.size(), 10u);
+    EXPECT_EQ(r[8], defaults[8]);
+    EXPECT_EQ(r[9], me);
+
+    const Rows three = {{"a", 1, 30}, {"b", 1, 20}, {"c", 1, 10}};
+    EXPECT_EQ(InsertHighscore(three, 1, me), (Rows{three[0], me, three[1], three[2]}));
+    EXPECT_EQ(InsertHighscore(three, 3, me), (Rows{three[0], three[1], three[2], me}));
+    EXPECT_EQ(InsertHighscore({}, 0, me), (Rows{me}));
+
+    Rows twelve;
+    for (int i = 0; i < 12; i++) twelve.push_back({"r" + std::to_string(i), 1, 100 - i});
+    r = InsertHighscore(twelve, 0, me);
+    ASSERT_EQ(r.size(), 10u);
+    EXPECT_EQ(r[0], me);
+    EXPECT_EQ(r[9], twelve[8]);
+
+    EXPECT_EQ(InsertHighscore(three, -1, me), three);
+    EXPECT_EQ(InsertHighscore(three, 4, me), three);
+}
+
+TEST(HighscoreInsert, NewEntryAfterMissingFileWritesTenRows) {
+    fakes::MemFiles files;
+    Rows table = LoadHighscores(files);
+    const int64_t rank = HighscoreRank(table, 1400000);
+    ASSERT_EQ(rank, 3);
+    table = InsertHighscore(table, rank, {"NEW", 4, 1400000});
+    SaveHighscores(files, table);
+    Rows back;
+    ASSERT_TRUE(decodeHighscores(files.files["highscore.json"], back));
+    ASSERT_EQ(back.size(), 10u);
+    EXPECT_EQ(back[3], (HighscoreEntry{"NEW", 4, 1400000}));
+    EXPECT_EQ(back[9], defaultHighscores()[8]);
+}
+
+// ------------------------------------------------------------ score format ----
+
+TEST(FormatScore, GroupsOfThreeDigits) {
+    struct Case {
+        int64_t score;
+        const char* text;
+    } cases[] = {
+        {0, "0.000.000"},
+        {-1, "0.000.000"},
+        {INT64_MIN, "0.000.000"},
+        {7, "0.000.007"},
+        {999, "0.000.999"},
+        {1000, "0.001.000"},
+        {5000, "0.005.000"},
+        {999999, "0.999.999"},
+        {1000000, "1.000.000"},
+        {2000000, "2.000.000"},
+        {12345678, "12.345.678"},
+        {1000000000, "1000.000.000"},
+        {INT64_MAX, "9223372036854.775.807"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(formatScore(c.score), c.text) << c.score;
+}
+
+// ----------------------------------------------------------------- charset ----
+
+TEST(HighscoreCharset, OrderAndLookup) {
+    EXPECT_EQ(HighscoreNameCharset, U"ABCDEFGHIJKLMNOPQRSTUVWXYZ -0123456789");
+    EXPECT_EQ(indexOfRune(HighscoreNameCharset, U'A'), 0);
+    EXPECT_EQ(indexOfRune(HighscoreNameCharset, U' '), 26);
+    EXPECT_EQ(indexOfRune(HighscoreNameCharset, U'-'), 27);
+    EXPECT_EQ(indexOfRune(HighscoreNameCharset, U'9'), 37);
+    EXPECT_EQ(indexOfRune(HighscoreNameCharset, U'a'), 0);  // absent
+    EXPECT_EQ(indexOfRune(U"ABA", U'A'), 0);                // the first one
+    EXPECT_EQ(blankHighscoreName(), std::u32string(16, U' '));
+}
+
+TEST(HighscoreUtf8, CodePointsToUtf8) {
+    EXPECT_EQ(runesToUtf8(U"AZ -09"), "AZ -09");
+    EXPECT_EQ(runesToUtf8(U"\u00e9\u20ac\U0001F600"), "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+    EXPECT_EQ(runesToUtf8(std::u32string{0xD800, 0x110000}), kFFFD + kFFFD);
+}
