@@ -127,7 +127,7 @@ StereoBuffer bigExplosionSound() {
     addBlast(out, rng, 0.0, 1.2, 9000.0, 600.0, 0.15, 0.25, 1.0, 0.4);
     addThump(out, 0.0, 90.0, 30.0, 0.12, 0.4, 1.0, 0.0);
     // Rumble: dark noise swelling and slowly dying away.
-    addBlast(out, rng, 0.0, length, 240.0, 120.0, 0.6, 0.9, 1.6, 0.6);
+    addBlast(out, rng, 0.0, length, 260.0, 110.0, 0.8, 1.1, 2.0, 0.6);
     // Two after-shocks, one each side.
     addBlast(out, rng, 0.38, 0.8, 5000.0, 400.0, 0.1, 0.18, 0.55, 0.3);
     addThump(out, 0.38, 80.0, 38.0, 0.06, 0.18, 0.5, -0.5);

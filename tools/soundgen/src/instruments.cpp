@@ -33,7 +33,11 @@ private:
 
 void renderSynth(const Patch& p, const NoteEvent& n, StereoBuffer& out) {
     const std::size_t first = frameAt(n.startSec);
-    const std::size_t count = framesFor(n.lengthSec + p.amp.release);
+    Adsr amp = p.amp;
+    if (n.releaseSec >= 0.0) {
+        amp.release = n.releaseSec;
+    }
+    const std::size_t count = framesFor(n.lengthSec + amp.release);
     Oscillator sawA(Oscillator::Shape::Saw, 0.0);
     Oscillator sawB(Oscillator::Shape::Saw, 0.31);
     Oscillator pulseA(Oscillator::Shape::Pulse, 0.0);
@@ -53,7 +57,7 @@ void renderSynth(const Patch& p, const NoteEvent& n, StereoBuffer& out) {
     const double spreadB = 0.5 * (1.0 - p.width);
     for (std::size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / kSampleRate;
-        const double env = p.amp.at(t, n.lengthSec);
+        const double env = amp.at(t, n.lengthSec);
         if (env <= 0.0 && t > n.lengthSec) {
             break;
         }

@@ -43,6 +43,7 @@ struct NoteEvent {
     double velocity = 1.0;    // 0..1
     double pan = 0.0;
     double brightness = 1.0;  // multiplies the patch's cutoff
+    double releaseSec = -1.0; // overrides the patch's release when >= 0 (final chords)
 };
 
 void renderSynth(const Patch& patch, const NoteEvent& note, StereoBuffer& out);

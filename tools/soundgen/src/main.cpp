@@ -26,6 +26,7 @@ struct Job {
     std::int32_t serial;
     bool music;
     double target;  // music: integrated loudness (LUFS); effect: peak (dBFS)
+    double driveDb; // effects: how hard the sound is pushed into the limiter
     std::function<SongRender()> render;
 };
 
@@ -47,8 +48,8 @@ void master(const Job& job, StereoBuffer& audio) {
         fade(audio, 0.01, 2.0);
     } else {
         highPass(audio, 30.0);
-        // Drive 3 dB into the limiter for a denser hit, capped at the target peak.
-        audio.scale(dbToGain(job.target + 3.0) / peakLevel(audio));
+        // Drive into the limiter for a denser hit, capped at the target peak.
+        audio.scale(dbToGain(job.target + job.driveDb) / peakLevel(audio));
         limit(audio, job.target, 0.002, 0.05);
         fade(audio, 0.0, 0.03);
     }
@@ -117,11 +118,11 @@ int main(int argc, char** argv) {
     }
 
     const std::vector<Job> jobs{
-        {"intro", 0x53460001, true, -16.0, [] { return renderSong(introSong()); }},
-        {"in_game", 0x53460002, true, -15.0, [] { return renderSong(inGameSong()); }},
-        {"shot", 0x53460003, false, -4.0, [] { return effect(shotSound); }},
-        {"explosion", 0x53460004, false, -2.0, [] { return effect(explosionSound); }},
-        {"big_explosion", 0x53460005, false, -1.5, [] { return effect(bigExplosionSound); }},
+        {"intro", 0x53460001, true, -16.0, 0.0, [] { return renderSong(introSong()); }},
+        {"in_game", 0x53460002, true, -15.0, 0.0, [] { return renderSong(inGameSong()); }},
+        {"shot", 0x53460003, false, -6.0, 2.0, [] { return effect(shotSound); }},
+        {"explosion", 0x53460004, false, -2.0, 5.0, [] { return effect(explosionSound); }},
+        {"big_explosion", 0x53460005, false, -1.5, 5.0, [] { return effect(bigExplosionSound); }},
     };
 
     std::printf("%-14s %8s %10s %10s %10s %9s\n", "file", "seconds", "peak dBFS", "RMS dBFS", "LUFS", "bytes");

@@ -71,7 +71,7 @@ Groove grooveFor(DrumStyle style) {
         case DrumStyle::Soft:
             return {"X.......X.......", "....o.......o...", kSilent, "x.o.x.o.x.o.x.o.", kSilent};
         case DrumStyle::SoftFull:
-            return {"X.....x.X.......", "....x.......x...", "....o.......o...", "xoxoxoxoxoxoxoxo", "..............o."};
+            return {"X.....x.X.......", "....x.......x...", "....o.......o...", "x.o.x.oox.o.x.oo", "..............o."};
         case DrumStyle::Driving:
             return {"X...X...X...X...", "....X.......X...", kSilent, "x.o.x.o.x.o.x.o.", "..x...x...x...x."};
         case DrumStyle::Driving2:
@@ -131,6 +131,7 @@ const char* arpFigure(ArpStyle style) {
 constexpr int kBassLowest = 33;   // A1
 constexpr int kArpLowest = 57;    // A3
 constexpr int kPadLowest = 52;    // E3
+constexpr double kFinalRingSec = 2.8;  // release of the last chord of a song
 
 class Arranger {
 public:
@@ -184,6 +185,9 @@ private:
                 e.midi = n.midi + s.transpose + song_.leadOctaveShift;
                 e.velocity = n.step % 4 == 0 ? 1.0 : 0.86;
                 e.pan = s.softLead ? -0.08 : 0.0;
+                if (s.finalChord && n.step + n.length == s.bars * spb) {
+                    e.releaseSec = kFinalRingSec;
+                }
                 (s.softLead ? out.softLead : out.lead).push_back(e);
                 if (s.harmony) {
                     const Chord& chord = chords[static_cast<std::size_t>(n.step / spb)];
@@ -205,8 +209,12 @@ private:
 
             // Bass.
             if (ending) {
-                out.bass.push_back({at(barStep), spb * stepSec_, static_cast<double>(rootFrom(chord, kBassLowest)),
-                                    1.0, 0.0, 1.0});
+                NoteEvent e;
+                e.startSec = at(barStep);
+                e.lengthSec = spb * stepSec_;
+                e.midi = rootFrom(chord, kBassLowest);
+                e.releaseSec = kFinalRingSec;
+                out.bass.push_back(e);
             } else {
                 addBassBar(s.bass, chord, barStep, out);
             }
@@ -248,6 +256,9 @@ private:
                         e.midi = voicing[v];
                         e.velocity = s.padLevel;
                         e.pan = -0.3 + 0.2 * static_cast<double>(v);
+                        if (s.finalChord && b + runBars == s.bars) {
+                            e.releaseSec = kFinalRingSec;
+                        }
                         out.pad.push_back(e);
                     }
                 }
@@ -300,8 +311,9 @@ private:
             return;
         }
         if (ending) {
-            addHit(Drum::Kick, barStep, 1.0, 0.0, out);
-            addHit(Drum::Crash, barStep, 1.0, 0.0, out);
+            const bool calm = s.drums == DrumStyle::Soft || s.drums == DrumStyle::SoftFull;
+            addHit(Drum::Kick, barStep, calm ? 0.7 : 1.0, 0.0, out);
+            addHit(Drum::Crash, barStep, calm ? 0.45 : 1.0, 0.0, out);
             return;
         }
         const Groove groove = grooveFor(s.drums);
