@@ -92,22 +92,24 @@ Canvas makeOuterRing() {
 
 Canvas makeInnerRing() {
     Canvas c(kSize, kSize);
-    neon(c, 4, 1.0, [](cairo_t* g) {
+    neon(c, 5, 1.2, [](cairo_t* g) {
         cairo_set_line_cap(g, CAIRO_LINE_CAP_ROUND);
-        setColor(g, kRingBlue, 0.9);
-        // Dashes, with two left out so the turning shows.
+        setColor(g, kRingBlue, 1.0);
+        // Dashes, with some left out so the turning shows.
         for (int i = 0; i < 16; ++i) {
             if (i == 3 || i == 11 || i == 12) continue;
             const double a = i * 22.5;
-            arcStroke(g, 150, a + 3, a + 16, 5);
+            arcStroke(g, 150, a + 3, a + 17, 8);
         }
+        setColor(g, kRingBlue, 0.35);
+        arcStroke(g, 158, 0, 360, 1.5);
         // Bright brackets.
         setColor(g, {0.9, 1.0, 1.0}, 1.0);
         cairo_set_line_cap(g, CAIRO_LINE_CAP_BUTT);
-        arcStroke(g, 141, 64, 90, 3);
-        tick(g, 64, 141, 133, 3);
-        tick(g, 90, 141, 133, 3);
-        arcStroke(g, 141, 256, 268, 3);
+        arcStroke(g, 139, 64, 90, 4);
+        tick(g, 64, 140, 130, 4);
+        tick(g, 90, 140, 130, 4);
+        arcStroke(g, 139, 250, 270, 4);
         // Small triangles pointing outwards.
         for (double ad : {22.5 * 3 + 11.0, 22.5 * 11.5 + 11.0}) {
             const double a = deg(ad + 200);
@@ -162,7 +164,7 @@ Canvas makeShieldExtra() {
         }
         cells.fade([](double x, double y) {
             const double d = std::hypot(x - kC, y - kC);
-            return smoothstep(90, 185, d) * (1.0 - smoothstep(186, 190, d)) * 0.45;
+            return smoothstep(120, 186, d) * (1.0 - smoothstep(186, 190, d)) * 0.35;
         });
         c.composite(cells, CAIRO_OPERATOR_OVER, 1.0);
     }
@@ -195,31 +197,34 @@ Canvas makeShieldExtra() {
     shieldPath(cr, 0.92);
     {
         PatternPtr p(cairo_pattern_create_linear(kC - 80, kC - 90, kC + 80, kC + 90));
-        addStop(p.get(), 0.0, {0.55, 0.85, 1.0}, 0.4);
-        addStop(p.get(), 1.0, {0.1, 0.3, 0.8}, 0.18);
+        addStop(p.get(), 0.0, {0.55, 0.85, 1.0}, 0.22);
+        addStop(p.get(), 1.0, {0.1, 0.3, 0.8}, 0.06);
         cairo_set_source(cr, p.get());
         cairo_fill(cr);
     }
-    neon(c, 5, 1.0, [&](cairo_t* g) {
+    neon(c, 6, 1.0, [&](cairo_t* g) {
         shieldPath(g, 0.92);
         cairo_set_line_join(g, CAIRO_LINE_JOIN_ROUND);
-        cairo_set_line_width(g, 7);
-        setColor(g, {0.75, 0.93, 1.0}, 0.95);
+        cairo_set_line_width(g, 6);
+        setColor(g, {0.75, 0.93, 1.0}, 0.85);
         cairo_stroke(g);
-        shieldPath(g, 0.62);
-        cairo_set_line_width(g, 3);
-        setColor(g, {0.75, 0.93, 1.0}, 0.6);
+        shieldPath(g, 0.74);
+        cairo_set_line_width(g, 2.5);
+        setColor(g, {0.75, 0.93, 1.0}, 0.45);
         cairo_stroke(g);
-        // Chevron.
+        // A small four-pointed spark in the middle of the emblem.
         cairo_new_path(g);
-        cairo_move_to(g, kC - 34, kC - 16);
-        cairo_line_to(g, kC, kC + 18);
-        cairo_line_to(g, kC + 34, kC - 16);
-        cairo_set_line_width(g, 10);
-        cairo_set_line_cap(g, CAIRO_LINE_CAP_ROUND);
-        cairo_set_line_join(g, CAIRO_LINE_JOIN_ROUND);
-        setColor(g, {1, 1, 1}, 0.85);
-        cairo_stroke(g);
+        cairo_move_to(g, kC, kC - 34);
+        cairo_line_to(g, kC + 9, kC - 9);
+        cairo_line_to(g, kC + 34, kC);
+        cairo_line_to(g, kC + 9, kC + 9);
+        cairo_line_to(g, kC, kC + 34);
+        cairo_line_to(g, kC - 9, kC + 9);
+        cairo_line_to(g, kC - 34, kC);
+        cairo_line_to(g, kC - 9, kC - 9);
+        cairo_close_path(g);
+        setColor(g, {0.85, 0.97, 1.0}, 0.5);
+        cairo_fill(g);
     });
     return c;
 }
@@ -315,8 +320,8 @@ Canvas makeLifeExtra() {
 
     // "+" badge.
     neon(c, 5, 1.0, [&](cairo_t* g) {
-        const double bx = kC + 62;
-        const double by = kC + 56;
+        const double bx = kC + 60;
+        const double by = kC - 52;
         cairo_set_line_cap(g, CAIRO_LINE_CAP_ROUND);
         cairo_set_line_width(g, 12);
         setColor(g, {0.9, 1.0, 0.9});

@@ -16,45 +16,48 @@ struct Crater {
     double depth;   // relative to the radius
 };
 
-// Radius of the rock's outline at angle `ang`, in pixels.
+// Radius of the rock's outline at angle `ang`, in pixels: a lumpy loop
+// through random corner radii (smooth, so the shading shows no creases),
+// plus fine chipping from noise sampled around a circle.
 class RockOutline {
 public:
-    RockOutline(Rng& rng, double maxRadius) : maxRadius_(maxRadius) {
-        // A lumpy polygon for the facets, softened by a few harmonics.
-        const int corners = 15;
-        for (int i = 0; i < corners; ++i) corner_.push_back(rng.range(0.80, 1.0));
-        for (int k = 2; k <= 9; ++k) {
-            harmonics_.push_back({static_cast<double>(k), rng.range(0.0, kTau),
-                                  rng.range(0.3, 1.0) * 0.03 / std::sqrt(k * 0.5)});
-        }
+    RockOutline(Rng& rng, const Noise& chips, double maxRadius) : chips_(chips) {
+        const int corners = 9;
+        for (int i = 0; i < corners; ++i) corner_.push_back(rng.range(0.70, 1.0));
         double top = 0.0;
         for (int i = 0; i < 3600; ++i) top = std::max(top, raw(kTau * i / 3600.0));
-        scale_ = maxRadius_ / top;
+        scale_ = maxRadius / top;
     }
 
     double at(double ang) const { return raw(ang) * scale_; }
+    // The same loop without the chipping, for the rock's overall bulge.
+    double smooth(double ang) const { return body(ang) * scale_; }
 
 private:
-    struct Harmonic {
-        double k;
-        double phase;
-        double amp;
-    };
     double raw(double ang) const {
-        double a = std::fmod(ang, kTau);
-        if (a < 0) a += kTau;
-        const double pos = a / kTau * static_cast<double>(corner_.size());
-        const auto i = static_cast<std::size_t>(pos) % corner_.size();
-        const double t = pos - std::floor(pos);
-        double r = mix(corner_[i], corner_[(i + 1) % corner_.size()], t);
-        for (const Harmonic& h : harmonics_) r += h.amp * std::sin(h.k * a + h.phase);
+        double r = body(ang);
+        r += chips_.at(std::cos(ang) * 7.0 + 50.0, std::sin(ang) * 7.0 + 50.0, 256) * 0.025;
+        r += chips_.at(std::cos(ang) * 22.0 + 90.0, std::sin(ang) * 22.0 + 90.0, 256) * 0.008;
         return r;
     }
+    double body(double ang) const {
+        double a = std::fmod(ang, kTau);
+        if (a < 0) a += kTau;
+        const auto n = static_cast<int>(corner_.size());
+        const double pos = a / kTau * n;
+        const int i = static_cast<int>(pos) % n;
+        const double t = pos - std::floor(pos);
+        auto c = [&](int k) { return corner_[static_cast<std::size_t>(((k % n) + n) % n)]; };
+        // Catmull-Rom through the corner radii.
+        const double p0 = c(i - 1), p1 = c(i), p2 = c(i + 1), p3 = c(i + 2);
+        const double t2 = t * t, t3 = t2 * t;
+        return 0.5 * ((2 * p1) + (-p0 + p2) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t2 +
+                      (-p0 + 3 * p1 - 3 * p2 + p3) * t3);
+    }
 
-    double maxRadius_;
+    const Noise& chips_;
     double scale_ = 1.0;
     std::vector<double> corner_;
-    std::vector<Harmonic> harmonics_;
 };
 
 }  // namespace
@@ -66,15 +69,16 @@ Canvas makeAsteroid() {
     Rng rng(0x5A4D0001);
     const Noise bumps(0x5A4D0002);
     const Noise tint(0x5A4D0003);
-    const RockOutline outline(rng, 0.9 * kCentre);
+    const Noise chips(0x5A4D0004);
+    const RockOutline outline(rng, chips, 0.9 * kCentre);
 
     std::vector<Crater> craters;
-    for (int i = 0; i < 60 && craters.size() < 13; ++i) {
+    for (int i = 0; i < 60 && craters.size() < 9; ++i) {
         const double radius = i < 3 ? rng.range(40, 62) : rng.range(12, 34);
         const double ang = rng.range(0, kTau);
-        const double dist = std::sqrt(rng.uniform()) * (outline.at(ang) - radius * 0.6);
+        const double dist = std::sqrt(rng.uniform()) * (outline.at(ang) * 0.85 - radius * 1.1);
         const Crater cand{kCentre + std::cos(ang) * dist, kCentre + std::sin(ang) * dist,
-                          radius, rng.range(0.22, 0.36)};
+                          radius, rng.range(0.30, 0.45)};
         bool overlaps = false;
         for (const Crater& o : craters) {
             if (std::hypot(o.x - cand.x, o.y - cand.y) < (o.radius + cand.radius) * 0.85) {
@@ -89,15 +93,15 @@ Canvas makeAsteroid() {
         const double dx = x - kCentre;
         const double dy = y - kCentre;
         const double d = std::hypot(dx, dy);
-        const double r = outline.at(std::atan2(dy, dx));
-        const double q = std::min(d / r, 0.995);
-        double h = r * 0.85 * std::sqrt(1.0 - q * q);
-        h += (bumps.fbm(x / 70.0, y / 70.0, 5, 256) - 0.5) * 40.0;
-        h += (bumps.fbm(x / 14.0 + 40.0, y / 14.0, 2, 256) - 0.5) * 6.0;
+        const double q = std::min(d / outline.smooth(std::atan2(dy, dx)), 0.995);
+        double h = 0.8 * kCentre * 0.85 * std::sqrt(1.0 - q * q);
+        h += (bumps.fbm(x / 130.0, y / 130.0, 3, 256) - 0.5) * 90.0;
+        h += (bumps.fbm(x / 45.0 + 20.0, y / 45.0, 4, 256) - 0.5) * 24.0;
+        h += (bumps.fbm(x / 12.0 + 40.0, y / 12.0, 2, 256) - 0.5) * 4.0;
         for (const Crater& cr : craters) {
             const double cq = std::hypot(x - cr.x, y - cr.y) / cr.radius;
             if (cq < 1.0) h -= cr.depth * cr.radius * (1.0 - cq * cq);
-            h += cr.depth * cr.radius * 0.35 * std::exp(-std::pow((cq - 1.0) / 0.22, 2.0));
+            h += cr.depth * cr.radius * 0.45 * std::exp(-std::pow((cq - 1.0) / 0.22, 2.0));
         }
         return h;
     };
@@ -107,9 +111,9 @@ Canvas makeAsteroid() {
         for (int x = -1; x <= kSize; ++x) field[idx(x, y)] = height(x + 0.5, y + 0.5);
     }
 
-    const double lx = -0.55, ly = -0.62, lz = 0.56;  // towards the light: upper left, in front
-    const Rgb rockLight{0.62, 0.56, 0.50};
-    const Rgb rockDark{0.38, 0.36, 0.37};
+    const double lx = -0.60, ly = -0.66, lz = 0.45;  // towards the light: upper left, in front
+    const Rgb rockLight{0.74, 0.67, 0.58};
+    const Rgb rockDark{0.46, 0.44, 0.44};
     const Rgb dust{0.55, 0.44, 0.34};
     c.shade([&](double x, double y) {
         const double dx = x - kCentre;
@@ -137,12 +141,12 @@ Canvas makeAsteroid() {
             const double cq = std::hypot(x - cr.x, y - cr.y) / cr.radius;
             bowl = std::max(bowl, 1.0 - smoothstep(0.6, 1.0, cq));
         }
-        const double shade = 0.10 + 0.95 * std::pow(diffuse, 1.1);
+        const double shade = 0.15 + 0.95 * std::pow(diffuse, 1.2);
         const double darkBowl = 1.0 - 0.22 * bowl;
         // Cool rim light on the shadowed edge so the rock separates from space.
         const double edge = smoothstep(0.80, 1.0, d / r);
         const double back = clamp01(-(dx * lx + dy * ly) / std::max(d, 1.0));
-        const double rim = edge * back * 0.35;
+        const double rim = edge * back * 0.3;
         Rgb col{albedo.r * shade * darkBowl + rim * 0.35, albedo.g * shade * darkBowl + rim * 0.55,
                 albedo.b * shade * darkBowl + rim * 0.75};
         // Thin dark line just inside the silhouette.
@@ -165,12 +169,12 @@ Canvas makeExplosion() {
         double radius;
         double heat;
     };
-    std::vector<Puff> puffs{{kCentre, kCentre, 120, 1.15}};
+    std::vector<Puff> puffs;
     for (int i = 0; i < 22; ++i) {
         const double ang = rng.range(0, kTau);
-        const double dist = rng.range(30, 125);
+        const double dist = rng.range(40, 140);
         puffs.push_back({kCentre + std::cos(ang) * dist, kCentre + std::sin(ang) * dist,
-                         rng.range(45, 85) * (1.2 - dist / 250.0), rng.range(0.65, 0.95)});
+                         rng.range(40, 75), rng.range(0.45, 0.75) * (1.2 - dist / 250.0)});
     }
 
     // Heat 0 (nothing) .. 1 (white hot) mapped to colour and alpha.
@@ -180,13 +184,13 @@ Canvas makeExplosion() {
             Rgba c;
         };
         static constexpr std::array<Stop, 7> stops{{
-            {0.00, {0.35, 0.05, 0.05, 0.0}},
-            {0.12, {0.55, 0.08, 0.06, 0.55}},
-            {0.28, {0.90, 0.22, 0.06, 0.90}},
-            {0.45, {1.00, 0.50, 0.10, 1.0}},
-            {0.62, {1.00, 0.78, 0.25, 1.0}},
-            {0.80, {1.00, 0.95, 0.65, 1.0}},
-            {1.00, {1.00, 1.00, 0.95, 1.0}},
+            {0.00, {0.25, 0.04, 0.05, 0.0}},
+            {0.10, {0.45, 0.07, 0.06, 0.5}},
+            {0.25, {0.85, 0.18, 0.05, 0.9}},
+            {0.42, {1.00, 0.42, 0.08, 1.0}},
+            {0.60, {1.00, 0.68, 0.18, 1.0}},
+            {0.78, {1.00, 0.90, 0.50, 1.0}},
+            {1.00, {1.00, 1.00, 0.92, 1.0}},
         }};
         h = clamp01(h);
         for (std::size_t i = 1; i < stops.size(); ++i) {
@@ -201,17 +205,20 @@ Canvas makeExplosion() {
     };
 
     c.shade([&](double x, double y) {
-        const double n = turb.fbm(x / 55.0, y / 55.0, 5, 256);
-        const double wx = x + (turb.fbm(x / 90.0 + 17, y / 90.0, 3, 256) - 0.5) * 70.0;
-        const double wy = y + (turb.fbm(x / 90.0, y / 90.0 + 31, 3, 256) - 0.5) * 70.0;
-        double heat = 0.0;
+        // Warp the coordinates so the fireball boils instead of being round.
+        const double wx = x + (turb.fbm(x / 80.0 + 17, y / 80.0, 4, 256) - 0.5) * 90.0;
+        const double wy = y + (turb.fbm(x / 80.0, y / 80.0 + 31, 4, 256) - 0.5) * 90.0;
+        const double rho = std::hypot(wx - kCentre, wy - kCentre);
+        double lumps = 0.0;
         for (const Puff& p : puffs) {
             const double q = std::hypot(wx - p.x, wy - p.y) / p.radius;
-            heat += p.heat * std::max(0.0, 1.0 - q * q) * 0.8;
+            lumps = std::max(lumps, p.heat * (1.0 - q * q));
         }
-        heat = heat * (0.55 + 0.9 * n) - 0.05;
+        const double n = turb.fbm(x / 38.0, y / 38.0, 5, 256);
+        double heat = 0.55 * (1.0 - rho / 175.0) + 0.45 * lumps;
+        heat = heat * (0.55 + 0.9 * n);
         const double d = std::hypot(x - kCentre, y - kCentre);
-        heat *= 1.0 - smoothstep(170, 250, d);
+        heat *= 1.0 - smoothstep(160, 245, d);
         Rgba col = ramp(heat);
         col.a *= 1.0 - smoothstep(200, 252, d);
         return col;
@@ -219,12 +226,24 @@ Canvas makeExplosion() {
 
     cairo_t* cr = c.cr();
     // Shock ring.
-    glow(c, 6, 0.5, CAIRO_OPERATOR_ADD, [&](cairo_t* g) {
-        cairo_arc(g, kCentre, kCentre, 200, 0, kTau);
-        cairo_set_line_width(g, 6);
-        cairo_set_source_rgba(g, 1.0, 0.7, 0.4, 0.7);
-        cairo_stroke(g);
-    });
+    auto shockRing = [&](cairo_t* g, double width, double alpha) {
+        Rng ring(0xE4B10004);
+        double a = 0.0;
+        while (a < kTau - 0.3) {
+            const double len = ring.range(0.3, 0.9);
+            cairo_new_path(g);
+            cairo_arc(g, kCentre, kCentre, 205, a, a + len);
+            cairo_set_line_width(g, width * ring.range(0.5, 1.0));
+            cairo_set_source_rgba(g, 1.0, 0.62, 0.2, alpha * ring.range(0.6, 1.0));
+            cairo_stroke(g);
+            a += len + ring.range(0.08, 0.3);
+        }
+    };
+    glow(c, 6, 1.0, CAIRO_OPERATOR_ADD, [&](cairo_t* g) { shockRing(g, 10, 0.9); });
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+    shockRing(cr, 2.5, 0.55);
+    cairo_restore(cr);
 
     // Sparks: streaks flying outwards, bright at the head.
     auto sparks = [&](cairo_t* g, Rng& r, double width) {
@@ -273,10 +292,15 @@ Canvas makeExplosion() {
             chip.push_back({cx + std::cos(a) * rr, cy + std::sin(a) * rr});
         }
         polygon(cr, chip);
-        cairo_set_source_rgba(cr, 0.16, 0.09, 0.07, 0.95);
+        PatternPtr lit(cairo_pattern_create_linear(cx - std::cos(ang) * size, cy - std::sin(ang) * size,
+                                                   cx + std::cos(ang) * size, cy + std::sin(ang) * size));
+        addStop(lit.get(), 0.0, {0.95, 0.55, 0.2}, 1.0);
+        addStop(lit.get(), 0.5, {0.35, 0.18, 0.1}, 1.0);
+        addStop(lit.get(), 1.0, {0.12, 0.07, 0.06}, 1.0);
+        cairo_set_source(cr, lit.get());
         cairo_fill_preserve(cr);
-        cairo_set_line_width(cr, 1.5);
-        cairo_set_source_rgba(cr, 1.0, 0.6, 0.2, 0.8);
+        cairo_set_line_width(cr, 1.0);
+        cairo_set_source_rgba(cr, 1.0, 0.7, 0.3, 0.6);
         cairo_stroke(cr);
     }
 

@@ -41,8 +41,8 @@ Canvas makeBackground() {
         const double v = y / kSize * cells;
         const double a = gas.fbm(u, v, 6, 3);
         const double b = veil.fbm(u + 0.37, v + 0.71, 6, 3);
-        const double wisp = std::pow(smoothstep(0.45, 0.85, a), 1.6) * 0.55;
-        const double cloud = std::pow(smoothstep(0.48, 0.85, b), 1.8) * 0.45;
+        const double wisp = std::pow(smoothstep(0.42, 0.85, a), 1.5) * 0.85;
+        const double cloud = std::pow(smoothstep(0.45, 0.85, b), 1.6) * 0.75;
         Rgb col = base;
         col.r += violet.r * wisp + teal.r * cloud;
         col.g += violet.g * wisp + teal.g * cloud;
@@ -142,8 +142,8 @@ Canvas makeIntroGround() {
             if (cover <= 0) return Rgba{};
             const double depth = d - (kPlanetR - 260.0);  // 260 at the limb, 0 deep inside
             const double limb = smoothstep(120.0, 260.0, depth);
-            const double band = bands.fbm(x / 420.0, (kPlanetR - d) / 18.0, 4, 256);
-            Rgb col = mix(Rgb{0.05, 0.03, 0.12}, Rgb{0.16, 0.10, 0.30}, smoothstep(0.35, 0.7, band));
+            const double band = bands.fbm(x / 700.0, (kPlanetR - d) / 26.0, 4, 256);
+            Rgb col = mix(Rgb{0.07, 0.04, 0.16}, Rgb{0.15, 0.10, 0.30}, smoothstep(0.3, 0.7, band));
             col = mix(col, Rgb{0.25, 0.45, 0.85}, 0.55 * std::pow(limb, 3.0));
             return Rgba{col.r, col.g, col.b, cover};
         });
@@ -151,21 +151,34 @@ Canvas makeIntroGround() {
     }
 
     // Two mountain ranges, far one hazy violet, near one nearly black.
-    auto ridge = [&](Rng& r, double baseY, double amp, int steps) {
+    const Noise land(0x1A7D0003);
+    // Crest line between `top` (highest peak) and `bottom` (deepest valley).
+    auto ridge = [&](double row, double top, double bottom, double scale) {
         std::vector<Point> pts;
-        pts.push_back({-20, static_cast<double>(kH + 10)});
-        double y = baseY;
-        for (int i = 0; i <= steps; ++i) {
-            const double x = -20.0 + (kW + 40.0) * i / steps;
-            const double peak = (i % 2 == 0) ? -amp * r.range(0.3, 1.0) : amp * r.range(0.0, 0.5);
-            y = std::clamp(baseY + peak + r.range(-amp, amp) * 0.25, baseY - amp * 1.2, baseY + amp * 0.6);
-            pts.push_back({x + r.range(-12, 12), y});
+        double lo = 1e9;
+        double hi = -1e9;
+        for (double x = -20; x <= kW + 20; x += 3) {
+            // Ridged noise: sharp crests, rounded valleys.
+            double h = 0.0;
+            double w = 1.0;
+            double f = 1.0 / scale;
+            for (int o = 0; o < 5; ++o) {
+                const double n = land.at(x * f, row + o * 7.3, 4096);
+                h += w * (1.0 - std::abs(n));
+                w *= 0.45;
+                f *= 2.1;
+            }
+            pts.push_back({x, h});
+            lo = std::min(lo, h);
+            hi = std::max(hi, h);
         }
-        pts.push_back({kW + 20.0, static_cast<double>(kH + 10)});
+        for (Point& p : pts) p.y = mix(bottom, top, (p.y - lo) / (hi - lo));
+        pts.insert(pts.begin(), Point{-20, kH + 10.0});
+        pts.push_back({kW + 20.0, kH + 10.0});
         return pts;
     };
-    const std::vector<Point> far = ridge(rng, 250, 55, 44);
-    const std::vector<Point> near = ridge(rng, 305, 45, 30);
+    const std::vector<Point> far = ridge(3.0, 185, 290, 300);
+    const std::vector<Point> near = ridge(11.0, 250, 335, 220);
 
     glow(c, 10, 0.8, CAIRO_OPERATOR_OVER, [&](cairo_t* g) {
         polygon(g, far);
@@ -175,14 +188,34 @@ Canvas makeIntroGround() {
     });
     polygon(cr, far);
     {
-        PatternPtr p(cairo_pattern_create_linear(0, 190, 0, kH));
-        addStop(p.get(), 0.0, {0.20, 0.10, 0.32});
-        addStop(p.get(), 1.0, {0.05, 0.03, 0.10});
+        PatternPtr p(cairo_pattern_create_linear(0, 170, 0, kH));
+        addStop(p.get(), 0.0, {0.24, 0.12, 0.38});
+        addStop(p.get(), 0.6, {0.09, 0.05, 0.17});
+        addStop(p.get(), 1.0, {0.04, 0.02, 0.08});
         cairo_set_source(cr, p.get());
     }
     cairo_fill_preserve(cr);
     cairo_set_line_width(cr, 2);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_source_rgba(cr, 1.0, 0.55, 1.0, 0.9);
+    cairo_stroke(cr);
+
+    glow(c, 8, 0.7, CAIRO_OPERATOR_OVER, [&](cairo_t* g) {
+        polygon(g, near);
+        cairo_set_line_width(g, 5);
+        cairo_set_source_rgba(g, 0.2, 0.8, 1.0, 0.8);
+        cairo_stroke(g);
+    });
+    polygon(cr, near);
+    {
+        PatternPtr p(cairo_pattern_create_linear(0, 250, 0, kH));
+        addStop(p.get(), 0.0, {0.08, 0.05, 0.14});
+        addStop(p.get(), 1.0, {0.01, 0.01, 0.03});
+        cairo_set_source(cr, p.get());
+    }
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 2.0);
+    cairo_set_source_rgba(cr, 0.4, 0.9, 1.0, 0.9);
     cairo_stroke(cr);
 
     // Crystal shards jutting from the near ground.
@@ -193,56 +226,52 @@ Canvas makeIntroGround() {
         double lean;
     };
     std::vector<Shard> shards;
-    for (int cluster = 0; cluster < 7; ++cluster) {
-        const double cx = 120 + cluster * 280 + rng.range(-60, 60);
-        const int count = 2 + rng.below(3);
+    for (const double cx : {230.0, 690.0, 1330.0, 1760.0}) {
+        const int count = 3 + rng.below(3);
         for (int k = 0; k < count; ++k) {
-            shards.push_back({cx + rng.range(-35, 35), rng.range(40, 95), rng.range(10, 20),
-                              rng.range(-0.35, 0.35)});
+            const double big = k == 0 ? 1.0 : rng.range(0.4, 0.8);
+            shards.push_back({cx + rng.range(-40, 40), 110 * big, 18 * big + 4, rng.range(-0.4, 0.4)});
         }
     }
     auto shardShape = [&](cairo_t* g, const Shard& s) {
-        const double baseY = kH - 22.0;
+        const double baseY = kH + 4.0;
         const double tipX = s.x + s.lean * s.h;
         cairo_new_path(g);
         cairo_move_to(g, s.x - s.w, baseY);
-        cairo_line_to(g, tipX - s.w * 0.55, baseY - s.h * 0.8);
+        cairo_line_to(g, tipX - s.w * 0.6, baseY - s.h * 0.82);
         cairo_line_to(g, tipX, baseY - s.h);
-        cairo_line_to(g, tipX + s.w * 0.55, baseY - s.h * 0.8);
+        cairo_line_to(g, tipX + s.w * 0.6, baseY - s.h * 0.82);
         cairo_line_to(g, s.x + s.w, baseY);
         cairo_close_path(g);
     };
-    glow(c, 14, 0.9, CAIRO_OPERATOR_ADD, [&](cairo_t* g) {
+    glow(c, 16, 0.9, CAIRO_OPERATOR_ADD, [&](cairo_t* g) {
         for (const Shard& s : shards) {
             shardShape(g, s);
-            cairo_set_source_rgba(g, 0.2, 0.85, 1.0, 0.8);
+            cairo_set_source_rgba(g, 0.2, 0.85, 1.0, 0.7);
             cairo_fill(g);
         }
     });
     for (const Shard& s : shards) {
         shardShape(cr, s);
         PatternPtr p(cairo_pattern_create_linear(s.x - s.w, 0, s.x + s.w, 0));
-        addStop(p.get(), 0.0, {0.55, 0.95, 1.0}, 0.95);
-        addStop(p.get(), 0.5, {0.15, 0.55, 0.85}, 0.9);
-        addStop(p.get(), 1.0, {0.05, 0.2, 0.45}, 0.95);
+        addStop(p.get(), 0.0, {0.6, 0.97, 1.0}, 0.97);
+        addStop(p.get(), 0.45, {0.2, 0.6, 0.9}, 0.95);
+        addStop(p.get(), 0.5, {0.08, 0.3, 0.6}, 0.95);
+        addStop(p.get(), 1.0, {0.03, 0.12, 0.35}, 0.97);
         cairo_set_source(cr, p.get());
         cairo_fill_preserve(cr);
         cairo_set_line_width(cr, 1.5);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_set_source_rgba(cr, 0.8, 1.0, 1.0, 0.9);
         cairo_stroke(cr);
+        // Central facet edge.
+        const double tipX = s.x + s.lean * s.h;
+        cairo_move_to(cr, tipX, kH + 4.0 - s.h);
+        cairo_line_to(cr, s.x + s.w * 0.05, kH + 4.0);
+        cairo_set_line_width(cr, 1.0);
+        cairo_set_source_rgba(cr, 0.9, 1.0, 1.0, 0.6);
+        cairo_stroke(cr);
     }
-
-    polygon(cr, near);
-    {
-        PatternPtr p(cairo_pattern_create_linear(0, 250, 0, kH));
-        addStop(p.get(), 0.0, {0.07, 0.04, 0.12});
-        addStop(p.get(), 1.0, {0.01, 0.01, 0.03});
-        cairo_set_source(cr, p.get());
-    }
-    cairo_fill_preserve(cr);
-    cairo_set_line_width(cr, 2.5);
-    cairo_set_source_rgba(cr, 0.3, 0.85, 1.0, 0.85);
-    cairo_stroke(cr);
 
     // Let the top fade out so titles written over it stay readable.
     c.fade([](double, double y) { return smoothstep(20.0, 170.0, y); });
