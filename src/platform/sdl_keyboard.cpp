@@ -1,0 +1,44 @@
+// Key events in, the per-tick keyboard out.
+#include <SDL.h>
+
+#include "sdl_platform.h"
+
+namespace shardfall {
+
+namespace {
+size_t index(Key key) { return static_cast<size_t>(key); }
+}  // namespace
+
+bool KeyTracker::held(Key key) const { return down_[index(key)] || pressed_[index(key)]; }
+
+bool KeyTracker::wentDown(Key key) const { return pressed_[index(key)]; }
+
+void KeyTracker::keyDown(Key key, bool repeat) {
+    // A down event for a key that is already down is a repeat as well.
+    if (repeat || down_[index(key)]) return;
+    down_[index(key)] = true;
+    pressed_[index(key)] = true;
+}
+
+void KeyTracker::keyUp(Key key) { down_[index(key)] = false; }
+
+void KeyTracker::tickDone() { pressed_.fill(false); }
+
+bool KeyFromSdl(int32_t keycode, Key& key) {
+    switch (keycode) {
+        case SDLK_ESCAPE: key = Key::Escape; return true;
+        case SDLK_m: key = Key::M; return true;
+        case SDLK_p: key = Key::P; return true;
+        case SDLK_SPACE: key = Key::Space; return true;
+        case SDLK_UP: key = Key::Up; return true;
+        case SDLK_DOWN: key = Key::Down; return true;
+        case SDLK_LEFT: key = Key::Left; return true;
+        case SDLK_RIGHT: key = Key::Right; return true;
+        case SDLK_e: key = Key::E; return true;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: key = Key::Enter; return true;
+        default: return false;
+    }
+}
+
+}  // namespace shardfall

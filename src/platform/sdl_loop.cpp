@@ -1,0 +1,125 @@
+// The window and the game loop: events, fixed-rate ticks, one draw a frame.
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
+
+#include "sdl_platform.h"
+
+namespace shardfall {
+
+namespace {
+
+constexpr int kWindowedWidth = 1280;  // window pixels, when full screen was not asked for
+constexpr int kWindowedHeight = 720;
+constexpr int64_t kDefaultRefreshHz = 60;
+
+int64_t monotonicNs() {
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Everything the loop opens, closed in reverse order whatever way run ends.
+struct Session {
+    bool videoStarted = false;
+    SDL_Window* window = nullptr;
+    std::shared_ptr<RenderContext> context;
+
+    ~Session() {
+        if (context) {
+            SDL_Renderer* renderer = context->renderer;
+            // Expire the context first: images and faces then know that
+            // their textures go with the renderer.
+            context.reset();
+            if (renderer) SDL_DestroyRenderer(renderer);
+        }
+        if (window) SDL_DestroyWindow(window);
+        if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+}  // namespace
+
+Status SdlGameLoop::run(LoopClient& client) {
+    Session session;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return Error{std::string("open display: ") + SDL_GetError()};
+    session.videoStarted = true;
+
+    const Uint32 flags = fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
+    session.window = SDL_CreateWindow("Shardfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      kWindowedWidth, kWindowedHeight, flags | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!session.window) return Error{std::string("open window: ") + SDL_GetError()};
+
+    SDL_Renderer* renderer =
+        SDL_CreateRenderer(session.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(session.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) return Error{std::string("open renderer: ") + SDL_GetError()};
+    session.context = std::make_shared<RenderContext>(RenderContext{renderer});
+
+    SDL_ShowCursor(SDL_DISABLE);
+
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    const bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    int64_t refreshHz = kDefaultRefreshHz;
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(session.window, &mode) == 0 && mode.refresh_rate > 0)
+        refreshHz = mode.refresh_rate;
+    // Without vsync the pacer caps frames at the display's rate. With vsync
+    // presenting waits for the display; the pacer then only guards against a
+    // vsync that does not actually wait.
+    FramePacer pacer(1'000'000'000 / (vsync ? 2 * refreshHz : refreshHz));
+
+    TickScheduler scheduler;
+    int64_t logicalW = 0, logicalH = 0;
+    int64_t last = monotonicNs();
+    for (;;) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            Key key;
+            switch (event.type) {
+                case SDL_QUIT:
+                    return Ok{};
+                case SDL_KEYDOWN:
+                    if (KeyFromSdl(event.key.keysym.sym, key)) keys_.keyDown(key, event.key.repeat != 0);
+                    break;
+                case SDL_KEYUP:
+                    if (KeyFromSdl(event.key.keysym.sym, key)) keys_.keyUp(key);
+                    break;
+                default:
+                    break;
+            }
+        }
+
+        const int64_t now = monotonicNs();
+        const int ticks = scheduler.ticksFor(now - last);
+        last = now;
+        for (int i = 0; i < ticks; i++) {
+            if (!client.Update()) return Ok{};
+            keys_.tickDone();
+        }
+
+        int pixelW = 0, pixelH = 0;
+        SDL_GetRendererOutputSize(renderer, &pixelW, &pixelH);
+        int64_t w = 0, h = 0;
+        client.Layout(pixelW, pixelH, w, h);
+        if (w > 0 && h > 0 && (w != logicalW || h != logicalH)) {
+            SDL_RenderSetLogicalSize(renderer, static_cast<int>(w), static_cast<int>(h));
+            logicalW = w;
+            logicalH = h;
+        }
+
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SdlScreen screen(session.context, logicalW, logicalH,
+                         logicalW > 0 ? static_cast<double>(pixelW) / logicalW : 1.0);
+        client.Draw(screen);
+        SDL_RenderPresent(renderer);
+
+        if (int64_t sleep = pacer.sleepNs(monotonicNs()); sleep > 0)
+            std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
+    }
+}
+
+}  // namespace shardfall

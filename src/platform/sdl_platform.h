@@ -1,0 +1,249 @@
+// The SDL side of the game: wall clock, random source, PNG images, the text
+// face, the keyboard and the game loop with its window. Thin on purpose: no
+// game rule lives here, only the translation between SDL and the small
+// interfaces of src/logic/platform.h and loaders.h.
+//
+// Units: screen units are those of the logical screen the game asks for
+// (1920 wide); window pixels are the renderer's output pixels. Durations of
+// the loop are nanoseconds of the monotonic clock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "loaders.h"
+#include "platform.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+typedef struct _TTF_Font TTF_Font;
+
+namespace shardfall {
+
+// ---------------------------------------------------------------- clock ----
+
+// Milliseconds since the Unix epoch, truncated.
+class SystemClock : public Clock {
+public:
+    int64_t nowMs() override;
+};
+
+// --------------------------------------------------------------- random ----
+
+class SystemRandom : public Random {
+public:
+    SystemRandom();
+    double float01() override;           // uniform in [0, 1)
+    int64_t intN(int64_t n) override;    // uniform in [0, n); 0 when n <= 0
+
+private:
+    std::mt19937_64 engine_;
+};
+
+// ------------------------------------------------------- render context ----
+
+// One renderer's lifetime. Images and faces create their textures lazily for
+// the context they are drawn with; they hold it weakly, so a texture is
+// destroyed by its owner only while the renderer still exists (destroying a
+// renderer frees all of its textures).
+struct RenderContext {
+    SDL_Renderer* renderer = nullptr;
+};
+
+// --------------------------------------------------------------- images ----
+
+// A decoded RGBA picture. The pixels stay in memory; the texture is made on
+// the first draw with a renderer (images load before the window exists).
+class SdlImage : public Image {
+public:
+    explicit SdlImage(SDL_Surface* rgba);  // takes ownership
+    ~SdlImage() override;
+    SdlImage(const SdlImage&) = delete;
+    SdlImage& operator=(const SdlImage&) = delete;
+
+    int64_t width() const override;
+    int64_t height() const override;
+    // The texture for this context, made on first use; nullptr on failure.
+    SDL_Texture* texture(const std::shared_ptr<RenderContext>& context) const;
+
+private:
+    SDL_Surface* surface_;
+    mutable std::weak_ptr<RenderContext> context_;
+    mutable SDL_Texture* texture_ = nullptr;
+};
+
+class SdlImageLoader : public ImageLoader {
+public:
+    // Errors: "open PATH: reason" when the file cannot be opened,
+    // "decode PATH: reason" when its content is no decodable image.
+    Result<ImageRef> load(const std::string& path) override;
+};
+
+// ----------------------------------------------------------------- text ----
+
+// The TrueType bytes, shared by every face made from them.
+using FontBytes = std::shared_ptr<const std::vector<unsigned char>>;
+
+// One face of the font: `size` screen units (the point size at scale 1).
+// It opens the font again at every pixel size it is drawn at, so scaled text
+// is rasterised at its final size, and keeps the rasterised strings.
+class SdlTextFace : public TextFace {
+public:
+    SdlTextFace(FontBytes bytes, double size);
+    ~SdlTextFace() override;
+    SdlTextFace(const SdlTextFace&) = delete;
+    SdlTextFace& operator=(const SdlTextFace&) = delete;
+
+    // Advance width in screen units at scale 1.
+    double advance(const std::string& utf8) const override;
+    double size() const { return size_; }
+
+    // The rasterised string at `pixelSize` window pixels a em (white glyphs,
+    // its height the line box), cached per context; nullptr for an empty
+    // string or on failure. Sets the texture's size in pixels.
+    SDL_Texture* text(const std::shared_ptr<RenderContext>& context, const std::string& utf8,
+                      int pixelSize, int& texW, int& texH) const;
+
+    // Beyond this many cached strings the least recently drawn one goes.
+    static constexpr size_t kTextCacheLimit = 256;
+    size_t cachedTexts() const { return textCache_.size(); }
+
+private:
+    struct CachedText {
+        SDL_Texture* texture;
+        int w, h;
+        std::list<std::pair<int, std::string>>::iterator lru;
+    };
+    TTF_Font* font(int pixelSize) const;
+    void dropTexts() const;
+
+    FontBytes bytes_;
+    double size_;
+    mutable std::map<int, TTF_Font*> fonts_;  // by pixel size
+    mutable std::weak_ptr<RenderContext> context_;
+    mutable std::map<std::pair<int, std::string>, CachedText> textCache_;
+    mutable std::list<std::pair<int, std::string>> lru_;  // most recent first
+};
+
+class SdlFontSource : public FontSource {
+public:
+    explicit SdlFontSource(FontBytes bytes) : bytes_(std::move(bytes)) {}
+    std::shared_ptr<TextFace> face(double size) override;
+
+private:
+    FontBytes bytes_;
+};
+
+class SdlFontLoader : public FontLoader {
+public:
+    // Copies the bytes; garbage is an error ("font: reason").
+    Result<std::shared_ptr<FontSource>> parse(const unsigned char* data, size_t size) override;
+};
+
+// ------------------------------------------------------------- keyboard ----
+
+// The keyboard as the ticks see it, fed with key events between ticks.
+// A press is seen as `wentDown` (and `held`) in the first tick after it, even
+// when the key was released again before that tick; repeats are ignored.
+class KeyTracker : public Keyboard {
+public:
+    bool held(Key key) const override;
+    bool wentDown(Key key) const override;
+
+    void keyDown(Key key, bool repeat);
+    void keyUp(Key key);
+    // Called after every tick: presses count in one tick only.
+    void tickDone();
+
+private:
+    static constexpr size_t kKeys = static_cast<size_t>(Key::Enter) + 1;
+    std::array<bool, kKeys> down_{};     // physically down now
+    std::array<bool, kKeys> pressed_{};  // went down since the last tick
+};
+
+// The game's key for an SDL key code (SDL_Keycode); false for other keys.
+bool KeyFromSdl(int32_t keycode, Key& key);
+
+// -------------------------------------------------------------- timing ----
+
+// Fixed 60 ticks per second from the measured frame times. The accumulator
+// starts half a tick full, so the jitter of a frame cadence near 60 Hz does
+// not make single frames run zero or two ticks.
+class TickScheduler {
+public:
+    static constexpr int64_t kTicksPerSecond = 60;
+    static constexpr int kMaxTicksPerFrame = 8;
+    // Ticks to run for a frame that follows the previous one after
+    // `elapsedNs` nanoseconds; at most kMaxTicksPerFrame (the rest of a long
+    // stall is dropped).
+    int ticksFor(int64_t elapsedNs);
+
+private:
+    static constexpr int64_t kSecondNs = 1'000'000'000;
+    int64_t accumulator_ = kSecondNs / 2;  // nanoseconds × 60
+};
+
+// Sleeps frames up to a given rate when the display does not pace them.
+class FramePacer {
+public:
+    explicit FramePacer(int64_t periodNs) : periodNs_(periodNs) {}
+    // How long to sleep now (given the monotonic time) so frames come at most
+    // once a period; a frame late by more than a period restarts the cadence.
+    int64_t sleepNs(int64_t nowNs);
+
+private:
+    int64_t periodNs_;
+    int64_t nextNs_ = -1;
+};
+
+// --------------------------------------------------------------- screen ----
+
+// Draws onto a renderer in logical screen units.
+class SdlScreen : public Screen {
+public:
+    // `pixelsPerUnit`: window pixels per screen unit (the logical scale).
+    SdlScreen(std::shared_ptr<RenderContext> context, int64_t width, int64_t height,
+              double pixelsPerUnit);
+
+    int64_t width() const override { return width_; }
+    int64_t height() const override { return height_; }
+    void drawImage(const Image& image, const Affine& transform) override;
+    void drawImage(const Image& image, const Affine& transform, const ColorScale& color) override;
+    void drawText(const TextFace& face, const std::string& utf8, double x, double y,
+                  TextAlign align, double scale, const ColorScale& color) override;
+
+private:
+    void copy(SDL_Texture* texture, double w, double h, const Affine& transform,
+              const ColorScale& color);
+
+    std::shared_ptr<RenderContext> context_;
+    int64_t width_, height_;
+    double pixelsPerUnit_;
+};
+
+// ------------------------------------------------------------ game loop ----
+
+class SdlGameLoop : public GameLoop {
+public:
+    void requestFullscreen() override { fullscreen_ = true; }
+    Keyboard& keyboard() override { return keys_; }
+    // Opens the window, runs the loop until Update returns false or the
+    // window is closed (ok), and closes the window again. Fails when no
+    // window or renderer can be made (the text is SDL's).
+    Status run(LoopClient& client) override;
+
+private:
+    bool fullscreen_ = false;
+    KeyTracker keys_;
+};
+
+}  // namespace shardfall

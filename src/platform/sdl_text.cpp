@@ -1,0 +1,146 @@
+// The text face: SDL_ttf over the font bytes held in memory.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+
+#include "sdl_platform.h"
+
+namespace shardfall {
+
+namespace {
+
+// Opens the font at a pixel size (points at 72 dpi are pixels); nullptr and
+// SDL_ttf's error on failure. TTF must be initialised.
+TTF_Font* openFont(const FontBytes& bytes, int pixelSize) {
+    SDL_RWops* memory = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    if (!memory) return nullptr;
+    return TTF_OpenFontRW(memory, 1, pixelSize);
+}
+
+// Decodes the code point at `i` and moves past it. A malformed sequence
+// yields U+FFFD and moves on by one byte, as SDL_ttf does.
+Uint32 nextCodePoint(const std::string& s, size_t& i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = byte(i);
+    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + length > s.size()) {
+        i++;
+        return lead < 0x80 ? lead : 0xFFFD;
+    }
+    Uint32 ch = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length; k++) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            i++;
+            return 0xFFFD;
+        }
+        ch = (ch << 6) | (byte(i + k) & 0x3F);
+    }
+    i += length;
+    return ch;
+}
+
+}  // namespace
+
+SdlTextFace::SdlTextFace(FontBytes bytes, double size) : bytes_(std::move(bytes)), size_(size) {
+    TTF_Init();  // counted; paired with TTF_Quit in the destructor
+}
+
+SdlTextFace::~SdlTextFace() {
+    dropTexts();
+    for (auto& [px, font] : fonts_) TTF_CloseFont(font);
+    TTF_Quit();
+}
+
+TTF_Font* SdlTextFace::font(int pixelSize) const {
+    auto it = fonts_.find(pixelSize);
+    if (it != fonts_.end()) return it->second;
+    TTF_Font* font = openFont(bytes_, pixelSize);
+    if (font) fonts_[pixelSize] = font;
+    return font;
+}
+
+// The sum of the glyphs' advances (with kerning, as the text is drawn), not
+// the ink box: a glyph may reach past its advance.
+double SdlTextFace::advance(const std::string& utf8) const {
+    if (utf8.empty()) return 0;
+    const int base = std::max(1, static_cast<int>(std::lround(size_)));
+    TTF_Font* f = font(base);
+    if (!f) return 0;
+    int64_t total = 0;
+    Uint32 previous = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        const Uint32 ch = nextCodePoint(utf8, i);
+        int minX, maxX, minY, maxY, adv = 0;
+        if (TTF_GlyphMetrics32(f, ch, &minX, &maxX, &minY, &maxY, &adv) == 0) total += adv;
+        if (previous) total += TTF_GetFontKerningSizeGlyphs32(f, previous, ch);
+        previous = ch;
+    }
+    return static_cast<double>(total) * (size_ / base);
+}
+
+void SdlTextFace::dropTexts() const {
+    if (!context_.expired())
+        for (auto& [key, cached] : textCache_) SDL_DestroyTexture(cached.texture);
+    textCache_.clear();
+    lru_.clear();
+}
+
+SDL_Texture* SdlTextFace::text(const std::shared_ptr<RenderContext>& context,
+                               const std::string& utf8, int pixelSize, int& texW,
+                               int& texH) const {
+    if (utf8.empty() || pixelSize < 1) return nullptr;
+    if (context_.lock() != context) {
+        dropTexts();
+        context_ = context;
+    }
+    auto key = std::make_pair(pixelSize, utf8);
+    auto it = textCache_.find(key);
+    if (it != textCache_.end()) {
+        lru_.splice(lru_.begin(), lru_, it->second.lru);
+        texW = it->second.w;
+        texH = it->second.h;
+        return it->second.texture;
+    }
+
+    TTF_Font* f = font(pixelSize);
+    if (!f) return nullptr;
+    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(f, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!glyphs) return nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(context->renderer, glyphs);
+    texW = glyphs->w;
+    texH = glyphs->h;
+    SDL_FreeSurface(glyphs);
+    if (!texture) return nullptr;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+
+    if (textCache_.size() >= kTextCacheLimit) {
+        auto oldest = textCache_.find(lru_.back());
+        SDL_DestroyTexture(oldest->second.texture);
+        textCache_.erase(oldest);
+        lru_.pop_back();
+    }
+    lru_.push_front(key);
+    textCache_.emplace(std::move(key), CachedText{texture, texW, texH, lru_.begin()});
+    return texture;
+}
+
+std::shared_ptr<TextFace> SdlFontSource::face(double size) {
+    return std::make_shared<SdlTextFace>(bytes_, size);
+}
+
+Result<std::shared_ptr<FontSource>> SdlFontLoader::parse(const unsigned char* data, size_t size) {
+    if (!data || size == 0) return Error{"font: no font data"};
+    if (size > static_cast<size_t>(INT32_MAX)) return Error{"font: font data too large"};
+    if (TTF_Init() != 0) return Error{std::string("font: ") + TTF_GetError()};
+    auto bytes = std::make_shared<const std::vector<unsigned char>>(data, data + size);
+    TTF_Font* probe = openFont(bytes, 24);
+    std::string reason = probe ? "" : TTF_GetError();
+    if (probe) TTF_CloseFont(probe);
+    TTF_Quit();
+    if (!probe) return Error{"font: " + (reason.empty() ? std::string("not a TrueType font") : reason)};
+    return std::shared_ptr<FontSource>(std::make_shared<SdlFontSource>(std::move(bytes)));
+}
+
+}  // namespace shardfall

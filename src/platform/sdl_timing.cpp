@@ -1,0 +1,28 @@
+// The fixed tick rate and the frame cap.
+#include <algorithm>
+
+#include "sdl_platform.h"
+
+namespace shardfall {
+
+int TickScheduler::ticksFor(int64_t elapsedNs) {
+    // Anything beyond a second is a stall whose ticks are dropped anyway;
+    // clamping keeps the arithmetic small.
+    elapsedNs = std::clamp<int64_t>(elapsedNs, 0, kSecondNs);
+    accumulator_ += elapsedNs * kTicksPerSecond;
+    int64_t ticks = accumulator_ / kSecondNs;
+    accumulator_ %= kSecondNs;
+    return static_cast<int>(std::min<int64_t>(ticks, kMaxTicksPerFrame));
+}
+
+int64_t FramePacer::sleepNs(int64_t nowNs) {
+    if (nextNs_ < 0 || nowNs >= nextNs_ + periodNs_) {
+        nextNs_ = nowNs + periodNs_;
+        return 0;
+    }
+    const int64_t sleep = std::max<int64_t>(0, nextNs_ - nowNs);
+    nextNs_ += periodNs_;
+    return sleep;
+}
+
+}  // namespace shardfall

@@ -1,0 +1,449 @@
+// PNG loading, the text face and drawing through SdlScreen, rendered by SDL's
+// software renderer into a surface whose pixels the tests read back.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "font_data.h"
+#include "sdl_platform.h"
+
+using namespace shardfall;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Rgba {
+    Uint8 r, g, b, a;
+    bool operator==(const Rgba&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgba& c) {
+    return os << "rgba(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a) << ")";
+}
+
+constexpr Rgba kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kBlack{0, 0, 0, 255},
+    kClear{0, 0, 0, 0};
+
+// A fresh temporary directory, removed with the object.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "shardfall-platform-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    std::string file(const std::string& name) const { return (fs::path(path) / name).string(); }
+    std::string path;
+};
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Writes a PNG whose rows are given top first.
+void writePng(const std::string& path, int w, int h, const std::vector<Rgba>& pixels) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(s, nullptr);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const Rgba& c = pixels[y * w + x];
+            Uint8* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4;
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+        }
+    ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+}
+
+// ------------------------------------------------------------- loading ----
+
+TEST(SdlImageLoader, LoadsAPngWithItsSize) {
+    TempDir dir;
+    writePng(dir.file("a.png"), 5, 3, std::vector<Rgba>(15, kRed));
+    SdlImageLoader loader;
+    auto image = loader.load(dir.file("a.png"));
+    ASSERT_TRUE(image.ok()) << image.error().text;
+    EXPECT_EQ((*image)->width(), 5);
+    EXPECT_EQ((*image)->height(), 3);
+}
+
+TEST(SdlImageLoader, BadFilesAreErrorsNamingThePath) {
+    TempDir dir;
+    writePng(dir.file("good.png"), 16, 16, std::vector<Rgba>(256, kBlue));
+    const std::string png = readFile(dir.file("good.png"));
+    ASSERT_GT(png.size(), 60u);
+
+    SDL_Surface* bmp = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_SaveBMP(bmp, dir.file("picture.bmp").c_str());
+    SDL_FreeSurface(bmp);
+
+    writeFile(dir.file("empty.png"), "");
+    writeFile(dir.file("header_only.png"), png.substr(0, 8));
+    writeFile(dir.file("truncated.png"), png.substr(0, png.size() / 2));
+    writeFile(dir.file("text.png"), "this is not a picture\n");
+    fs::create_directory(dir.file("folder.png"));
+
+    struct Case {
+        std::string name, prefix;
+    } cases[] = {
+        {"missing.png", "open "},       {"empty.png", "decode "},
+        {"header_only.png", "decode "}, {"truncated.png", "decode "},
+        {"text.png", "decode "},        {"picture.bmp", "decode "},
+        {"folder.png", "decode "},
+    };
+    SdlImageLoader loader;
+    for (const auto& c : cases) {
+        const std::string path = dir.file(c.name);
+        auto image = loader.load(path);
+        ASSERT_FALSE(image.ok()) << c.name;
+        const std::string& text = image.error().text;
+        EXPECT_EQ(text.rfind(c.prefix + path + ": ", 0), 0u) << text;
+        EXPECT_GT(text.size(), c.prefix.size() + path.size() + 2) << "no reason given: " << text;
+    }
+    auto missing = loader.load(dir.file("missing.png"));
+    EXPECT_NE(missing.error().text.find("No such file or directory"), std::string::npos)
+        << missing.error().text;
+}
+
+TEST(SdlFontLoader, RejectsGarbageAndAcceptsTheGamesFont) {
+    SdlFontLoader loader;
+    const std::string garbage(4096, 'x');
+    const unsigned char* g = reinterpret_cast<const unsigned char*>(garbage.data());
+    struct Case {
+        const unsigned char* data;
+        size_t size;
+    } bad[] = {{g, garbage.size()}, {g, 0}, {nullptr, 0}, {fontData(), 100}};
+    for (const auto& c : bad) {
+        auto font = loader.parse(c.data, c.size);
+        ASSERT_FALSE(font.ok()) << c.size;
+        EXPECT_EQ(font.error().text.rfind("font: ", 0), 0u) << font.error().text;
+    }
+    EXPECT_TRUE(loader.parse(fontData(), fontSize()).ok());
+}
+
+std::shared_ptr<TextFace> gameFace(double size = 24) {
+    SdlFontLoader loader;
+    auto source = loader.parse(fontData(), fontSize());
+    if (!source.ok()) return nullptr;
+    return (*source)->face(size);
+}
+
+TEST(SdlTextFace, MonospacedAdvanceInScreenUnits) {
+    auto face = gameFace();
+    ASSERT_TRUE(face);
+    const double a = face->advance("A");
+    EXPECT_GT(a, 0);
+    EXPECT_EQ(face->advance("W"), a);
+    EXPECT_EQ(face->advance("i"), a);
+    EXPECT_NEAR(face->advance("SCORE 123"), 9 * a, 1.0);
+    EXPECT_NEAR(face->advance("äöü"), 3 * a, 1.0);  // UTF-8, code points not bytes
+    EXPECT_EQ(face->advance(""), 0);
+    // Malformed UTF-8 is measured as replacement characters, never read past.
+    EXPECT_EQ(face->advance("\xC3"), face->advance("\xEF\xBF\xBD"));
+    EXPECT_EQ(face->advance("A\xE2\x82"), 3 * a);
+    // A monospaced face of 24 units advances a bit over half its size.
+    EXPECT_GT(a, 10);
+    EXPECT_LT(a, 18);
+    auto big = gameFace(48);
+    EXPECT_NEAR(big->advance("A"), 2 * a, 1.0);
+}
+
+// ------------------------------------------------------------- drawing ----
+
+// A software renderer drawing into an RGBA surface of w × h pixels, with a
+// logical screen of the same size (one pixel a screen unit) unless a
+// logical size is set.
+class Canvas {
+public:
+    Canvas(int w, int h) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        context = std::make_shared<RenderContext>(RenderContext{SDL_CreateSoftwareRenderer(surface)});
+        clear();
+    }
+    ~Canvas() {
+        SDL_Renderer* r = context->renderer;
+        context.reset();
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(surface);
+    }
+    void clear() {
+        SDL_SetRenderDrawColor(context->renderer, 0, 0, 0, 255);
+        SDL_RenderClear(context->renderer);
+    }
+    SdlScreen screen(int64_t logicalW = 0, int64_t logicalH = 0) {
+        if (logicalW == 0) return SdlScreen(context, surface->w, surface->h, 1.0);
+        SDL_RenderSetLogicalSize(context->renderer, int(logicalW), int(logicalH));
+        return SdlScreen(context, logicalW, logicalH, double(surface->w) / double(logicalW));
+    }
+    Rgba at(int x, int y) const {
+        SDL_RenderFlush(context->renderer);
+        const Uint8* p = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+    // Bounding box of the pixels that are not black; false when there are none.
+    bool litBox(int& x0, int& y0, int& x1, int& y1) const {
+        x0 = y0 = 1 << 30;
+        x1 = y1 = -1;
+        for (int y = 0; y < surface->h; y++)
+            for (int x = 0; x < surface->w; x++) {
+                Rgba c = at(x, y);
+                if (c.r || c.g || c.b) {
+                    x0 = std::min(x0, x), y0 = std::min(y0, y);
+                    x1 = std::max(x1, x), y1 = std::max(y1, y);
+                }
+            }
+        return x1 >= 0;
+    }
+    SDL_Surface* surface;
+    std::shared_ptr<RenderContext> context;
+};
+
+class Drawing : public ::testing::Test {
+protected:
+    ImageRef load(int w, int h, const std::vector<Rgba>& pixels) {
+        const std::string path = dir.file("img" + std::to_string(count++) + ".png");
+        writePng(path, w, h, pixels);
+        auto image = SdlImageLoader().load(path);
+        EXPECT_TRUE(image.ok());
+        return image.ok() ? *image : nullptr;
+    }
+    TempDir dir;
+    int count = 0;
+};
+
+TEST_F(Drawing, TranslatedAndScaledImageCoversItsRect) {
+    Canvas canvas(32, 32);
+    auto image = load(2, 2, std::vector<Rgba>(4, kRed));
+    auto screen = canvas.screen();
+    Affine t;
+    t.scale(3).translate(10, 5);  // covers x 10..15, y 5..10
+    screen.drawImage(*image, t);
+    int x0, y0, x1, y1;
+    ASSERT_TRUE(canvas.litBox(x0, y0, x1, y1));
+    EXPECT_EQ(x0, 10);
+    EXPECT_EQ(y0, 5);
+    EXPECT_EQ(x1, 15);
+    EXPECT_EQ(y1, 10);
+    EXPECT_EQ(canvas.at(12, 7), kRed);
+}
+
+TEST_F(Drawing, NearestNeighbourSampling) {
+    Canvas canvas(32, 8);
+    auto image = load(2, 1, {kRed, kBlue});
+    auto screen = canvas.screen();
+    Affine t;
+    t.scale(8);
+    screen.drawImage(*image, t);
+    // Scaled 8 times: eight pure red columns, then eight pure blue ones.
+    for (int x = 0; x < 16; x++) EXPECT_EQ(canvas.at(x, 4), x < 8 ? kRed : kBlue) << x;
+}
+
+TEST_F(Drawing, RotationTurnsClockwiseAboutTheTopLeftCorner) {
+    // A 4 × 2 image, left half red and right half blue.
+    auto image = load(4, 2, {kRed, kRed, kBlue, kBlue, kRed, kRed, kBlue, kBlue});
+    struct Case {
+        double angle;
+        int x0, y0, x1, y1;  // the lit box
+        int redX, redY, blueX, blueY;
+    } cases[] = {
+        // Quarter turn clockwise: the image's x axis points down the screen
+        // and its y axis to the left of the corner at (20, 20).
+        {std::numbers::pi / 2, 18, 20, 19, 23, 18, 20, 18, 23},
+        // Half turn: the picture lies up and left of the corner.
+        {std::numbers::pi, 16, 18, 19, 19, 19, 18, 16, 18},
+        // Three quarters: the x axis points up.
+        {-std::numbers::pi / 2, 20, 16, 21, 19, 20, 19, 20, 16},
+    };
+    for (const auto& c : cases) {
+        Canvas canvas(40, 40);
+        auto screen = canvas.screen();
+        Affine t;
+        t.rotate(c.angle).translate(20, 20);
+        screen.drawImage(*image, t);
+        int x0, y0, x1, y1;
+        ASSERT_TRUE(canvas.litBox(x0, y0, x1, y1)) << c.angle;
+        EXPECT_NEAR(x0, c.x0, 1) << c.angle;
+        EXPECT_NEAR(y0, c.y0, 1) << c.angle;
+        EXPECT_NEAR(x1, c.x1, 1) << c.angle;
+        EXPECT_NEAR(y1, c.y1, 1) << c.angle;
+        EXPECT_EQ((x1 - x0 + 1) * (y1 - y0 + 1), 8) << c.angle;
+        EXPECT_EQ(canvas.at(c.redX, c.redY), kRed) << c.angle;
+        EXPECT_EQ(canvas.at(c.blueX, c.blueY), kBlue) << c.angle;
+    }
+}
+
+TEST_F(Drawing, FadeBlendsOverWhatIsThereAndIsResetAfterwards) {
+    Canvas canvas(8, 8);
+    auto red = load(8, 8, std::vector<Rgba>(64, kRed));
+    auto blue = load(8, 8, std::vector<Rgba>(64, kBlue));
+    auto halfClear = load(1, 1, {Rgba{255, 255, 255, 128}});
+    auto screen = canvas.screen();
+    screen.drawImage(*red, Affine{});
+    screen.drawImage(*blue, Affine{}, ColorScale::fade(0.5f));
+    Rgba mixed = canvas.at(4, 4);
+    EXPECT_NEAR(mixed.r, 128, 2);
+    EXPECT_NEAR(mixed.b, 128, 2);
+
+    screen.drawImage(*blue, Affine{}, ColorScale::fade(0.0f));  // invisible
+    EXPECT_EQ(canvas.at(4, 4), mixed);
+
+    screen.drawImage(*blue, Affine{});  // unfaded again: the fade did not stick
+    EXPECT_EQ(canvas.at(4, 4), kBlue);
+
+    // Source-over with the image's own alpha.
+    canvas.clear();
+    screen.drawImage(*halfClear, Affine{});
+    EXPECT_NEAR(canvas.at(0, 0).r, 128, 2);
+    EXPECT_EQ(canvas.at(1, 1), kBlack);
+    (void)kClear;
+}
+
+TEST_F(Drawing, LogicalScreenIsScaledToThePixels) {
+    Canvas canvas(64, 32);
+    auto image = load(1, 1, {kRed});
+    auto screen = canvas.screen(16, 8);  // 4 pixels a unit
+    EXPECT_EQ(screen.width(), 16);
+    EXPECT_EQ(screen.height(), 8);
+    Affine t;
+    t.translate(2, 1);
+    screen.drawImage(*image, t);
+    int x0, y0, x1, y1;
+    ASSERT_TRUE(canvas.litBox(x0, y0, x1, y1));
+    EXPECT_EQ(x0, 8);
+    EXPECT_EQ(y0, 4);
+    EXPECT_EQ(x1, 11);
+    EXPECT_EQ(y1, 7);
+}
+
+TEST_F(Drawing, ImageOutlivesItsRenderer) {
+    auto image = load(2, 2, std::vector<Rgba>(4, kRed));
+    {
+        Canvas first(8, 8);
+        first.screen().drawImage(*image, Affine{});
+        EXPECT_EQ(first.at(1, 1), kRed);
+    }
+    // The texture went with the first renderer; a second one gets its own.
+    Canvas second(8, 8);
+    second.screen().drawImage(*image, Affine{});
+    EXPECT_EQ(second.at(1, 1), kRed);
+}
+
+// ---------------------------------------------------------------- text ----
+
+TEST(TextDrawing, AnchorsTheLineBoxAtStartOrCentre) {
+    auto face = gameFace();
+    ASSERT_TRUE(face);
+    const double adv = face->advance("HHHH");
+    struct Case {
+        TextAlign align;
+        double scale;
+        double left;  // expected left end of the advance box
+    } cases[] = {
+        {TextAlign::Start, 1, 100},
+        {TextAlign::Center, 1, 100 - adv / 2},
+        {TextAlign::Start, 2, 100},
+        {TextAlign::Center, 3, 100 - 3 * adv / 2},
+    };
+    for (const auto& c : cases) {
+        Canvas canvas(400, 160);
+        auto screen = canvas.screen();
+        screen.drawText(*face, "HHHH", 100, 20, c.align, c.scale, ColorScale{});
+        int x0, y0, x1, y1;
+        ASSERT_TRUE(canvas.litBox(x0, y0, x1, y1)) << c.scale;
+        const double width = adv * c.scale;
+        // "H" has small side bearings and sits inside the line box.
+        EXPECT_GE(x0, c.left - 1) << c.scale;
+        EXPECT_LE(x0, c.left + 0.3 * width / 4) << c.scale;
+        EXPECT_LE(x1, c.left + width) << c.scale;
+        EXPECT_GE(x1, c.left + width - 0.3 * width / 4) << c.scale;
+        EXPECT_GT(y0, 20) << c.scale;
+        EXPECT_LT(y0, 20 + 12 * c.scale) << c.scale;
+        EXPECT_LT(y1, 20 + 24 * c.scale) << c.scale;
+        const Rgba white = canvas.at((x0 + 1), (y0 + y1) / 2);  // the H's left stem
+        EXPECT_EQ(white, (Rgba{255, 255, 255, 255})) << c.scale;
+    }
+}
+
+TEST(TextDrawing, ScaledTextIsRasterisedAtItsSizeNotStretched) {
+    auto face = gameFace();
+    ASSERT_TRUE(face);
+    // A stretched glyph would have stems exactly twice as wide and blocky
+    // edges; a glyph rasterised at 48 has stems of its own width. Compare
+    // with the face of size 48 drawn at scale 1: the same pixels.
+    auto big = gameFace(48);
+    Canvas a(300, 100), b(300, 100);
+    auto sa = a.screen(), sb = b.screen();
+    sa.drawText(*face, "Sg", 10, 10, TextAlign::Start, 2, ColorScale{});
+    sb.drawText(*big, "Sg", 10, 10, TextAlign::Start, 1, ColorScale{});
+    for (int y = 0; y < 100; y++)
+        for (int x = 0; x < 300; x++) ASSERT_EQ(a.at(x, y), b.at(x, y)) << x << "," << y;
+}
+
+TEST(TextDrawing, CrispOnAWindowLargerThanTheLogicalScreen) {
+    auto face = gameFace();
+    auto big = gameFace(48);
+    // Logical 150 × 50 on 300 × 100 pixels: text of size 24 becomes 48 pixels.
+    Canvas a(300, 100), b(300, 100);
+    auto sa = a.screen(150, 50);
+    auto sb = b.screen();
+    sa.drawText(*face, "Sg", 5, 5, TextAlign::Start, 1, ColorScale{});
+    sb.drawText(*big, "Sg", 10, 10, TextAlign::Start, 1, ColorScale{});
+    for (int y = 0; y < 100; y++)
+        for (int x = 0; x < 300; x++) ASSERT_EQ(a.at(x, y), b.at(x, y)) << x << "," << y;
+}
+
+TEST(TextDrawing, EmptyOrInvisibleTextDrawsNothing) {
+    auto face = gameFace();
+    Canvas canvas(200, 60);
+    auto screen = canvas.screen();
+    screen.drawText(*face, "", 10, 10, TextAlign::Start, 1, ColorScale{});
+    screen.drawText(*face, "HELLO", 10, 10, TextAlign::Start, 1, ColorScale::fade(0));
+    screen.drawText(*face, "HELLO", 10, 10, TextAlign::Start, 0, ColorScale{});
+    int x0, y0, x1, y1;
+    EXPECT_FALSE(canvas.litBox(x0, y0, x1, y1));
+    screen.drawText(*face, "HELLO", 10, 10, TextAlign::Start, 1, ColorScale::fade(0.5f));
+    ASSERT_TRUE(canvas.litBox(x0, y0, x1, y1));
+    Uint8 brightest = 0;
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++) brightest = std::max(brightest, canvas.at(x, y).r);
+    EXPECT_NEAR(brightest, 128, 2);
+}
+
+TEST(TextDrawing, RasterisedTextsAreCachedAndTheCacheIsBounded) {
+    auto face = gameFace();
+    auto* sdlFace = dynamic_cast<SdlTextFace*>(face.get());
+    ASSERT_TRUE(sdlFace);
+    Canvas canvas(200, 60);
+    auto screen = canvas.screen();
+    for (int i = 0; i < 3; i++) screen.drawText(*face, "SCORE", 0, 0, TextAlign::Start, 1, {});
+    EXPECT_EQ(sdlFace->cachedTexts(), 1u);
+    screen.drawText(*face, "SCORE", 0, 0, TextAlign::Start, 2, {});  // another size
+    EXPECT_EQ(sdlFace->cachedTexts(), 2u);
+    for (int i = 0; i < 400; i++)
+        screen.drawText(*face, std::to_string(i), 0, 0, TextAlign::Start, 1, {});
+    EXPECT_EQ(sdlFace->cachedTexts(), SdlTextFace::kTextCacheLimit);
+    // Still draws correctly after evictions, also a text that was evicted.
+    canvas.clear();
+    screen.drawText(*face, "SCORE", 0, 0, TextAlign::Start, 1, {});
+    int x0, y0, x1, y1;
+    EXPECT_TRUE(canvas.litBox(x0, y0, x1, y1));
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// The keyboard's per-tick view of key events, the tick schedule of the loop,
+// the frame cap, the wall clock and the random source.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sdl_platform.h"
+
+using namespace shardfall;
+
+// ------------------------------------------------------------- keyboard ----
+
+namespace {
+
+// A script of key events and ticks for Space: 'd' down, 'r' repeat, 'u' up,
+// '|' a tick. The result lists held/wentDown per tick as "H"/"D"/"HD"/"-".
+std::string runScript(const std::string& script) {
+    KeyTracker keys;
+    std::string out;
+    for (char c : script) {
+        switch (c) {
+            case 'd': keys.keyDown(Key::Space, false); break;
+            case 'r': keys.keyDown(Key::Space, true); break;
+            case 'u': keys.keyUp(Key::Space); break;
+            case '|': {
+                std::string tick;
+                if (keys.held(Key::Space)) tick += "H";
+                if (keys.wentDown(Key::Space)) tick += "D";
+                out += (tick.empty() ? "-" : tick) + " ";
+                keys.tickDone();
+                break;
+            }
+        }
+    }
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+TEST(KeyTracker, WentDownOncePerPressHeldWhileDown) {
+    struct Case {
+        const char* script;
+        const char* ticks;
+    } cases[] = {
+        {"||", "- -"},
+        {"d|||u||", "HD H H - -"},             // held press: down once, held until up
+        {"du||", "HD -"},                      // quick tap between two ticks still counts
+        {"dudu|", "HD"},                       // two taps before one tick: one press
+        {"d|rrr|r|u|", "HD H H -"},            // repeats are no new presses
+        {"d|dd|u|", "HD H -"},                 // a down while down (lost up) is a repeat
+        {"d|u|d|u|", "HD - HD -"},             // two presses, two ticks apart
+        {"d|ud|u|", "HD HD -"},                // released and pressed again between ticks
+        {"u|u|", "- -"},                       // stray key-up
+    };
+    for (const auto& c : cases) EXPECT_EQ(runScript(c.script), c.ticks) << "script " << c.script;
+}
+
+TEST(KeyTracker, KeysAreIndependent) {
+    KeyTracker keys;
+    keys.keyDown(Key::Up, false);
+    keys.keyDown(Key::Enter, false);
+    keys.keyUp(Key::Enter);
+    EXPECT_TRUE(keys.held(Key::Up));
+    EXPECT_TRUE(keys.wentDown(Key::Enter));
+    EXPECT_TRUE(keys.held(Key::Enter));
+    EXPECT_FALSE(keys.held(Key::Down));
+    EXPECT_FALSE(keys.wentDown(Key::Escape));
+    keys.tickDone();
+    EXPECT_TRUE(keys.held(Key::Up));
+    EXPECT_FALSE(keys.wentDown(Key::Up));
+    EXPECT_FALSE(keys.held(Key::Enter));
+}
+
+TEST(KeyFromSdl, MapsTheGamesKeysOnly) {
+    struct Case {
+        SDL_Keycode code;
+        bool known;
+        Key key;
+    } cases[] = {
+        {SDLK_ESCAPE, true, Key::Escape}, {SDLK_m, true, Key::M},
+        {SDLK_p, true, Key::P},           {SDLK_SPACE, true, Key::Space},
+        {SDLK_UP, true, Key::Up},         {SDLK_DOWN, true, Key::Down},
+        {SDLK_LEFT, true, Key::Left},     {SDLK_RIGHT, true, Key::Right},
+        {SDLK_e, true, Key::E},           {SDLK_RETURN, true, Key::Enter},
+        {SDLK_KP_ENTER, true, Key::Enter}, {SDLK_a, false, Key::Escape},
+        {SDLK_q, false, Key::Escape},     {SDLK_LSHIFT, false, Key::Escape},
+    };
+    for (const auto& c : cases) {
+        Key key = Key::Escape;
+        EXPECT_EQ(KeyFromSdl(c.code, key), c.known) << SDL_GetKeyName(c.code);
+        if (c.known) {
+            EXPECT_EQ(key, c.key) << SDL_GetKeyName(c.code);
+        }
+    }
+}
+
+// --------------------------------------------------------------- timing ----
+
+namespace {
+
+// Ticks run over `seconds` of frames that follow each other every `frameNs`.
+int64_t ticksOver(int64_t frameNs, int64_t seconds, int& maxPerFrame, int& minPerFrame) {
+    TickScheduler scheduler;
+    int64_t total = 0, elapsed = 0;
+    maxPerFrame = 0;
+    minPerFrame = 1000;
+    while (elapsed + frameNs <= seconds * 1'000'000'000) {
+        elapsed += frameNs;
+        int n = scheduler.ticksFor(frameNs);
+        total += n;
+        maxPerFrame = std::max(maxPerFrame, n);
+        minPerFrame = std::min(minPerFrame, n);
+    }
+    return total;
+}
+
+}  // namespace
+
+TEST(TickScheduler, SixtyTicksPerSecondAtAnyFrameRate) {
+    struct Case {
+        int64_t hz;
+        int expectMin, expectMax;  // ticks per frame
+    } cases[] = {
+        {30, 2, 2}, {60, 1, 1}, {144, 0, 1}, {75, 0, 1}, {50, 1, 2}, {240, 0, 1}, {24, 2, 3},
+    };
+    for (const auto& c : cases) {
+        int maxPer = 0, minPer = 0;
+        const int64_t frameNs = 1'000'000'000 / c.hz;
+        const int64_t ticks = ticksOver(frameNs, 100, maxPer, minPer);
+        // Integer frame periods lose a fraction of a nanosecond per frame.
+        EXPECT_NEAR(static_cast<double>(ticks), 6000.0, 1.0) << c.hz << " Hz";
+        EXPECT_EQ(maxPer, c.expectMax) << c.hz << " Hz";
+        EXPECT_EQ(minPer, c.expectMin) << c.hz << " Hz";
+    }
+}
+
+TEST(TickScheduler, JitterAroundSixtyHertzStillOneTickPerFrame) {
+    TickScheduler scheduler;
+    const int64_t period = 16'666'667;
+    const int64_t jitter[] = {-3'000'000, 2'500'000, 500'000, -1'000'000, 4'000'000, -4'000'000};
+    int64_t total = 0;
+    for (int i = 0; i < 600; i++) {
+        // Each frame is early or late, the next one makes up for it.
+        const int64_t j = jitter[i % 6];
+        const int n1 = scheduler.ticksFor(period + j);
+        const int n2 = scheduler.ticksFor(period - j);
+        EXPECT_EQ(n1, 1) << "frame " << i;
+        EXPECT_EQ(n2, 1) << "frame " << i;
+        total += n1 + n2;
+    }
+    EXPECT_EQ(total, 1200);
+}
+
+TEST(TickScheduler, SlowFramesCatchUpButAStallDropsTheExcess) {
+    TickScheduler scheduler;
+    EXPECT_EQ(scheduler.ticksFor(100'000'000), 6);    // a 100 ms frame: six ticks
+    EXPECT_EQ(scheduler.ticksFor(133'333'333), 8);    // eight: the bound
+    EXPECT_EQ(scheduler.ticksFor(5'000'000'000), 8);  // a 5 s stall: still eight
+    // After the stall the cadence is back to normal, no burst follows.
+    EXPECT_EQ(scheduler.ticksFor(16'666'667), 1);
+    EXPECT_EQ(scheduler.ticksFor(16'666'667), 1);
+    EXPECT_EQ(scheduler.ticksFor(0), 0);
+    EXPECT_EQ(scheduler.ticksFor(-5), 0);  // a clock that went backwards
+}
+
+TEST(FramePacer, CapsFramesToThePeriod) {
+    FramePacer pacer(10);
+    EXPECT_EQ(pacer.sleepNs(100), 0);   // first frame: the cadence starts, next at 110
+    EXPECT_EQ(pacer.sleepNs(103), 7);   // fast frame: sleep until 110 (next 120)
+    EXPECT_EQ(pacer.sleepNs(112), 8);   // until 120 (next 130)
+    EXPECT_EQ(pacer.sleepNs(135), 0);   // a little late: no sleep, cadence kept (next 140)
+    EXPECT_EQ(pacer.sleepNs(138), 2);   // (next 150)
+    EXPECT_EQ(pacer.sleepNs(200), 0);   // late by more than a period: restart (next 210)
+    EXPECT_EQ(pacer.sleepNs(201), 9);
+}
+
+// ------------------------------------------------------- clock, random ----
+
+TEST(SystemClock, MillisecondsSinceTheEpoch) {
+    SystemClock clock;
+    using namespace std::chrono;
+    const int64_t before = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    const int64_t now = clock.nowMs();
+    const int64_t after = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, after);
+    EXPECT_GT(now, 1'600'000'000'000);  // after September 2020, so milliseconds
+}
+
+TEST(SystemRandom, DrawsStayInRangeAndCoverIt) {
+    SystemRandom random;
+    double lo = 1, hi = 0;
+    for (int i = 0; i < 20000; i++) {
+        const double f = random.float01();
+        ASSERT_GE(f, 0.0);
+        ASSERT_LT(f, 1.0);
+        lo = std::min(lo, f);
+        hi = std::max(hi, f);
+    }
+    EXPECT_LT(lo, 0.01);
+    EXPECT_GT(hi, 0.99);
+
+    for (int64_t n : {1, 2, 7, 1000}) {
+        std::set<int64_t> seen;
+        for (int i = 0; i < 20000; i++) {
+            const int64_t v = random.intN(n);
+            ASSERT_GE(v, 0) << n;
+            ASSERT_LT(v, n) << n;
+            seen.insert(v);
+        }
+        EXPECT_EQ(static_cast<int64_t>(seen.size()), n) << n;
+    }
+    EXPECT_EQ(random.intN(0), 0);
+}
+
+TEST(SystemRandom, TwoSourcesAreSeededDifferently) {
+    SystemRandom a, b;
+    std::vector<int64_t> da, db;
+    for (int i = 0; i < 8; i++) {
+        da.push_back(a.intN(1'000'000'000));
+        db.push_back(b.intN(1'000'000'000));
+    }
+    EXPECT_NE(da, db);
+}
