@@ -97,7 +97,7 @@ Result<std::vector<int16_t>> resample(const std::vector<int16_t>& in, int fromRa
     SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, 2, fromRate, AUDIO_S16SYS, 2, toRate);
     if (!stream) return Error{std::string("resampling: ") + SDL_GetError()};
     std::vector<int16_t> out;
-    out.reserve(static_cast<size_t>(static_cast<double>(in.size()) * toRate / fromRate) + 1024);
+    out.reserve(static_cast<size_t>(static_cast<double>(in.size() + 8192) * toRate / fromRate) + 1024);
     std::vector<int16_t> chunk;
     auto drain = [&]() {
         const int available = SDL_AudioStreamAvailable(stream);
@@ -113,12 +113,21 @@ Result<std::vector<int16_t>> resample(const std::vector<int16_t>& in, int fromRa
         failed = SDL_AudioStreamPut(stream, in.data() + at, static_cast<int>(n * 2)) != 0;
         drain();
     }
+    // The stream keeps back the last few hundred input frames even when
+    // flushed: push silence after the sound and cut the result to the exact
+    // resampled length (the output is aligned with the input's start).
+    if (!failed) {
+        const std::vector<int16_t> silence(4096 * 2, 0);
+        failed = SDL_AudioStreamPut(stream, silence.data(), static_cast<int>(silence.size() * 2)) != 0;
+    }
     if (!failed) failed = SDL_AudioStreamFlush(stream) != 0;
     drain();
     std::string reason = failed ? std::string("resampling: ") + SDL_GetError() : std::string();
     SDL_FreeAudioStream(stream);
     if (failed) return Error{reason};
-    out.resize(out.size() & ~size_t{1});  // whole frames only
+    const auto inFrames = static_cast<int64_t>(in.size() / 2);
+    const int64_t outFrames = (inFrames * toRate + fromRate / 2) / fromRate;
+    out.resize(std::min(out.size() & ~size_t{1}, static_cast<size_t>(outFrames) * 2));
     return out;
 }
 

@@ -1,0 +1,94 @@
+// Stand-ins for the sound side of start-up: an audio system that hands out
+// recording outputs (or outputs over a mixer the test pulls by hand), and a
+// decoder whose "files" say what they decode to.
+#pragma once
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fakes.h"
+#include "sdl_audio.h"
+
+namespace fakes {
+
+using namespace shardfall;
+
+// Hands out one FakeAudioOutput and keeps a pointer to it for the test.
+class FakeAudioSystem : public AudioSystem {
+public:
+    std::unique_ptr<AudioOutput> openOutput(int framesPerSecond) override {
+        rate = framesPerSecond;
+        auto out = std::make_unique<FakeAudioOutput>();
+        output = out.get();
+        return out;
+    }
+    FakeAudioOutput* output = nullptr;
+    int rate = 0;
+};
+
+// Hands out an output over a real mixer that nothing pulls: the test calls
+// `mixer->mix` to let time pass.
+class ManualMixerSystem : public AudioSystem {
+public:
+    std::unique_ptr<AudioOutput> openOutput(int) override { return std::make_unique<MixerOutput>(mixer); }
+    std::shared_ptr<Mixer> mixer = Mixer::create();
+
+    // Mixes `frames` frames and returns them (interleaved stereo).
+    std::vector<int16_t> pull(int64_t frames) {
+        std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
+        mixer->mix(out.data(), frames);
+        return out;
+    }
+};
+
+// File contents understood by FakeDecoder:
+//   "frames:N"          N frames, sample value 1 on both channels
+//   "frames:N:L:R"      N frames, left sample L, right sample R
+//   "ramp:N:S"          N frames, frame f has left S·(f+1), right 0
+//   "error:reason"      decoding fails with that reason
+// Stateless, so NewAudio may call it from several threads.
+class FakeDecoder : public SoundDecoder {
+public:
+    Result<std::vector<int16_t>> decodeVorbis(const std::string& bytes) override {
+        auto field = [&](size_t n) {
+            size_t start = 0;
+            for (size_t i = 0; i < n; i++) start = bytes.find(':', start) + 1;
+            return std::stol(bytes.substr(start, bytes.find(':', start) - start));
+        };
+        if (bytes.rfind("error:", 0) == 0) return Error{bytes.substr(6)};
+        std::vector<int16_t> out;
+        if (bytes.rfind("frames:", 0) == 0) {
+            const long n = field(1);
+            const bool lr = std::count(bytes.begin(), bytes.end(), ':') == 3;
+            const auto l = static_cast<int16_t>(lr ? field(2) : 1), r = static_cast<int16_t>(lr ? field(3) : 1);
+            for (long f = 0; f < n; f++) {
+                out.push_back(l);
+                out.push_back(r);
+            }
+            return out;
+        }
+        if (bytes.rfind("ramp:", 0) == 0) {
+            const long n = field(1), step = field(2);
+            for (long f = 0; f < n; f++) {
+                out.push_back(static_cast<int16_t>(step * (f + 1)));
+                out.push_back(0);
+            }
+            return out;
+        }
+        return Error{"not understood"};
+    }
+};
+
+// The five sound files in MemFiles, with the given contents.
+inline void putSounds(MemFiles& files, const std::string& intro, const std::string& inGame,
+                      const std::string& explosion, const std::string& bigExplosion, const std::string& shot) {
+    files.files["assets/music/intro.ogg"] = intro;
+    files.files["assets/music/in_game.ogg"] = inGame;
+    files.files["assets/music/explosion.ogg"] = explosion;
+    files.files["assets/music/big_explosion.ogg"] = bigExplosion;
+    files.files["assets/music/shot.ogg"] = shot;
+}
+
+}  // namespace fakes

@@ -1,0 +1,331 @@
+// The audio manager: the stored sound setting, decoding at start-up, and what
+// is heard as the game mutes, unmutes and switches tracks.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "audio.h"
+#include "fake_audio.h"
+#include "fakes.h"
+
+using namespace shardfall;
+using namespace fakes;
+
+namespace {
+
+// ------------------------------------------------------------- setting ----
+
+enum class Expect { Default, True, False };
+
+TEST(MutedSetting, ReadsFileOrFallsBackToDefault) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> content;  // nullopt: no file
+        Expect expect;
+    } cases[] = {
+        {"missing file", std::nullopt, Expect::Default},
+        {"muted", R"({"Muted": true})", Expect::True},
+        {"not muted", R"({"Muted": false})", Expect::False},
+        {"as written by the game", "{\n  \"Muted\": true\n}", Expect::True},
+        {"lower-case key", R"({"muted": true})", Expect::True},
+        {"upper-case key", R"({"MUTED": true})", Expect::True},
+        {"other keys ignored", R"({"Volume": 3, "Muted": true, "x": [1]})", Expect::True},
+        {"key absent", R"({"Volume": 3})", Expect::False},
+        {"empty object", "{}", Expect::False},
+        {"string value", R"({"Muted": "true"})", Expect::Default},
+        {"number value", R"({"Muted": 1})", Expect::Default},
+        {"not JSON", "Muted = yes", Expect::Default},
+        {"empty file", "", Expect::Default},
+        {"cut short", R"({"Muted": tr)", Expect::Default},
+        {"array", "[true]", Expect::Default},
+        {"text after the object", R"({"Muted": true} x)", Expect::Default},
+    };
+    for (const auto& c : cases) {
+        for (bool def : {false, true}) {
+            MemFiles files;
+            if (c.content) files.files["audio_settings.json"] = *c.content;
+            const bool want = c.expect == Expect::Default ? def : c.expect == Expect::True;
+            EXPECT_EQ(LoadMutedState(files, def), want) << c.name << ", default " << def;
+            EXPECT_TRUE(files.writes.empty()) << c.name;
+        }
+    }
+}
+
+TEST(MutedSetting, WritesExactlyThreeLines) {
+    MemFiles files;
+    saveMutedState(files, true);
+    EXPECT_EQ(files.files["audio_settings.json"], "{\n  \"Muted\": true\n}");
+    saveMutedState(files, false);
+    EXPECT_EQ(files.files["audio_settings.json"], "{\n  \"Muted\": false\n}");
+    EXPECT_FALSE(LoadMutedState(files, true));
+    EXPECT_EQ(files.writes, (std::vector<std::string>{"audio_settings.json", "audio_settings.json"}));
+}
+
+// ------------------------------------------------------------ start-up ----
+
+// Sounds whose lengths tell them apart.
+void putDistinctSounds(MemFiles& files) {
+    putSounds(files, "frames:1000", "frames:2000", "frames:30", "frames:40", "frames:50");
+}
+
+TEST(NewAudio, DecodesEverySoundAndStartsTheIntro) {
+    MemFiles files;
+    putDistinctSounds(files);
+    FakeAudioSystem system;
+    FakeDecoder decoder;
+    auto audio = Audio::NewAudio(system, files, decoder, false);
+    ASSERT_TRUE(audio.ok()) << audio.error().text;
+    Audio& a = *audio.value();
+    EXPECT_EQ(system.rate, 44100);
+    EXPECT_EQ(files.reads, (std::vector<std::string>{"assets/music/intro.ogg", "assets/music/in_game.ogg",
+                                                     "assets/music/explosion.ogg", "assets/music/big_explosion.ogg",
+                                                     "assets/music/shot.ogg"}));
+    ASSERT_EQ(system.output->players.size(), 2u);
+    auto& intro = *system.output->players[0];
+    auto& inGame = *system.output->players[1];
+    EXPECT_EQ(a.IntroPlayer.get(), &intro);
+    EXPECT_EQ(a.InGamePlayer.get(), &inGame);
+    EXPECT_EQ(intro.sound->size(), 2000u);
+    EXPECT_EQ(inGame.sound->size(), 4000u);
+    EXPECT_EQ(a.Explosion->size(), 60u);
+    EXPECT_EQ(a.BigExplosion->size(), 80u);
+    EXPECT_EQ(a.Shot->size(), 100u);
+    EXPECT_TRUE(intro.playing);
+    EXPECT_FALSE(inGame.playing);
+    EXPECT_TRUE(a.isInIntro());
+    EXPECT_FALSE(a.isMuted());
+    EXPECT_EQ(a.effectPlayerCount(), 0u);
+    EXPECT_TRUE(files.writes.empty());
+}
+
+TEST(NewAudio, StartsSilentWhenMuted) {
+    MemFiles files;
+    putDistinctSounds(files);
+    FakeAudioSystem system;
+    FakeDecoder decoder;
+    auto audio = Audio::NewAudio(system, files, decoder, true);
+    ASSERT_TRUE(audio.ok());
+    EXPECT_TRUE(audio.value()->isMuted());
+    for (auto& p : system.output->players) EXPECT_TRUE(p->log.empty());
+}
+
+TEST(NewAudio, ReportsTheFirstFailingFileInDecodingOrder) {
+    struct Case {
+        std::map<std::string, std::optional<std::string>> changes;  // nullopt: file missing
+        std::string error;
+    } cases[] = {
+        {{{"shot", std::nullopt}}, "open assets/music/shot.ogg: no such file or directory"},
+        {{{"intro", std::nullopt}}, "open assets/music/intro.ogg: no such file or directory"},
+        {{{"big_explosion", "error:bad header"}}, "decode assets/music/big_explosion.ogg: bad header"},
+        // A decoding failure before a missing file wins, and the other way round.
+        {{{"in_game", "error:broken"}, {"explosion", std::nullopt}},
+         "decode assets/music/in_game.ogg: broken"},
+        {{{"in_game", std::nullopt}, {"explosion", "error:broken"}},
+         "open assets/music/in_game.ogg: no such file or directory"},
+        {{{"intro", "error:first"}, {"shot", "error:last"}}, "decode assets/music/intro.ogg: first"},
+        {{{"explosion", "error:a"}, {"big_explosion", "error:b"}, {"shot", "error:c"}},
+         "decode assets/music/explosion.ogg: a"},
+    };
+    for (const auto& c : cases) {
+        MemFiles files;
+        putDistinctSounds(files);
+        for (const auto& [name, content] : c.changes) {
+            const std::string path = "assets/music/" + name + ".ogg";
+            if (content) files.files[path] = *content;
+            else files.files.erase(path);
+        }
+        FakeAudioSystem system;
+        FakeDecoder decoder;
+        auto audio = Audio::NewAudio(system, files, decoder, false);
+        ASSERT_FALSE(audio.ok()) << c.error;
+        EXPECT_EQ(audio.error().text, c.error);
+    }
+}
+
+TEST(DecodeAudio, NamesTheFileInItsErrors) {
+    MemFiles files;
+    FakeDecoder decoder;
+    files.files["assets/music/bad.ogg"] = "error:not Vorbis data";
+    files.files["assets/music/good.ogg"] = "frames:7";
+    auto missing = decodeAudio(files, decoder, "shot");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().text, "open assets/music/shot.ogg: no such file or directory");
+    auto bad = decodeAudio(files, decoder, "bad");
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error().text, "decode assets/music/bad.ogg: not Vorbis data");
+    auto good = decodeAudio(files, decoder, "good");
+    ASSERT_TRUE(good.ok());
+    EXPECT_EQ(good.value()->size(), 14u);
+}
+
+// ------------------------------------------------------ what is heard ----
+
+// Over a real mixer. The music sits in the left channel and tells its own
+// position: frame f of the intro is f+1, of the in-game track −(f+1). Every
+// effect adds 1 to the right channel, so the right channel counts the
+// effects heard.
+class Heard : public ::testing::Test {
+protected:
+    std::unique_ptr<Audio> start(bool muted) {
+        putSounds(files, "ramp:1000:1", "ramp:1000:-1", "frames:100:0:1", "frames:300:0:1", "frames:100:0:1");
+        auto audio = Audio::NewAudio(system, files, decoder, muted);
+        EXPECT_TRUE(audio.ok());
+        return std::move(audio.value());
+    }
+    // Listens to one frame: {left, right}.
+    std::pair<int, int> listen() {
+        auto f = system.pull(1);
+        return {f[0], f[1]};
+    }
+    MemFiles files;
+    ManualMixerSystem system;
+    FakeDecoder decoder;
+};
+
+TEST_F(Heard, MuteUnmuteAndTrackChanges) {
+    // Steps: "mix N" lets N frames play; "M" is the M key; "game" and "intro"
+    // are a new game and game over; "shot"/"boom" play effects; "clean" is the
+    // per-tick clean-up.
+    struct Case {
+        const char* what;
+        bool startMuted;
+        std::vector<std::string> steps;
+        int left, right;  // the next frame heard
+    } cases[] = {
+        {"intro from the start", false, {}, 1, 0},
+        {"intro runs", false, {"mix 10"}, 11, 0},
+        {"effects overlap the music", false, {"mix 10", "shot", "boom", "clean"}, 11, 2},
+        {"effect ends", false, {"shot", "mix 100", "clean"}, 101, 0},
+        {"M silences at once", false, {"mix 10", "shot", "M"}, 0, 0},
+        {"M again resumes where it paused", false, {"mix 10", "M", "mix 50", "M"}, 11, 0},
+        {"effects while muted are dropped", false, {"mix 10", "M", "shot", "boom", "M"}, 11, 0},
+        {"new game: in-game track from 0", false, {"mix 10", "game"}, -1, 0},
+        {"game over: intro from 0", false, {"mix 10", "game", "mix 20", "intro"}, 1, 0},
+        {"M in game stops effects and music", false, {"game", "mix 10", "shot", "boom", "M"}, 0, 0},
+        {"M again: in-game resumes, effects gone", false, {"game", "mix 10", "shot", "M", "clean", "M"}, -11, 0},
+        {"game started while muted", false, {"mix 10", "M", "game", "M"}, -1, 0},
+        {"game over while muted does not rewind", false,
+         {"mix 10", "game", "mix 20", "M", "intro", "M"}, 11, 0},
+        {"ended track stays silent", false, {"mix 1000"}, 0, 0},
+        {"ended track stays silent after M, M", false, {"mix 1000", "M", "M"}, 0, 0},
+        {"ended track restarts at game over", false, {"game", "mix 1000", "intro"}, 1, 0},
+        {"started muted: silent", true, {"mix 10"}, 0, 0},
+        {"started muted: M starts the intro from 0", true, {"mix 10", "M"}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        files = MemFiles();
+        system = ManualMixerSystem();
+        auto audio = start(c.startMuted);
+        for (const auto& step : c.steps) {
+            if (step.rfind("mix ", 0) == 0) system.pull(std::stol(step.substr(4)));
+            else if (step == "M") audio->toggleMuted();
+            else if (step == "game") audio->PlayInGame();
+            else if (step == "intro") audio->PlayIntro();
+            else if (step == "shot") audio->PlayShot();
+            else if (step == "boom") audio->PlayExplosion();
+            else if (step == "clean") audio->CleanUp();
+            else FAIL() << step;
+        }
+        EXPECT_EQ(listen(), std::make_pair(c.left, c.right)) << c.what;
+    }
+}
+
+TEST_F(Heard, TwentyShotsAreForgottenOnceTheyEnd) {
+    auto audio = start(false);
+    for (int i = 0; i < 20; i++) {
+        audio->PlayShot();
+        audio->CleanUp();
+        system.pull(2);
+    }
+    EXPECT_EQ(audio->effectPlayerCount(), 20u);
+    EXPECT_EQ(listen().second, 20);  // all overlapping
+    system.pull(100);
+    audio->CleanUp();
+    EXPECT_EQ(audio->effectPlayerCount(), 0u);
+    EXPECT_EQ(system.mixer->openPlayers(), 2u);  // only the two music players
+    EXPECT_EQ(listen().second, 0);
+}
+
+TEST_F(Heard, BigExplosionLastsItsLength) {
+    auto audio = start(false);
+    audio->PlayBigExplosion();
+    system.pull(299);
+    audio->CleanUp();
+    EXPECT_EQ(audio->effectPlayerCount(), 1u);
+    EXPECT_EQ(listen().second, 1);
+    audio->CleanUp();
+    EXPECT_EQ(audio->effectPlayerCount(), 0u);
+}
+
+// ------------------------------------------------- players and the file ----
+
+TEST(AudioManager, MuteClosesEffectsAtOnceAndCleanUpForgetsThem) {
+    MemFiles files;
+    putDistinctSounds(files);
+    FakeAudioSystem system;
+    FakeDecoder decoder;
+    auto audio = std::move(Audio::NewAudio(system, files, decoder, false).value());
+    audio->PlayInGame();
+    audio->PlayShot();
+    audio->PlayExplosion();
+    audio->PlayShot();
+    auto& players = system.output->players;
+    ASSERT_EQ(players.size(), 5u);
+    players[2]->playing = false;  // the first shot has ended
+
+    audio->toggleMuted();
+    EXPECT_TRUE(audio->isMuted());
+    EXPECT_EQ(players[2]->closeCount, 1);  // cleaned up first
+    EXPECT_EQ(players[3]->closeCount, 1);  // closed because of the mute
+    EXPECT_EQ(players[4]->closeCount, 1);
+    EXPECT_EQ(audio->effectPlayerCount(), 2u);  // until the next clean-up
+    EXPECT_FALSE(players[0]->playing);
+    EXPECT_FALSE(players[1]->playing);
+    EXPECT_EQ(files.files["audio_settings.json"], "{\n  \"Muted\": true\n}");
+
+    audio->CleanUp();
+    EXPECT_EQ(audio->effectPlayerCount(), 0u);
+    EXPECT_EQ(players[3]->closeCount, 2);  // a second close is harmless
+    EXPECT_EQ(players[2]->closeCount, 1);
+
+    audio->PlayBigExplosion();
+    EXPECT_EQ(players.size(), 5u);  // dropped: no player made
+
+    audio->toggleMuted();
+    EXPECT_FALSE(audio->isMuted());
+    EXPECT_EQ(files.files["audio_settings.json"], "{\n  \"Muted\": false\n}");
+    EXPECT_TRUE(players[1]->playing);
+    EXPECT_EQ(players[1]->log, (std::vector<std::string>{"seek0", "play", "pause", "play"}));
+    EXPECT_FALSE(players[0]->playing);
+}
+
+TEST(AudioManager, TrackChangesWhileMutedTouchNoPlayer) {
+    MemFiles files;
+    putDistinctSounds(files);
+    FakeAudioSystem system;
+    FakeDecoder decoder;
+    auto audio = std::move(Audio::NewAudio(system, files, decoder, true).value());
+    audio->PlayInGame();
+    EXPECT_FALSE(audio->isInIntro());
+    audio->PlayIntro();
+    EXPECT_TRUE(audio->isInIntro());
+    for (auto& p : system.output->players) EXPECT_TRUE(p->log.empty());
+    EXPECT_TRUE(files.writes.empty());
+}
+
+TEST(AudioManager, FailedSettingWriteStillToggles) {
+    MemFiles files;
+    putDistinctSounds(files);
+    files.failWrites = true;
+    FakeAudioSystem system;
+    FakeDecoder decoder;
+    auto audio = std::move(Audio::NewAudio(system, files, decoder, false).value());
+    audio->toggleMuted();
+    EXPECT_TRUE(audio->isMuted());
+    EXPECT_FALSE(system.output->players[0]->playing);
+    EXPECT_EQ(files.writes.size(), 1u);
+}
+
+}  // namespace
