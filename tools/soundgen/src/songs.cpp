@@ -148,6 +148,7 @@ Song inGameSong() {
     song.echoFeedback = 0.38;
 
     song.mix.lead = 1.3;
+    song.mix.softLead = 0.55;
     song.mix.harmony = 0.9;
     song.mix.bass = 1.4;
     song.mix.arp = 0.9;
@@ -245,13 +246,13 @@ Song inGameSong() {
     s.melody = kBridge;
     s.softLead = true;
     s.drums = DrumStyle::HalfTime;
-    s.bass = BassStyle::Long;
+    s.bass = BassStyle::Pulse;
     s.arp = ArpStyle::Cascade;
     s.arpCutoffFromHz = 1200.0;
     s.arpCutoffToHz = 2400.0;
     s.arpLevel = 0.75;
     s.pad = true;
-    s.padLevel = 1.3;
+    s.padLevel = 1.0;
     song.sections.push_back(s);
 
     // Build-up back into the groove.
