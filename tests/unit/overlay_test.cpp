@@ -1,0 +1,343 @@
+// The overlays drawn over the in-game frame: shield, lives, score with point
+// icons, the level intro and the pause text.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "highscore_fakes.h"
+
+using namespace shardfall;
+using fakes::DrawCall;
+using fakes::GameRig;
+using fakes::RecordingScreen;
+
+namespace {
+
+constexpr int64_t kBase = 1'200'000'000'000;  // a wall-clock time that is 0 mod 600 and mod 100
+
+struct Point {
+    double x, y;
+};
+
+Point map(const Affine& t, double x, double y) {
+    Point p;
+    t.apply(x, y, p.x, p.y);
+    return p;
+}
+
+#define EXPECT_POINT(p, ex, ey)          \
+    do {                                 \
+        EXPECT_NEAR((p).x, (ex), 1e-9); \
+        EXPECT_NEAR((p).y, (ey), 1e-9); \
+    } while (0)
+
+}  // namespace
+
+// ------------------------------------------------------------------ shield ----
+
+TEST(ShieldOverlay, CentredAtHalfSizeAndTurned) {
+    GameRig rig;  // shield picture 301 × 201
+    rig.clock.now = kBase;
+    rig.game.shieldTill = kBase + 5000;
+    rig.game.shieldRotation = 0.3;
+    RecordingScreen screen(1921, 1081);  // integer halves: 960, 540
+    rig.game.renderShield(screen);
+    const auto calls = screen.images("extra_shield");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_FALSE(calls[0].hasColor);
+    const Affine& t = calls[0].transform;
+    EXPECT_POINT(map(t, 150, 100), 960, 540);  // (w ÷ 2, h ÷ 2) lands on the centre
+    EXPECT_POINT(map(t, 170, 100), 960 + 10 * std::cos(0.3), 540 + 10 * std::sin(0.3));
+    EXPECT_POINT(map(t, 150, 120), 960 - 10 * std::sin(0.3), 540 + 10 * std::cos(0.3));
+    EXPECT_DOUBLE_EQ(rig.game.shieldRotation, 0.4);  // drawn with the value before the step
+}
+
+TEST(ShieldOverlay, BlinksInItsLastTwoSeconds) {
+    struct Case {
+        int64_t left;  // shieldTill − game clock
+        int64_t phase;  // game clock mod 100
+        bool shown;
+    } cases[] = {
+        {5000, 0, true},  {5000, 50, true},  {5000, 51, true},  {5000, 99, true},
+        {2000, 75, true},  // not yet in the last two seconds
+        {1999, 75, false}, {1500, 0, true},   {1500, 50, true},  {1500, 51, false},
+        {1500, 99, false}, {1, 20, true},     {1, 60, false},
+    };
+    for (const auto& c : cases) {
+        GameRig rig;
+        rig.clock.now = kBase + c.phase;
+        rig.game.shieldTill = rig.clock.now + c.left;
+        rig.game.shieldRotation = 1.0;
+        RecordingScreen screen;
+        rig.game.renderShield(screen);
+        EXPECT_EQ(screen.images("extra_shield").size(), c.shown ? 1u : 0u) << c.left << "/" << c.phase;
+        // A hidden frame does not turn the shield.
+        EXPECT_DOUBLE_EQ(rig.game.shieldRotation, c.shown ? 1.1 : 1.0) << c.left << "/" << c.phase;
+    }
+}
+
+TEST(ShieldOverlay, BlinkFollowsTheGameClockNotTheWallClock) {
+    GameRig rig;
+    rig.game.pausedOffset = 60;  // game clock = wall − 60
+    rig.clock.now = kBase + 110;  // wall mod 100 = 10, game mod 100 = 50
+    rig.game.shieldTill = rig.game.getTime() + 1000;
+    RecordingScreen shown;
+    rig.game.renderShield(shown);
+    EXPECT_EQ(shown.images("extra_shield").size(), 1u);
+    rig.clock.now = kBase + 70;  // wall mod 100 = 70 → game mod 100 = 10: shown
+    RecordingScreen shownToo;
+    rig.game.renderShield(shownToo);
+    EXPECT_EQ(shownToo.images("extra_shield").size(), 1u);
+    rig.clock.now = kBase + 120;  // wall 20, game 60: hidden
+    RecordingScreen hidden;
+    rig.game.renderShield(hidden);
+    EXPECT_TRUE(hidden.images("extra_shield").empty());
+}
+
+TEST(ShieldOverlay, RotationStaysWithinOneTurn) {
+    struct Case {
+        double before, after;
+    } cases[] = {
+        {6.25, 6.35 - kTwoPi},
+        {6.1, 6.2},
+        {0.0, 0.1},
+    };
+    for (const auto& c : cases) {
+        GameRig rig;
+        rig.clock.now = kBase;
+        rig.game.shieldTill = kBase + 10000;
+        rig.game.shieldRotation = c.before;
+        RecordingScreen screen;
+        rig.game.renderShield(screen);
+        EXPECT_NEAR(rig.game.shieldRotation, c.after, 1e-12) << c.before;
+    }
+}
+
+// ------------------------------------------------------------------- lives ----
+
+TEST(LivesOverlay, ShipIconsFromTheTopRightLeftwards) {
+    for (int64_t lives : {0, 1, 3}) {
+        GameRig rig;
+        rig.game.ship.image = fakes::image("raumschiff", 200, 121);  // ih ÷ 2 = 60
+        rig.game.lives = lives;
+        RecordingScreen screen(1920, 1080);
+        rig.game.renderLives(screen);
+        const auto calls = screen.images("raumschiff");
+        ASSERT_EQ(calls.size(), static_cast<size_t>(lives));
+        EXPECT_EQ(screen.calls.size(), calls.size());
+        for (size_t k = 0; k < calls.size(); k++) {
+            const double shift = 80.0 * static_cast<double>(k);
+            EXPECT_FALSE(calls[k].hasColor);
+            // x = sw − 0.1 × (py + ih ÷ 2) − 80k, y = 0.1 × (px + iw × 0.5) − 30
+            EXPECT_POINT(map(calls[k].transform, 0, 0), 1920 - 6 - shift, 10 - 30);
+            EXPECT_POINT(map(calls[k].transform, 10, 20), 1920 - 8 - shift, 11 - 30);
+            EXPECT_POINT(map(calls[k].transform, 200, 121), 1920 - 18.1 - shift, 30 - 30);
+        }
+    }
+}
+
+// ------------------------------------------------------------------- score ----
+
+TEST(ScoreOverlay, ScoreTextAndPointIcons) {
+    for (int64_t points : {0, 1, 7}) {
+        GameRig rig;  // point picture 90 × 70, ship picture 200 × 120
+        rig.game.score = 1234567;
+        rig.game.collectedExtraPoints = points;
+        RecordingScreen screen;
+        rig.game.renderScore(screen);
+        const auto texts = screen.texts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].name, "1.234.567");
+        EXPECT_EQ(texts[0].x, 50);
+        EXPECT_EQ(texts[0].y, 20);
+        EXPECT_EQ(texts[0].align, TextAlign::Start);
+        EXPECT_EQ(texts[0].scale, 1);
+        EXPECT_EQ(texts[0].color.a, 1.0f);
+        const auto icons = screen.images("extra_point");
+        ASSERT_EQ(icons.size(), static_cast<size_t>(points));
+        EXPECT_EQ(screen.calls[0].kind, DrawCall::TextCall);  // the text first
+        for (size_t i = 0; i < icons.size(); i++) {
+            const double x = 30.0 * static_cast<double>(i);
+            // Top left at (0.05 × wP + 30i, 0.1 × hS + 30), a tenth of the size.
+            EXPECT_POINT(map(icons[i].transform, 0, 0), 4.5 + x, 12 + 30);
+            EXPECT_POINT(map(icons[i].transform, 90, 70), 13.5 + x, 19 + 30);
+        }
+    }
+}
+
+TEST(ScoreOverlay, NegativeScoreShowsZero) {
+    GameRig rig;
+    rig.game.score = -20;
+    RecordingScreen screen;
+    rig.game.renderScore(screen);
+    ASSERT_EQ(screen.texts().size(), 1u);
+    EXPECT_EQ(screen.texts()[0].name, "0.000.000");
+}
+
+// ------------------------------------------------------------- level intro ----
+
+namespace {
+
+void giveLevels(GameRig& rig, int count, const std::string& hint, const std::string& hint2) {
+    for (int i = 0; i < count; i++) {
+        auto l = std::make_shared<Level>();
+        l->Hint = hint;
+        l->Hint2 = hint2;
+        rig.game.levels.push_back(l);
+    }
+}
+
+}  // namespace
+
+TEST(LevelIntroOverlay, FadesInAndOut) {
+    struct Case {
+        int64_t levelIntro;
+        float alpha;
+    } cases[] = {
+        {200, 0.0f}, {185, 0.5f}, {171, 29.0f / 30}, {170, 1.0f}, {100, 1.0f},
+        {30, 1.0f},  {29, 29.0f / 30}, {15, 0.5f},   {1, 1.0f / 30},
+    };
+    for (const auto& c : cases) {
+        GameRig rig;
+        giveLevels(rig, 15, "hint one", "hint two");
+        rig.game.levelIntro = c.levelIntro;
+        RecordingScreen screen;
+        rig.game.renderLevelIntro(screen);
+        ASSERT_EQ(screen.calls.size(), 5u) << c.levelIntro;
+        for (const auto& call : screen.calls) {
+            EXPECT_TRUE(call.hasColor) << call.name;
+            EXPECT_FLOAT_EQ(call.color.r, c.alpha) << c.levelIntro << " " << call.name;
+            EXPECT_FLOAT_EQ(call.color.g, c.alpha);
+            EXPECT_FLOAT_EQ(call.color.b, c.alpha);
+            EXPECT_FLOAT_EQ(call.color.a, c.alpha);
+        }
+    }
+}
+
+TEST(LevelIntroOverlay, DigitsLevelPictureAndHints) {
+    struct Case {
+        int64_t level;
+        const char *tens, *units;
+        double tensWidth;
+    } cases[] = {
+        {0, "0", "1", 101}, {8, "0", "9", 101}, {9, "1", "0", 102}, {14, "1", "5", 102},
+    };
+    for (const auto& c : cases) {
+        GameRig rig;  // digit d is (101 + d) × 160, "level" 401 × 151
+        giveLevels(rig, 15, "first hint", "second hint");
+        rig.game.level = c.level;
+        rig.game.levelIntro = 100;
+        RecordingScreen screen(1921, 1081);  // integer halves 960, 540
+        rig.game.renderLevelIntro(screen);
+        ASSERT_EQ(screen.calls.size(), 5u);
+        const auto& tens = screen.calls[0];
+        const auto& units = screen.calls[1];
+        const auto& pic = screen.calls[2];
+        EXPECT_EQ(tens.name, c.tens);
+        EXPECT_EQ(units.name, c.units);
+        EXPECT_EQ(pic.name, "level");
+        EXPECT_POINT(map(tens.transform, 0, 0), 960 - c.tensWidth, 540);
+        EXPECT_POINT(map(tens.transform, 1, 1), 961 - c.tensWidth, 541);  // unscaled
+        EXPECT_POINT(map(units.transform, 0, 0), 960, 540);
+        EXPECT_POINT(map(pic.transform, 0, 0), 960 - 200, 540 - 151);
+        const auto texts = screen.texts();
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[0].name, "first hint");
+        EXPECT_EQ(texts[0].x, 960);
+        EXPECT_EQ(texts[0].y, 540 - 151 - 150);
+        EXPECT_EQ(texts[0].align, TextAlign::Center);
+        EXPECT_EQ(texts[0].scale, 2);
+        EXPECT_EQ(texts[1].name, "second hint");
+        EXPECT_EQ(texts[1].x, 960);
+        EXPECT_EQ(texts[1].y, 540 - 151 - 70);
+        EXPECT_EQ(texts[1].align, TextAlign::Center);
+        EXPECT_EQ(texts[1].scale, 2);
+    }
+}
+
+TEST(LevelIntroOverlay, EmptyHintsDrawNothing) {
+    struct Case {
+        const char *hint, *hint2;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"", "", {}},
+        {"only", "", {"only"}},
+        {"", "second", {"second"}},
+    };
+    for (const auto& c : cases) {
+        GameRig rig;
+        giveLevels(rig, 3, c.hint, c.hint2);
+        rig.game.level = 2;
+        rig.game.levelIntro = 100;
+        RecordingScreen screen;
+        rig.game.renderLevelIntro(screen);
+        std::vector<std::string> texts;
+        for (const auto& t : screen.texts()) texts.push_back(t.name);
+        EXPECT_EQ(texts, c.texts);
+        EXPECT_EQ(screen.images("level").size(), 1u);
+    }
+}
+
+// ------------------------------------------------------------------- pause ----
+
+TEST(PauseOverlay, BlinksByTheWallClock) {
+    struct Case {
+        int64_t wall;
+        bool shown;
+    } cases[] = {
+        {1'200'000'000, true},   {1'200'000'299, true}, {1'200'000'300, false},
+        {1'200'000'599, false},  {1'200'000'600, true},
+    };
+    for (const auto& c : cases) {
+        GameRig rig;
+        rig.clock.now = c.wall;
+        // Paused, the game clock stands at a value that would hide the text
+        // when the wall clock says show, and the other way round.
+        rig.game.paused = true;
+        rig.game.pauseStartedAt = c.wall + 300;
+        RecordingScreen screen(1921, 1081);
+        rig.game.renderPause(screen);
+        const auto texts = screen.texts();
+        ASSERT_EQ(texts.size(), c.shown ? 1u : 0u) << c.wall;
+        if (!c.shown) continue;
+        EXPECT_EQ(texts[0].name, "tea break!");
+        EXPECT_EQ(texts[0].x, 960.5);
+        EXPECT_EQ(texts[0].y, 540.5);
+        EXPECT_EQ(texts[0].align, TextAlign::Center);
+        EXPECT_EQ(texts[0].scale, 3);
+        EXPECT_EQ(texts[0].color.a, 1.0f);
+    }
+}
+
+// --------------------------------------------------------------- view scale ----
+
+TEST(Overlays, IndependentOfTheViewScale) {
+    auto draw = [](double viewScale) {
+        GameRig rig;
+        giveLevels(rig, 1, "h", "h2");
+        rig.clock.now = kBase;
+        rig.game.scale = viewScale;
+        rig.game.targetScale = viewScale;
+        rig.game.shieldTill = kBase + 9000;
+        rig.game.lives = 2;
+        rig.game.collectedExtraPoints = 2;
+        rig.game.levelIntro = 100;
+        RecordingScreen screen;
+        rig.game.renderShield(screen);
+        rig.game.renderLives(screen);
+        rig.game.renderScore(screen);
+        rig.game.renderLevelIntro(screen);
+        std::vector<double> out;
+        for (const auto& c : screen.calls) {
+            Point p = map(c.transform, 7, 9);
+            out.insert(out.end(), {p.x, p.y, c.x, c.y, c.scale});
+        }
+        return out;
+    };
+    const auto normal = draw(0.5);
+    EXPECT_EQ(normal.size(), 5u * (1 + 2 + 1 + 2 + 5));
+    EXPECT_EQ(draw(0.3), normal);
+}
