@@ -21,9 +21,8 @@ struct Box {
 };
 
 struct TextStyle {
-    double size = 100;      // font size in pixels before fitting
-    double shear = 0;       // leftward lean of the tops, as a fraction of the height
-    double tracking = 0;    // extra space between letters, in units of the font size
+    double shear = 0;     // how far the tops lean right, as a fraction of the height
+    double tracking = 0;  // extra space between letters, in units of the font size
 };
 
 void selectFont(cairo_t* cr, const TextStyle& style, double size) {
@@ -121,7 +120,7 @@ Canvas makeLogo() {
     constexpr int kH = 260;
     Canvas c(kW, kH);
     cairo_t* cr = c.cr();
-    const TextStyle style{100, 0.18, 0.02};
+    const TextStyle style{0.18, 0.02};
     const Fitted text = fitText(cr, "SHARDFALL", style, {50, 50, kW - 50.0, kH - 62.0});
     const cairo_path_t* path = text.path.get();
     const Box& ink = text.ink;
@@ -201,7 +200,7 @@ Canvas makeDigit(int digit) {
     constexpr int kH = 160;
     Canvas c(kW, kH);
     cairo_t* cr = c.cr();
-    const TextStyle style{100, 0.0, 0.0};
+    const TextStyle style{0.0, 0.0};
     // One size for all digits, from the largest ink box among them, and one
     // baseline, so a row of digits lines up.
     Box all{1e9, 1e9, -1e9, -1e9};
@@ -212,8 +211,8 @@ Canvas makeDigit(int digit) {
         all.x1 = std::max(all.x1, b.x1);
         all.y1 = std::max(all.y1, b.y1);
     }
-    const double maxW = 90;
-    const double maxH = 124;
+    const double maxW = 84;
+    const double maxH = 114;
     double widest = 0;
     for (int d = 0; d <= 9; ++d) widest = std::max(widest, measure(cr, std::to_string(d), style).width());
     const double size = std::min(maxW / widest, maxH / all.height());
@@ -226,7 +225,7 @@ Canvas makeDigit(int digit) {
     cairo_new_path(cr);
     // Shade every digit over the same band so their gradients match.
     const Box band{ink.x0, y + all.y0 * size, ink.x1, y + all.y1 * size};
-    drawNeonText(c, path.get(), band, 8);
+    drawNeonText(c, path.get(), band, 7);
     return c;
 }
 
@@ -234,7 +233,7 @@ Canvas makeLevelWord() {
     constexpr int kW = 360;
     constexpr int kH = 120;
     Canvas c(kW, kH);
-    const TextStyle style{100, 0.0, 0.06};
+    const TextStyle style{0.0, 0.06};
     const Fitted text = fitText(c.cr(), "LEVEL", style, {22, 22, kW - 22.0, kH - 22.0});
     drawNeonText(c, text.path.get(), text.ink, 8);
     return c;

@@ -52,7 +52,19 @@ Status writeShipOutline(const std::filesystem::path& file) {
 struct Picture {
     std::string name;
     std::function<Canvas()> paint;
+    // Sprites fade to nothing in their outermost pixels so no glow is cut off
+    // hard where the picture ends; full-bleed pictures keep their edges.
+    bool softEdges = true;
 };
+
+void softenEdges(Canvas& canvas) {
+    const double w = canvas.width();
+    const double h = canvas.height();
+    canvas.fade([w, h](double x, double y) {
+        const double edge = std::min(std::min(x, w - x), std::min(y, h - y));
+        return artgen::smoothstep(0.0, 4.0, edge);
+    });
+}
 
 }  // namespace
 
@@ -72,7 +84,7 @@ int main(int argc, char** argv) {
         {"bullet", artgen::makeBullet},
         {"asteroid", artgen::makeAsteroid},
         {"explosion", artgen::makeExplosion},
-        {"background", artgen::makeBackground},
+        {"background", artgen::makeBackground, false},
         {"extra_outter", artgen::makeOuterRing},
         {"extra_inner", artgen::makeInnerRing},
         {"extra_shield", artgen::makeShieldExtra},
@@ -80,7 +92,7 @@ int main(int argc, char** argv) {
         {"extra_life", artgen::makeLifeExtra},
         {"extra_zoom", artgen::makeZoomExtra},
         {"extra_bullet", artgen::makeBulletExtra},
-        {"intro_ground", artgen::makeIntroGround},
+        {"intro_ground", artgen::makeIntroGround, false},
         {"logo", artgen::makeLogo},
         {"level", artgen::makeLevelWord},
     };
@@ -93,7 +105,8 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (const Picture& pic : pictures) {
         if (!only.empty() && std::find(only.begin(), only.end(), pic.name) == only.end()) continue;
-        const Canvas canvas = pic.paint();
+        Canvas canvas = pic.paint();
+        if (pic.softEdges) softenEdges(canvas);
         const Status s = canvas.writePng((images / (pic.name + ".png")).string());
         if (!s.ok) {
             std::fprintf(stderr, "artgen: %s\n", s.message.c_str());

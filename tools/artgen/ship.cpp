@@ -251,16 +251,16 @@ Canvas makeBullet() {
     Canvas c(48, 24);
     cairo_t* cr = c.cr();
     // Soft tail trailing to the right.
-    glow(c, 3, 1.0, CAIRO_OPERATOR_OVER, [](cairo_t* g) {
+    glow(c, 2, 1.0, CAIRO_OPERATOR_OVER, [](cairo_t* g) {
         cairo_save(g);
-        cairo_translate(g, 16, 12);
-        cairo_scale(g, 1.0, 0.28);
-        PatternPtr p(cairo_pattern_create_radial(0, 0, 0, 0, 0, 28));
+        cairo_translate(g, 19, 12);
+        cairo_scale(g, 1.0, 0.3);
+        PatternPtr p(cairo_pattern_create_radial(0, 0, 0, 0, 0, 24));
         addStop(p.get(), 0.0, {0.6, 1.0, 1.0}, 1.0);
         addStop(p.get(), 0.5, {0.2, 0.75, 1.0}, 0.7);
         addStop(p.get(), 1.0, {0.1, 0.4, 1.0}, 0.0);
         cairo_set_source(g, p.get());
-        cairo_arc(g, 0, 0, 28, 0, kTau);
+        cairo_arc(g, 0, 0, 24, 0, kTau);
         cairo_fill(g);
         cairo_restore(g);
     });
