@@ -1,0 +1,196 @@
+// The intro and outro screens: backdrop placement, logo, texts, the rotating
+// credit line and the outro with the highscore table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "highscore_fakes.h"
+
+using namespace shardfall;
+using fakes::DrawCall;
+using fakes::GameRig;
+using fakes::RecordingScreen;
+
+namespace {
+
+constexpr int64_t kBase = 1'200'000'000'000;  // a multiple of 15000 ms
+
+void point(const Affine& t, double x, double y, double ex, double ey) {
+    double ox, oy;
+    t.apply(x, y, ox, oy);
+    EXPECT_NEAR(ox, ex, 1e-9) << "(" << x << ", " << y << ")";
+    EXPECT_NEAR(oy, ey, 1e-9) << "(" << x << ", " << y << ")";
+}
+
+void expectCentredText(const DrawCall& c, const std::string& text, double x, double y, double scale) {
+    EXPECT_EQ(c.kind, DrawCall::TextCall);
+    EXPECT_EQ(c.name, text);
+    EXPECT_DOUBLE_EQ(c.x, x) << text;
+    EXPECT_DOUBLE_EQ(c.y, y) << text;
+    EXPECT_EQ(c.align, TextAlign::Center) << text;
+    EXPECT_EQ(c.scale, scale) << text;
+    EXPECT_EQ(c.color.a, 1.0f) << text;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------- intro ----
+
+TEST(IntroScreen, BackdropLogoAndTexts) {
+    struct Case {
+        int64_t bw, bh, sw, sh;
+        double scale, top;
+    } cases[] = {
+        {1920, 600, 1920, 1080, 1, 480},
+        {960, 400, 1920, 1080, 2, 280},
+        {960, 400, 1920, 1440, 2, 640},
+        {1920, 1200, 1920, 1080, 1, -120},  // taller than the screen: begins above it
+    };
+    for (const auto& c : cases) {
+        GameRig rig;
+        rig.game.introImage = fakes::image("intro_ground", c.bw, c.bh);
+        rig.game.logoImage = fakes::image("logo", 800, 301);
+        rig.clock.now = kBase;
+        RecordingScreen screen(c.sw, c.sh);
+        rig.game.renderIntro(screen);
+        ASSERT_EQ(screen.calls.size(), 4u);
+        const auto& backdrop = screen.calls[0];
+        const auto& logo = screen.calls[1];
+        EXPECT_EQ(backdrop.name, "intro_ground");
+        EXPECT_FALSE(backdrop.hasColor);
+        point(backdrop.transform, 0, 0, 0, c.top);
+        point(backdrop.transform, static_cast<double>(c.bw), static_cast<double>(c.bh), static_cast<double>(c.sw),
+              static_cast<double>(c.sh));  // bottom edge on the screen's bottom edge
+        point(backdrop.transform, 1, 0, c.scale, c.top);
+        EXPECT_EQ(logo.name, "logo");
+        EXPECT_FALSE(logo.hasColor);
+        const double halfW = static_cast<double>(c.sw) * 0.5;
+        point(logo.transform, 0, 0, halfW - 400, static_cast<double>(c.sh) * 0.5 - 301 / 1.5);
+        point(logo.transform, 1, 1, halfW - 399, static_cast<double>(c.sh) * 0.5 - 301 / 1.5 + 1);  // unscaled
+        expectCentredText(screen.calls[2], "Press space to start", halfW, c.top - 60, 2);
+        expectCentredText(screen.calls[3], "--- coded by Tobrin ---", halfW, c.top, 1);
+    }
+}
+
+TEST(IntroScreen, CreditLineChangesEveryThreeSeconds) {
+    const char* credits[] = {
+        "--- coded by Tobrin ---", "press [m] to toggle sound", "press [p] for pause", "credits to Atari 2600",
+        "be nice!",
+    };
+    struct Case {
+        int64_t gameMs;  // past kBase
+        int index;
+    } cases[] = {
+        {0, 0},     {2999, 0},  {3000, 1},  {5999, 1},  {6000, 2},  {9000, 3},
+        {12000, 4}, {14999, 4}, {15000, 0}, {18000, 1}, {44999, 4},
+    };
+    for (const auto& c : cases) {
+        GameRig rig;
+        rig.clock.now = kBase + c.gameMs;
+        RecordingScreen screen;
+        rig.game.renderIntro(screen);
+        const auto texts = screen.texts();
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[1].name, credits[c.index]) << c.gameMs;
+    }
+}
+
+TEST(IntroScreen, CreditLineFollowsTheGameClock) {
+    GameRig rig;
+    rig.clock.now = kBase + 3000;
+    rig.game.pausedOffset = 1;  // game clock 2999 past kBase
+    RecordingScreen screen;
+    rig.game.renderIntro(screen);
+    ASSERT_EQ(screen.texts().size(), 2u);
+    EXPECT_EQ(screen.texts()[1].name, "--- coded by Tobrin ---");
+}
+
+// ------------------------------------------------------------------- outro ----
+
+TEST(OutroScreen, ScoreTableAndPressSpace) {
+    struct Case {
+        int64_t score;
+        const char* shown;
+    } cases[] = {
+        {5000, "Your score: 0.005.000"},
+        {0, "Your score: 0.000.000"},
+        {-7, "Your score: 0.000.000"},
+        {2345678, "Your score: 2.345.678"},
+    };
+    for (const auto& c : cases) {
+        GameRig rig;  // backdrop 1920 × 600 on 1920 × 1080: top 480
+        rig.game.highscores = defaultHighscores();
+        rig.game.score = c.score;
+        rig.game.inOutro = true;
+        RecordingScreen screen(1920, 1080);
+        rig.game.renderOutro(screen);
+        ASSERT_EQ(screen.calls.size(), 1u + 1 + 11 + 1);
+        EXPECT_EQ(screen.calls[0].name, "intro_ground");
+        point(screen.calls[0].transform, 0, 0, 0, 480);
+        expectCentredText(screen.calls[1], c.shown, 960, 40, 2);
+        // The table with its header at 140.
+        EXPECT_EQ(screen.calls[2].name, " #   NAME              LEVEL       SCORE");
+        EXPECT_DOUBLE_EQ(screen.calls[2].y, 140);
+        EXPECT_EQ(screen.calls[3].name, " 1.  ZAPPER ZED         10     2.000.000");
+        EXPECT_DOUBLE_EQ(screen.calls[12].y, 140 + 320);
+        expectCentredText(screen.calls[13], "Press space", 960, 480 - 40, 1);
+    }
+}
+
+TEST(OutroScreen, PressSpaceOnlyAfterEnter) {
+    GameRig rig;
+    rig.game.introImage = fakes::image("intro_ground", 960, 400);  // top 280
+    rig.game.highscores = defaultHighscores();
+    rig.game.score = 1234;
+    rig.game.level = 0;
+    rig.game.inOutro = true;
+    rig.game.highscores = {{"ONLY", 1, 1000}};
+    rig.game.newEntryIndex = HighscoreRank(rig.game.highscores, rig.game.score);
+    ASSERT_EQ(rig.game.newEntryIndex, 0);
+    rig.game.enteringHighscore = true;
+    rig.game.newEntryName = blankHighscoreName();
+    rig.game.newEntryCursor = 0;
+    rig.clock.now = kBase + 400;  // caret off, keeps the count simple
+
+    auto pressSpaceShown = [&] {
+        RecordingScreen screen(1920, 1080);
+        rig.game.renderOutro(screen);
+        bool shown = false;
+        for (const auto& t : screen.texts())
+            if (t.name == "Press space") {
+                shown = true;
+                EXPECT_DOUBLE_EQ(t.y, 280 - 40);
+            }
+        return shown;
+    };
+    EXPECT_FALSE(pressSpaceShown());
+    rig.keyboard.press(Key::Up);
+    rig.entryTick();
+    EXPECT_FALSE(pressSpaceShown());
+    rig.keyboard.press(Key::Enter);
+    rig.entryTick();
+    EXPECT_TRUE(pressSpaceShown());
+    EXPECT_EQ(rig.game.highscores.size(), 2u);
+    EXPECT_EQ(rig.game.highscores[0], (HighscoreEntry{"-", 1, 1234}));
+}
+
+TEST(OutroScreen, EditedRowShownDuringEntry) {
+    GameRig rig;
+    rig.game.highscores = defaultHighscores();
+    rig.game.score = 3000000;
+    rig.game.level = 14;
+    rig.game.inOutro = true;
+    rig.game.enteringHighscore = true;
+    rig.game.newEntryIndex = 0;
+    rig.game.newEntryName = blankHighscoreName();
+    rig.game.newEntryName[0] = U'Q';
+    rig.clock.now = kBase;  // caret on
+    RecordingScreen screen;
+    rig.game.renderOutro(screen);
+    const auto texts = screen.texts();
+    ASSERT_EQ(texts.size(), 1u + 1 + 10 + 1);  // score, header, rows, caret
+    EXPECT_EQ(texts[2].name, " 1.  Q                  15     3.000.000");
+    EXPECT_EQ(texts[3].name, "^");
+    for (const auto& t : texts) EXPECT_NE(t.name, "Press space");
+}
