@@ -9,7 +9,7 @@
 
 namespace fakes {
 
-class FakeAudioSystem : public AudioSystem {
+class SilentAudioSystem : public AudioSystem {
 public:
     std::unique_ptr<AudioOutput> openOutput(int) override {
         auto out = std::make_unique<FakeAudioOutput>();
@@ -20,7 +20,7 @@ public:
 };
 
 // "Decodes" any bytes into one second of silence; `fail` names files to refuse.
-class FakeDecoder : public SoundDecoder {
+class SilenceDecoder : public SoundDecoder {
 public:
     Result<std::vector<int16_t>> decodeVorbis(const std::string& bytes) override {
         if (bytes == "bad") return Error{"not an Ogg Vorbis stream"};
@@ -39,8 +39,8 @@ struct GameFixture {
     FakeKeyboard keyboard;
     FakeRandom random{42};
     MemFiles files;
-    FakeAudioSystem audioSystem;
-    FakeDecoder decoder;
+    SilentAudioSystem audioSystem;
+    SilenceDecoder decoder;
     std::unique_ptr<Game> game;
     RecordingScreen screen{1920, 1080};
 

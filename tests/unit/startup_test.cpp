@@ -1,6 +1,7 @@
 // Start-up order, what the built game holds, and the fatal line.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <regex>
 
 #include "game_fixture.h"
@@ -59,14 +60,17 @@ public:
     FakeKeyboard keys;
 };
 
-class LoggingDecoder : public FakeDecoder {
+class LoggingDecoder : public SilenceDecoder {
 public:
     explicit LoggingDecoder(std::vector<std::string>& l) : log(l) {}
+    // Sounds may be decoded on several threads at once.
     Result<std::vector<int16_t>> decodeVorbis(const std::string& bytes) override {
+        std::lock_guard<std::mutex> lock(mutex);
         log.push_back("decode");
-        return FakeDecoder::decodeVorbis(bytes);
+        return SilenceDecoder::decodeVorbis(bytes);
     }
     std::vector<std::string>& log;
+    std::mutex mutex;
 };
 
 struct Startup {
@@ -75,7 +79,7 @@ struct Startup {
     FakeImageLoader images{log};
     FakeFontLoader fonts{log};
     LoggingDecoder decoder{log};
-    FakeAudioSystem audio;
+    SilentAudioSystem audio;
     FakeLoop loop;
     FakeClock clock;
     FakeRandom random;

@@ -1,0 +1,399 @@
+// Scripted scenarios of the in-game tick: flight, rock production, contacts,
+// the ship's explosion, lives, level ends.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game_fixture.h"
+
+using namespace shardfall;
+using fakes::GameFixture;
+
+namespace {
+
+struct Play : GameFixture {
+    Play() { startGame(); }
+
+    // Ticks without drawing (the clock advances 16 ms each).
+    void ticks(int n) {
+        for (int i = 0; i < n; i++) {
+            clock.advance(16);
+            update();
+        }
+    }
+    void draw() {
+        screen.calls.clear();
+        game->Draw(screen);
+    }
+    RockPtr rockAt(double x, double y, int64_t size = 1, double vx = 0, double vy = 0) {
+        auto r = std::make_shared<Rock>();
+        r->sprite.posX = x;
+        r->sprite.posY = y;
+        r->sprite.scale = RockScale[size];
+        r->sprite.image = game->rockImage;
+        r->sprite.collisionCircleRadius = 0.95;
+        r->sprite.rock = r.get();
+        r->velocityX = vx;
+        r->velocityY = vy;
+        r->size = size;
+        game->rocks.push_back(r);
+        return r;
+    }
+    ExtraPtr extraAtShip(ExtraType type) {
+        game->addExtra(type);
+        auto e = game->extras.back();
+        e->velocityX = e->velocityY = 0;
+        e->sprite.posX = e->sprite.posY = 0;
+        e->spriteInner.posX = e->spriteInner.posY = 0;
+        e->spriteOutter.posX = e->spriteOutter.posY = 0;
+        return e;
+    }
+    BulletPtr bulletAt(double x, double y) {
+        auto b = std::make_shared<Bullet>();
+        b->sprite.posX = x;
+        b->sprite.posY = y;
+        b->sprite.scale = 1;
+        b->sprite.image = game->bulletImage;
+        b->sprite.bullet = b.get();
+        game->bullets.push_back(b);
+        return b;
+    }
+    // Holds the level-end rule off and keeps rock production away.
+    void quietLevel() {
+        for (auto& l : game->levels) {
+            l->MaxRocks = 0;
+            l->TriggerCompletedRocks.clear();
+            l->TriggerTime.clear();
+        }
+    }
+};
+
+}  // namespace
+
+TEST(Flight, ThrustReachesAndHoldsTopSpeed) {
+    Play p;
+    p.quietLevel();
+    p.keyboard.hold(Key::Up);
+    for (int i = 1; i <= 25; i++) {
+        p.ticks(1);
+        const double speed = std::hypot(p->velocityX, p->velocityY);
+        if (i < 20) {
+            EXPECT_NEAR(speed, i, 1e-9) << i;
+        } else {
+            EXPECT_NEAR(speed, 20, 1e-9) << i;
+        }
+    }
+    // Heading π/2: the world streams down, the ship flies up.
+    EXPECT_NEAR(p->velocityY, 20, 1e-9);
+    p.keyboard.hold(Key::Right);
+    p.ticks(30);
+    EXPECT_NEAR(std::hypot(p->velocityX, p->velocityY), 20, 1e-9);
+    EXPECT_NEAR(p->ship.angle, kPi / 2 + 30 * 0.05, 1e-9);
+    EXPECT_LT(p->velocityX, 0);
+    // Both arrows cancel; without thrust nothing slows the world.
+    p.keyboard.release(Key::Up);
+    p.keyboard.hold(Key::Left);
+    const double vx = p->velocityX, angle = p->ship.angle;
+    p.ticks(10);
+    EXPECT_DOUBLE_EQ(p->ship.angle, angle);
+    EXPECT_DOUBLE_EQ(p->velocityX, vx);
+    // The background scrolls by the whole part of the velocity.
+    EXPECT_NE(p->backgroundPosY, 0);
+}
+
+TEST(Production, FirstRockAfter500msThenTheCadence) {
+    Play p;  // level 1: 3000 ms between rocks, at most 10, 15 in all
+    Game& g = *p;
+    const int64_t start = g.getTime();
+    while (g.rocks.empty() && g.getTime() - start < 2000) p.ticks(1);
+    ASSERT_EQ(g.rocks.size(), 1u);
+    EXPECT_GT(g.getTime() - start, 500);
+    EXPECT_LE(g.getTime() - start, 516);
+    const int64_t first = g.getTime();
+    while (g.rocks.size() < 2 && g.getTime() - first < 5000) p.ticks(1);
+    EXPECT_GT(g.getTime() - first, 3000);
+    EXPECT_LE(g.getTime() - first, 3016);
+    EXPECT_EQ(g.rocksProduced, 2);
+}
+
+TEST(Production, StopsAtRocksToProduceAndAtMaxRocks) {
+    Play p;
+    Game& g = *p;
+    g.levels[0]->MinRockProductionTime = 0;
+    g.StartLevel(0);
+    g.playfieldHalfWidth = 960;
+    g.playfieldHalfHeight = 540;
+    p.ticks(100);
+    EXPECT_EQ(g.rocks.size(), 10u);  // MaxRocks
+    g.rocks.clear();
+    p.ticks(100);
+    EXPECT_EQ(g.rocksProduced, 15);  // RocksToProduce
+    EXPECT_EQ(g.rocks.size(), 5u);
+}
+
+TEST(Contacts, BulletSplitsRockAndLeaves) {
+    Play p;
+    p.quietLevel();
+    auto r = p.rockAt(0, -400, 3);
+    auto b = p.bulletAt(0, -400);
+    b->velocityY = 0;
+    p.draw();
+    p.ticks(1);
+    EXPECT_EQ(p->score, 20);
+    EXPECT_EQ(p->rocks.size(), 2u);
+    EXPECT_TRUE(p->bullets.empty());
+}
+
+TEST(Contacts, ShieldRamScoresAndKeepsTheShip) {
+    Play p;
+    p.quietLevel();
+    p->shieldTill = p->getTime() + 10000;
+    p.rockAt(0, 0, 3);
+    p.rockAt(300, 0, 3);
+    p.draw();
+    p.ticks(1);
+    EXPECT_EQ(p->score, 60);
+    EXPECT_TRUE(p->running());
+    EXPECT_EQ(p->rocks.size(), 1u);
+    EXPECT_EQ(p->rockShotCounter, 0);
+}
+
+TEST(Contacts, UnshieldedHitExplodesLosesALifeAndRestarts) {
+    Play p;
+    p.quietLevel();
+    Game& g = *p;
+    p.rockAt(0, 0, 2);
+    p.draw();
+    p.ticks(1);
+    EXPECT_FALSE(g.running());
+    EXPECT_FALSE(g.collider->running);
+    EXPECT_DOUBLE_EQ(g.explosion.scale, 0.1);
+    EXPECT_TRUE(g.rocks.empty());
+    // Keys do nothing while exploding.
+    p.keyboard.hold(Key::Up);
+    p.keyboard.hold(Key::E);
+    int ticks = 0;  // ticks after the one that hit
+    while (!g.running() && ticks < 200) {
+        p.ticks(1);
+        ticks++;
+    }
+    EXPECT_EQ(ticks, 97);
+    EXPECT_EQ(g.velocityY, 0);
+    EXPECT_TRUE(g.extras.empty() || g.extras.size() == 1);  // at most the restart's first tick
+    EXPECT_EQ(g.lives, 2);
+    EXPECT_TRUE(g.inGame);
+    EXPECT_EQ(g.level, 0);
+    EXPECT_TRUE(g.collider->running);
+}
+
+TEST(Contacts, LastLifeEndsTheGame) {
+    Play p;
+    p.quietLevel();
+    Game& g = *p;
+    g.lives = 1;
+    g.StartLevel(3);
+    g.score = 7000;
+    p.rockAt(0, 0, 2);
+    p.draw();
+    p.ticks(100);
+    EXPECT_FALSE(g.inGame);
+    EXPECT_TRUE(g.inOutro);
+    EXPECT_EQ(g.lives, 0);
+    EXPECT_EQ(g.level, 3);
+    EXPECT_TRUE(g.enteringHighscore);
+    EXPECT_EQ(g.newEntryIndex, 9);
+}
+
+TEST(Contacts, PointExtrasAndTheFifthBonus) {
+    struct Case {
+        int64_t lives, score, livesAfter;
+    } cases[] = {{3, 2500, 4}, {8, 7500, 8}};
+    for (const auto& c : cases) {
+        Play p;
+        p.quietLevel();
+        Game& g = *p;  // level 1 has no points goal
+        g.lives = c.lives;
+        g.collectedExtraPoints = 4;
+        p.extraAtShip(ExtraPoint);
+        p.draw();
+        p.ticks(1);
+        EXPECT_EQ(g.score, c.score);
+        EXPECT_EQ(g.lives, c.livesAfter);
+        EXPECT_EQ(g.collectedExtraPoints, 0);
+        EXPECT_TRUE(g.extras.empty());
+    }
+}
+
+TEST(Contacts, EachExtraKind) {
+    Play p;
+    p.quietLevel();
+    Game& g = *p;
+    p.extraAtShip(ExtraShield);
+    p.draw();
+    p.ticks(1);
+    EXPECT_EQ(g.shieldTill, g.getTime() + 10000);
+    p.extraAtShip(ExtraZoom);
+    p.draw();
+    p.ticks(1);
+    EXPECT_DOUBLE_EQ(g.targetScale, 0.3);
+    EXPECT_EQ(g.zoomTill, g.getTime() + 10000);
+    p.extraAtShip(ExtraBullet);
+    p.draw();
+    p.ticks(1);
+    EXPECT_EQ(g.fastBulletsTill, g.getTime() + 10000);
+    g.lives = 8;
+    p.extraAtShip(ExtraLife);
+    p.draw();
+    p.ticks(1);
+    EXPECT_EQ(g.lives, 8);
+    EXPECT_EQ(g.score, 5000);
+    // The zoom-out eases towards 0.3, then back once it runs out.
+    p.ticks(200);
+    EXPECT_NEAR(g.scale, 0.3, 0.01);
+    p.clock.advance(10000);
+    p.ticks(200);
+    EXPECT_NEAR(g.scale, 0.5, 0.01);
+    EXPECT_EQ(g.zoomTill, 0);
+}
+
+TEST(LevelEnd, EmptyRockListAfterADestroyedRock) {
+    Play p;
+    p.quietLevel();
+    Game& g = *p;
+    p.ticks(5);
+    EXPECT_EQ(g.level, 0);  // an empty fresh level does not end
+    auto r = p.rockAt(0, -400, 1);
+    p.bulletAt(0, -400)->velocityY = 0;
+    p.draw();
+    p.ticks(1);
+    EXPECT_EQ(g.level, 1);
+    EXPECT_EQ(g.levelIntro, 199);  // the new level's intro already counts down
+    EXPECT_EQ(g.score, 100);
+}
+
+TEST(LevelEnd, ByPointsGoal) {
+    Play p;
+    p.quietLevel();
+    Game& g = *p;
+    g.StartLevel(1);  // level 2: five points
+    g.collectedExtraPoints = 4;
+    p.rockAt(500, 300, 4);
+    p.extraAtShip(ExtraPoint);
+    p.draw();
+    p.ticks(1);
+    EXPECT_EQ(g.level, 2);
+    EXPECT_EQ(g.score, 500);
+}
+
+TEST(LevelEnd, RamOfTheLastRockCompletesTheLevelWithoutLosingALife) {
+    Play p;
+    p.quietLevel();
+    Game& g = *p;
+    g.rockShotCounter = 1;
+    p.rockAt(0, 0, 2);
+    p.draw();
+    p.ticks(1);
+    EXPECT_EQ(g.level, 1);
+    EXPECT_TRUE(g.running());
+    EXPECT_EQ(g.lives, 3);
+}
+
+TEST(LevelEnd, FinishingLevel15EndsTheGame) {
+    Play p;
+    p.quietLevel();
+    Game& g = *p;
+    g.StartLevel(14);
+    g.collectedExtraPoints = 9;
+    g.score = 100;
+    p.extraAtShip(ExtraPoint);
+    p.draw();
+    p.ticks(1);
+    EXPECT_FALSE(g.inGame);
+    EXPECT_TRUE(g.inOutro);
+    EXPECT_EQ(g.level, 14);
+}
+
+// Two ticks between two drawn frames share the frame's shapes: what the first
+// answered is not answered again.
+TEST(ContactsOnce, TwoTicksBetweenTwoFrames) {
+    Play p;
+    p.quietLevel();
+    Game& g = *p;
+    p.extraAtShip(ExtraPoint);
+    auto small = p.rockAt(0, -400, 1);
+    auto b = p.bulletAt(0, -400);
+    b->velocityY = 0;
+    auto shielded = p.rockAt(0, 0, 4);
+    g.shieldTill = g.getTime() + 10000;
+    auto other = p.rockAt(600, 300, 4);  // keeps the level going
+    p.draw();
+    p.ticks(2);
+    EXPECT_EQ(g.collectedExtraPoints, 1);
+    EXPECT_EQ(g.rockShotCounter, 1);
+    EXPECT_EQ(g.score, 500 + 100 + 80);
+    EXPECT_EQ(g.rocks.size(), 1u);
+    EXPECT_EQ(g.rocks[0], other);
+}
+
+TEST(ContactsOnce, SplitRockStaysInPlayForASecondBullet) {
+    Play p;
+    p.quietLevel();
+    Game& g = *p;
+    auto r = p.rockAt(0, -400, 3);
+    p.bulletAt(0, -400)->velocityY = 0;
+    p.bulletAt(0, -400)->velocityY = 0;
+    p.draw();
+    p.ticks(1);
+    EXPECT_EQ(g.score, 50);
+    EXPECT_EQ(r->size, 1);
+    EXPECT_EQ(g.rocks.size(), 3u);
+    EXPECT_TRUE(g.bullets.empty());
+}
+
+TEST(ContactsOnce, RestartIgnoresTheOldFramesShapes) {
+    Play p;
+    p.quietLevel();
+    Game& g = *p;
+    p.rockAt(0, 0, 2);  // rams the ship
+    p.draw();
+    p.ticks(1);
+    ASSERT_FALSE(g.running());
+    // A rock and a pick-up at the ship, drawn into the last frame before the
+    // explosion ends; the restart clears them from play.
+    p.rockAt(0, 0, 4);
+    p.extraAtShip(ExtraLife);
+    p.draw();
+    p.ticks(97);  // the explosion ends in the last of these ticks, no frame drawn since
+    EXPECT_TRUE(g.running());
+    EXPECT_EQ(g.lives, 2);
+    EXPECT_TRUE(g.collider->running);
+    EXPECT_TRUE(g.rocks.empty());
+    EXPECT_TRUE(g.extras.empty());
+}
+
+TEST(Scenario, PlaysTheFirstLevelToCompletion) {
+    // Level 1: 15 rocks of size 3. The ship turns towards the oldest rock and
+    // fires until the field is clear.
+    Play p;
+    Game& g = *p;
+    for (int frame = 0; frame < 60 * 600 && g.level == 0 && g.inGame; frame++) {
+        p.keyboard.release(Key::Left);
+        p.keyboard.release(Key::Right);
+        p.keyboard.release(Key::Space);
+        if (!g.rocks.empty()) {
+            const Rock& target = *g.rocks.front();
+            // Nose direction (−cos, −sin) of the heading; aim at the target.
+            const double want = std::atan2(-target.sprite.posY, -target.sprite.posX);
+            const double diff = std::remainder(want - g.ship.angle, kTwoPi);
+            if (diff > 0.03) p.keyboard.hold(Key::Right);
+            if (diff < -0.03) p.keyboard.hold(Key::Left);
+            if (std::abs(diff) < 0.1) p.keyboard.hold(Key::Space);
+        }
+        g.shieldTill = g.getTime() + 1000;  // the test plays to finish, not to survive
+        p.step();
+    }
+    EXPECT_EQ(g.level, 1);
+    EXPECT_TRUE(g.inGame);
+    EXPECT_EQ(g.lives, 3);
+    EXPECT_GT(g.score, 15 * 100);
+}

@@ -1,0 +1,275 @@
+// Spawning, splitting, wrap-around and culling.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "game_fixture.h"
+
+using namespace shardfall;
+using fakes::GameFixture;
+
+namespace {
+
+// A game in level `index` with a 1920×1080 field at view scale 1 (W 960, H 540).
+struct World : GameFixture {
+    explicit World(int64_t index = 0) {
+        game->lives = 3;
+        game->StartLevel(index);
+        game->inGame = true;
+        game->playfieldHalfWidth = 960;
+        game->playfieldHalfHeight = 540;
+    }
+    RockPtr rock(double x, double y, double vx, double vy, int64_t size = 4) {
+        auto r = std::make_shared<Rock>();
+        r->sprite.posX = x;
+        r->sprite.posY = y;
+        r->sprite.scale = RockScale[size];
+        r->sprite.image = game->rockImage;
+        r->sprite.rock = r.get();
+        r->velocityX = vx;
+        r->velocityY = vy;
+        r->size = size;
+        game->rocks.push_back(r);
+        return r;
+    }
+};
+
+}  // namespace
+
+TEST(Spawning, StartPointOnEachEdge) {
+    // Image half extents 100 × 50; r = 0.25 along the edge.
+    struct Case {
+        int64_t edge;
+        double px, py;
+    } cases[] = {{0, -1060, -270}, {1, 1060, -270}, {2, -480, -590}, {3, -480, 590}};
+    for (const auto& c : cases) {
+        World w;
+        w.random.ints = {c.edge};
+        w.random.floats = {0.25, 0.5};  // r, then r2 = 0.5: no turn
+        double px, py, vx, vy;
+        w->getNewObjectFroumOutterSpaceParameters(100, 50, 30, px, py, vx, vy);
+        EXPECT_DOUBLE_EQ(px, c.px) << c.edge;
+        EXPECT_DOUBLE_EQ(py, c.py) << c.edge;
+        const double l = std::hypot(px, py);
+        EXPECT_NEAR(vx, -px / l, 1e-12);
+        EXPECT_NEAR(vy, -py / l, 1e-12);
+    }
+}
+
+TEST(Spawning, HeadingWithinTheLevelsAngle) {
+    World w;
+    for (int i = 0; i < 500; i++) {
+        double px, py, vx, vy;
+        w->getNewObjectFroumOutterSpaceParameters(10, 10, 30, px, py, vx, vy);
+        EXPECT_NEAR(std::hypot(vx, vy), 1.0, 1e-12);
+        const double toShip = std::atan2(-py, -px), heading = std::atan2(vy, vx);
+        double diff = std::remainder(heading - toShip, kTwoPi);
+        EXPECT_LE(std::abs(diff), kPi / 6 + 1e-9);
+        EXPECT_GE(px, -970);
+        EXPECT_LE(px, 970);
+        EXPECT_GE(py, -550);
+        EXPECT_LE(py, 550);
+    }
+    // Angle 0: straight at the ship.
+    double px, py, vx, vy;
+    w->getNewObjectFroumOutterSpaceParameters(10, 10, 0, px, py, vx, vy);
+    EXPECT_NEAR(vx * py - vy * px, 0, 1e-9);
+}
+
+TEST(Spawning, RockFromTheLevel) {
+    World w(4);  // level 5: size 4, speeds [1.15, 2.1)
+    w.random.ints = {0};
+    w.random.floats = {0.5, 0.5, 0.0, 0.25, 1.0 - 1e-9};
+    w->addRock();
+    ASSERT_EQ(w->rocks.size(), 1u);
+    const Rock& r = *w->rocks[0];
+    EXPECT_DOUBLE_EQ(r.sprite.posX, -960 - 480 * 0.5 * 0.5);  // a quarter of the picture beyond the edge
+    EXPECT_DOUBLE_EQ(r.sprite.scale, 0.5);
+    EXPECT_EQ(r.size, 4);
+    EXPECT_NEAR(std::hypot(r.velocityX, r.velocityY), 1.15, 1e-12);
+    EXPECT_DOUBLE_EQ(r.sprite.angle, kPi * 0.5);
+    EXPECT_NEAR(r.rotationSpeed, 0.01, 1e-9);
+    EXPECT_EQ(r.sprite.rock, &r);
+    EXPECT_DOUBLE_EQ(r.sprite.collisionCircleRadius, 0.95);
+    EXPECT_EQ(w->rocksProduced, 1);
+}
+
+TEST(Spawning, ExtrasSpeedAndRings) {
+    World w;
+    for (int i = 0; i < 200; i++) w->addExtra(static_cast<ExtraType>(i % 5));
+    for (const auto& e : w->extras) {
+        const double speed = std::hypot(e->velocityX, e->velocityY);
+        EXPECT_GE(speed, 0.75 - 1e-12);
+        EXPECT_LT(speed, 1.5);
+        EXPECT_EQ(e->sprite.extra, e.get());
+        EXPECT_EQ(e->spriteInner.extra, nullptr);
+        EXPECT_EQ(e->spriteInner.posX, e->sprite.posX);
+        EXPECT_EQ(e->spriteOutter.scale, 0.3);
+        EXPECT_GE(e->rotationSpeed, -0.01);
+        EXPECT_LT(e->rotationSpeed, 0.01);
+    }
+    auto name = [](const ImageRef& img) { return std::static_pointer_cast<const fakes::FakeImage>(img)->name; };
+    EXPECT_EQ(name(w->extras[0]->sprite.image), "extra_shield");
+    EXPECT_EQ(name(w->extras[4]->sprite.image), "extra_bullet");
+    EXPECT_EQ(w->rocksProduced, 0);
+}
+
+TEST(Spawning, BulletLeavesTheNoseAtTheFireRate) {
+    World w;
+    Game& g = *w;
+    const auto shots = [&] { return w.audioSystem.output->players.size(); };
+    const size_t before = shots();
+    g.addBullet();  // level start: wait one interval
+    EXPECT_TRUE(g.bullets.empty());
+    w.clock.advance(299);
+    g.addBullet();
+    EXPECT_TRUE(g.bullets.empty());
+    EXPECT_EQ(shots(), before);
+    w.clock.advance(1);
+    g.addBullet();
+    ASSERT_EQ(g.bullets.size(), 1u);
+    EXPECT_EQ(shots(), before + 1);
+    const Bullet& b = *g.bullets[0];
+    EXPECT_NEAR(b.sprite.posX, 0, 1e-12);
+    EXPECT_NEAR(b.sprite.posY, -100, 1e-12);
+    EXPECT_NEAR(b.velocityY, -30, 1e-12);
+    EXPECT_DOUBLE_EQ(b.sprite.angle, kPi / 2);
+    EXPECT_EQ(b.sprite.scale, 1);
+    // Fast bullets: 150 ms apart until fastBulletsTill is reached.
+    g.fastBulletsTill = g.getTime() + 200;
+    w.clock.advance(150);
+    g.addBullet();
+    EXPECT_EQ(g.bullets.size(), 2u);
+    w.clock.advance(50);  // fastBulletsTill reached: the normal interval again
+    g.addBullet();
+    EXPECT_EQ(g.bullets.size(), 2u);
+}
+
+TEST(Splitting, SizesPointsAndRightAngles) {
+    struct Case {
+        int64_t size, points;
+    } cases[] = {{4, 10}, {3, 20}, {2, 30}};
+    for (const auto& c : cases) {
+        World w;
+        auto r = w.rock(10, 20, 1, 0, c.size);
+        w->splitRock(r);
+        ASSERT_EQ(w->rocks.size(), 2u);
+        EXPECT_EQ(w->score, c.points);
+        const Rock& a = *w->rocks[0];
+        const Rock& b = *w->rocks[1];
+        EXPECT_EQ(a.size, c.size - 1);
+        EXPECT_EQ(b.size, c.size - 1);
+        EXPECT_DOUBLE_EQ(b.sprite.scale, RockScale[c.size - 1]);
+        EXPECT_EQ(b.sprite.posX, 10);
+        EXPECT_NEAR(a.velocityX * b.velocityX + a.velocityY * b.velocityY, 0, 1e-12);
+        EXPECT_NEAR(std::hypot(b.velocityX, b.velocityY), 1, 1e-12);
+        EXPECT_NEAR(b.velocityY, std::sqrt(0.5), 1e-12);  // fragment turned by +π/4
+        EXPECT_EQ(b.sprite.rock, &b);
+        EXPECT_EQ(w->rockShotCounter, 0);
+    }
+}
+
+TEST(Splitting, SmallestRockIsDestroyedAndCounted) {
+    World w;
+    auto r = w.rock(0, 0, 1, 0, 1);
+    w.rock(5, 5, 1, 0, 2);
+    w->splitRock(r);
+    EXPECT_EQ(w->score, 100);
+    EXPECT_EQ(w->rockShotCounter, 1);
+    ASSERT_EQ(w->rocks.size(), 1u);
+    EXPECT_EQ(w->rocks[0]->size, 2);
+    // Splitting a rock already gone still scores; nothing to remove.
+    w->splitRock(r);
+    EXPECT_EQ(w->score, 200);
+    EXPECT_EQ(w->rockShotCounter, 2);
+    EXPECT_EQ(w->rocks.size(), 1u);
+}
+
+TEST(Splitting, TwiceInOneTick) {
+    World w;
+    auto r = w.rock(0, 0, 1, 0, 3);
+    w->splitRock(r);
+    w->splitRock(r);
+    EXPECT_EQ(w->score, 50);
+    ASSERT_EQ(w->rocks.size(), 3u);
+    EXPECT_EQ(r->size, 1);
+    EXPECT_NEAR(r->velocityX, 0, 1e-12);
+    EXPECT_NEAR(r->velocityY, -1, 1e-12);
+    EXPECT_EQ(w->rocks[1]->size, 2);
+    EXPECT_EQ(w->rocks[2]->size, 1);
+}
+
+TEST(WrapAround, AtAndBeyondEachLimit) {
+    // Size 4 rock: half extent 480 · 0.5 · 0.5 = 120, so L = −1080, R = 1080, T = −660, B = 660.
+    struct Case {
+        double x, y, vx, vy, ex, ey;
+    } cases[] = {
+        {-1080, 0, -1, 0, -1080, 0},          // exactly on L: stays
+        {-1080.5, 0, -1, 0, 1080, 0},         // beyond L, drifting out: to R
+        {-1080.5, 0, 0, 0, -1080.5, 0},       // beyond L, not drifting out: stays
+        {-1080.5, -700, 1, -1, -1080.5, -700},  // beyond L: no vertical test
+        {1080.5, 0, 1, 0, -1080, 0},          // beyond R
+        {1080, 0, 1, 0, 1080, 0},             // on R
+        {0, -660.5, 0, -1, 0, 660},           // beyond T
+        {0, 660.5, 0, 1, 0, -660},            // beyond B
+        {0, 660, 0, 1, 0, 660},               // on B
+        {0, 700, 0, -1, 0, 700},              // beyond B coming back in
+        {-1100, -700, -1, -1, 1080, -700},    // corner: x first, y later
+    };
+    for (const auto& c : cases) {
+        World w;
+        auto r = w.rock(c.x, c.y, c.vx, c.vy);
+        w->beamRocks();
+        EXPECT_DOUBLE_EQ(r->sprite.posX, c.ex) << c.x << "," << c.y;
+        EXPECT_DOUBLE_EQ(r->sprite.posY, c.ey) << c.x << "," << c.y;
+    }
+}
+
+TEST(Culling, BulletsAndExtrasLeavingTheField) {
+    // Bullet margin: max(48, 24) / 2 · scale 1 = 24 → limits ±984, ±564.
+    struct Case {
+        double x, y, vx, vy;
+        bool kept;
+    } cases[] = {
+        {-984, 0, -1, 0, true},   {-984.5, 0, -1, 0, false}, {-984.5, 0, 1, 0, true}, {984.5, 0, 1, 0, false},
+        {0, -564.5, 0, -1, false}, {0, 564, 0, 1, true},     {0, 564.5, 0, 1, false}, {-2000, 600, 1, 1, false},
+    };
+    for (const auto& c : cases) {
+        World w;
+        auto b = std::make_shared<Bullet>();
+        b->sprite.posX = c.x;
+        b->sprite.posY = c.y;
+        b->sprite.scale = 1;
+        b->velocityX = c.vx;
+        b->velocityY = c.vy;
+        w->bullets.push_back(b);
+        w->removeOldBullets();
+        EXPECT_EQ(w->bullets.size(), c.kept ? 1u : 0u) << c.x << "," << c.y;
+    }
+    // Extras: margin 0.3 · 200 = 60; one coming back in from the left is kept.
+    World w;
+    w->addExtra(ExtraPoint);
+    w->addExtra(ExtraPoint);
+    w->addExtra(ExtraPoint);
+    w->extras[0]->sprite.posX = -1020.5;
+    w->extras[0]->velocityX = -0.5;
+    w->extras[1]->sprite.posX = -5000;
+    w->extras[1]->sprite.posY = 0;
+    w->extras[1]->velocityX = 1;
+    w->extras[1]->velocityY = 0;
+    w->extras[2]->sprite.posX = 0;
+    w->extras[2]->sprite.posY = 600.5;
+    w->extras[2]->velocityY = 1;
+    Extra* kept = w->extras[1].get();
+    w->removeOldExtras();
+    ASSERT_EQ(w->extras.size(), 1u);
+    EXPECT_EQ(w->extras[0].get(), kept);
+}
+
+TEST(Culling, EmptyListsAreFine) {
+    World w;
+    w->beamRocks();
+    w->removeOldBullets();
+    w->removeOldExtras();
+    EXPECT_TRUE(w->rocks.empty());
+}
