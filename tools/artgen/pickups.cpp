@@ -393,42 +393,57 @@ Canvas makeBulletExtra() {
     cairo_t* cr = c.cr();
     const Rgb hot{1.0, 0.42, 0.12};
     iconDisc(c, hot, 120);
-    // Three bolts fanned upwards, with speed lines behind them.
-    auto bolt = [&](cairo_t* g, double ang, double len, double width) {
+    // Three bolts side by side, flying up and to the right.
+    struct Bolt {
+        double offset;  // sideways from the centre line, pixels
+        double shift;   // along the flight line, pixels
+    };
+    const std::array<Bolt, 3> bolts{{{-48, -14}, {0, 22}, {48, -14}}};
+    const double length = 150;
+    auto boltPath = [&](cairo_t* g, const Bolt& b, double width, double len) {
         cairo_save(g);
-        cairo_translate(g, kC, kC + 70);
-        cairo_rotate(g, deg(ang));
-        // Local frame: the bolt flies towards -y.
-        const double tip = -len;
+        cairo_translate(g, kC, kC);
+        cairo_rotate(g, deg(-45));
+        // Local frame: flight along +x, the head at x = len / 2.
+        cairo_translate(g, b.shift, b.offset);
+        const double head = len / 2;
         cairo_new_path(g);
-        cairo_move_to(g, 0, tip);
-        cairo_curve_to(g, width, tip + width * 0.6, width, tip + width * 2.0, width * 0.7, tip + width * 3.0);
-        cairo_line_to(g, 0, -40);
-        cairo_line_to(g, -width * 0.7, tip + width * 3.0);
-        cairo_curve_to(g, -width, tip + width * 2.0, -width, tip + width * 0.6, 0, tip);
+        cairo_move_to(g, head, 0);
+        cairo_curve_to(g, head, -width, head - width * 1.6, -width, head - width * 2.4, -width * 0.8);
+        cairo_line_to(g, -len / 2, 0);
+        cairo_line_to(g, head - width * 2.4, width * 0.8);
+        cairo_curve_to(g, head - width * 1.6, width, head, width, head, 0);
         cairo_close_path(g);
         cairo_restore(g);
     };
-    const std::array<double, 3> angles{-24, 0, 24};
-    const std::array<double, 3> lengths{150, 175, 150};
     glow(c, 10, 1.0, CAIRO_OPERATOR_ADD, [&](cairo_t* g) {
-        for (int i = 0; i < 3; ++i) {
-            bolt(g, angles[i], lengths[i], 18);
+        for (const Bolt& b : bolts) {
+            boltPath(g, b, 22, length);
             setColor(g, hot, 1.0);
             cairo_fill(g);
         }
     });
-    for (int i = 0; i < 3; ++i) {
-        bolt(cr, angles[i], lengths[i], 16);
-        PatternPtr p(cairo_pattern_create_radial(kC, kC + 70, 40, kC, kC + 70, lengths[i]));
-        addStop(p.get(), 0.0, hot, 0.0);
-        addStop(p.get(), 0.55, {1.0, 0.6, 0.2}, 0.95);
-        addStop(p.get(), 0.85, {1.0, 0.92, 0.6}, 1.0);
-        addStop(p.get(), 1.0, {1, 1, 1}, 1.0);
-        cairo_set_source(cr, p.get());
+    for (const Bolt& b : bolts) {
+        boltPath(cr, b, 17, length);
+        {
+            // Gradient along the flight line: dim tail, white-hot head.
+            const double ux = std::cos(deg(-45));
+            const double uy = std::sin(deg(-45));
+            const double vx = -uy;
+            const double vy = ux;
+            const double cx = kC + ux * b.shift + vx * b.offset;
+            const double cy = kC + uy * b.shift + vy * b.offset;
+            PatternPtr p(cairo_pattern_create_linear(cx - ux * length / 2, cy - uy * length / 2,
+                                                     cx + ux * length / 2, cy + uy * length / 2));
+            addStop(p.get(), 0.0, {0.9, 0.15, 0.05}, 0.0);
+            addStop(p.get(), 0.45, {1.0, 0.35, 0.08}, 0.9);
+            addStop(p.get(), 0.8, {1.0, 0.7, 0.3}, 1.0);
+            addStop(p.get(), 1.0, {1.0, 0.98, 0.85}, 1.0);
+            cairo_set_source(cr, p.get());
+        }
         cairo_fill(cr);
-        bolt(cr, angles[i], lengths[i] - 6, 6);
-        cairo_set_source_rgba(cr, 1, 1, 0.9, 0.9);
+        boltPath(cr, b, 7, length - 40);
+        cairo_set_source_rgba(cr, 1, 1, 0.92, 0.9);
         cairo_fill(cr);
     }
     return c;

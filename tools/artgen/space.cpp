@@ -162,7 +162,7 @@ Canvas makeIntroGround() {
             double h = 0.0;
             double w = 1.0;
             double f = 1.0 / scale;
-            for (int o = 0; o < 5; ++o) {
+            for (int o = 0; o < 4; ++o) {
                 const double n = land.at(x * f, row + o * 7.3, 4096);
                 h += w * (1.0 - std::abs(n));
                 w *= 0.45;
