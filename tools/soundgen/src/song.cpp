@@ -75,7 +75,7 @@ Groove grooveFor(DrumStyle style) {
         case DrumStyle::Driving:
             return {"X...X...X...X...", "....X.......X...", kSilent, "x.o.x.o.x.o.x.o.", "..x...x...x...x."};
         case DrumStyle::Driving2:
-            return {"X...X...X...X.x.", "....X.......X...", "....x.......x...", "xoxoxoxoxoxoxoxo", "..x...x...x...x."};
+            return {"X...X...X...X.x.", "....X..o....X..o", "....x.......x...", "xoxoxoxoxoxoxoxo", "..x...x...x...x."};
         case DrumStyle::HalfTime:
             return {"X.........x.....", "........X.......", kSilent, "x.o.x.o.x.o.x.o.", kSilent};
         case DrumStyle::Build:
