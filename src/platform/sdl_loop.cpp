@@ -46,9 +46,18 @@ Status SdlGameLoop::run(LoopClient& client) {
         return Error{std::string("open display: ") + SDL_GetError()};
     session.videoStarted = true;
 
-    const Uint32 flags = fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_RESIZABLE;
-    session.window = SDL_CreateWindow("Shardfall", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      kWindowedWidth, kWindowedHeight, flags | SDL_WINDOW_ALLOW_HIGHDPI);
+    // Full screen: the window also starts with the desktop's size and
+    // position, so it covers the screen even where no window manager acts on
+    // the full-screen request.
+    SDL_Rect bounds{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowedWidth, kWindowedHeight};
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (fullscreen_) {
+        flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_Rect desktop;
+        if (SDL_GetDisplayBounds(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) bounds = desktop;
+    }
+    session.window = SDL_CreateWindow("Shardfall", bounds.x, bounds.y, bounds.w, bounds.h,
+                                      flags | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!session.window) return Error{std::string("open window: ") + SDL_GetError()};
 
     SDL_Renderer* renderer =
@@ -61,19 +70,22 @@ Status SdlGameLoop::run(LoopClient& client) {
 
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
-    const bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     int64_t refreshHz = kDefaultRefreshHz;
     SDL_DisplayMode mode{};
     if (SDL_GetWindowDisplayMode(session.window, &mode) == 0 && mode.refresh_rate > 0)
         refreshHz = mode.refresh_rate;
-    // Without vsync the pacer caps frames at the display's rate. With vsync
-    // presenting waits for the display; the pacer then only guards against a
-    // vsync that does not actually wait.
-    FramePacer pacer(1'000'000'000 / (vsync ? 2 * refreshHz : refreshHz));
+    const int64_t periodNs = 1'000'000'000 / refreshHz;
+    // With vsync presenting waits for the display. Without it, or when the
+    // vsync the renderer claims does not wait (as with some software GL), the
+    // pacer sleeps frames up to the display's rate.
+    bool pacing = (info.flags & SDL_RENDERER_PRESENTVSYNC) == 0;
+    VsyncWatch vsyncWatch(periodNs);
+    FramePacer pacer(periodNs);
 
     TickScheduler scheduler;
     int64_t logicalW = 0, logicalH = 0;
     int64_t last = monotonicNs();
+    int64_t lastPresented = last;
     for (;;) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
@@ -117,7 +129,11 @@ Status SdlGameLoop::run(LoopClient& client) {
         client.Draw(screen);
         SDL_RenderPresent(renderer);
 
-        if (int64_t sleep = pacer.sleepNs(monotonicNs()); sleep > 0)
+        const int64_t presented = monotonicNs();
+        if (!pacing) pacing = !vsyncWatch.waits(presented - lastPresented);
+        lastPresented = presented;
+        if (!pacing) continue;
+        if (int64_t sleep = pacer.sleepNs(presented); sleep > 0)
             std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
     }
 }

@@ -205,6 +205,25 @@ private:
     int64_t nextNs_ = -1;
 };
 
+// Tells whether presenting really waits for the display: the frames after
+// the first few must take about a display period each.
+class VsyncWatch {
+public:
+    static constexpr int kSkipped = 5;
+    static constexpr int kFrames = 30;
+    explicit VsyncWatch(int64_t periodNs) : periodNs_(periodNs) {}
+    // Given the time between two presented frames. False from the moment
+    // that kFrames frames (after kSkipped) came on average faster than 80 %
+    // of the display's rate; true before and otherwise.
+    bool waits(int64_t frameNs);
+
+private:
+    int64_t periodNs_;
+    int frames_ = 0;
+    int64_t totalNs_ = 0;
+    bool waits_ = true;
+};
+
 // --------------------------------------------------------------- screen ----
 
 // Draws onto a renderer in logical screen units.

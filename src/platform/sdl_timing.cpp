@@ -25,4 +25,12 @@ int64_t FramePacer::sleepNs(int64_t nowNs) {
     return sleep;
 }
 
+bool VsyncWatch::waits(int64_t frameNs) {
+    if (!waits_ || frames_ >= kSkipped + kFrames) return waits_;
+    if (++frames_ <= kSkipped) return waits_;  // the first frames upload textures
+    totalNs_ += frameNs;
+    if (frames_ == kSkipped + kFrames) waits_ = totalNs_ * 5 >= periodNs_ * kFrames * 4;  // 80 % of the rate
+    return waits_;
+}
+
 }  // namespace shardfall

@@ -180,6 +180,29 @@ TEST(FramePacer, CapsFramesToThePeriod) {
     EXPECT_EQ(pacer.sleepNs(201), 9);
 }
 
+TEST(VsyncWatch, NoticesAPresentThatDoesNotWait) {
+    const int64_t period = 16'666'667;
+    struct Case {
+        int64_t firstFrames, laterFrames;
+        bool waits;
+    } cases[] = {
+        {period, period, true},              // a real vsync
+        {period, period * 3, true},          // slow drawing: still waiting
+        {period, period * 7 / 10, false},    // 70 % of the period: no vsync
+        {2'000'000, 2'000'000, false},       // frames as fast as drawing goes
+        {900'000'000, 2'000'000, false},     // slow first frames are not counted
+    };
+    for (const auto& c : cases) {
+        VsyncWatch watch(period);
+        for (int i = 0; i < VsyncWatch::kSkipped; i++) EXPECT_TRUE(watch.waits(c.firstFrames));
+        bool waits = true;
+        for (int i = 0; i < VsyncWatch::kFrames; i++) waits = watch.waits(c.laterFrames);
+        EXPECT_EQ(waits, c.waits) << c.firstFrames << " " << c.laterFrames;
+        // The verdict stands, whatever comes later.
+        EXPECT_EQ(watch.waits(c.waits ? 1 : period * 10), c.waits);
+    }
+}
+
 // ------------------------------------------------------- clock, random ----
 
 TEST(SystemClock, MillisecondsSinceTheEpoch) {

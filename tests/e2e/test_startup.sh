@@ -1,0 +1,83 @@
+# Start-up and the first screens of the real game:
+#  1. without assets it fails at once with one dated line naming the ship's
+#     outline file, and never opens a window;
+#  2. with the assets it opens a full-screen window on the intro screen,
+#     Space starts a game, P pauses and resumes it, Escape ends the program
+#     with status 0, nothing on stderr and no files written.
+source "$(dirname "$0")/lib.sh" "$@"
+
+e2e_start_x
+
+# ------------------------------------------------------------ no assets --
+
+empty=$(e2e_workdir)
+e2e_launch "$empty"
+e2e_wait_exit 60 || e2e_fail "the game without assets did not end within 60 s"
+e2e_check_eq "exit status without assets" "$E2E_STATUS" 1
+e2e_check_lines "one line on stderr without assets" "$E2E_STDERR" 1
+e2e_check_match "the line is dated and names the ship's outline file" "$E2E_STDERR" \
+    '^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} .*assets/polylines/raumschiff\.poly\.json'
+sleep 0.5  # lets the window log catch up
+e2e_check_eq "no window was ever created without assets" "$(e2e_windows_created)" 0
+e2e_check_no_file "no highscore file without assets" "$empty/highscore.json"
+e2e_check_no_file "no sound setting file without assets" "$empty/audio_settings.json"
+
+# ------------------------------------------------------------ with assets --
+
+dir=$(e2e_workdir_with_assets)
+e2e_launch "$dir"
+if ! e2e_wait_window; then
+    e2e_fail "no window appeared; stderr: $(head -c 2000 "$E2E_STDERR")"
+    e2e_finish
+fi
+e2e_pass "the window appeared and shows its first frames"
+
+geometry=$(xdotool getwindowgeometry "$E2E_WIN" | sed -n 's/.*Geometry: *//p')
+e2e_check_eq "the window covers the screen" "$geometry" "1920x1080"
+
+sleep 1
+intro=$(e2e_shot intro)
+e2e_check_not_black "the intro screen shows" "$intro"
+
+# Space starts a game: the intro gives way to the playfield.
+e2e_press space
+sleep 1.5
+game=$(e2e_shot game)
+e2e_check_alive "the game runs after Space"
+e2e_check_differ "Space left the intro screen" "$intro" "$game" 200000
+
+# P pauses: the upper part of the screen (score, lives, rocks, the level
+# intro) stands still; the pause text in the middle may blink.
+e2e_press p
+sleep 0.5
+paused=$(e2e_shot paused)
+still1=$(e2e_shot_region paused-top-1 1920x480+0+0)
+sleep 1
+still2=$(e2e_shot_region paused-top-2 1920x480+0+0)
+e2e_check_same "nothing moves while paused" "$still1" "$still2"
+e2e_check_differ "the paused frame differs from the running one" "$game" "$paused" 100
+
+# P again, as a quick tap that falls between two ticks: the game goes on.
+e2e_tap p
+moved=no
+for i in $(seq 20); do
+    sleep 0.5
+    now=$(e2e_shot_region resumed-top 1920x480+0+0)
+    if [ "$(e2e_pixels_differing "$still2" "$now")" != 0 ]; then
+        moved=yes
+        break
+    fi
+done
+e2e_check_eq "the game moves again after the second P" "$moved" yes
+resumed=$(e2e_shot resumed)
+e2e_check_alive "the game still runs"
+
+# Escape ends the program normally.
+e2e_press Escape
+e2e_wait_exit 30 || e2e_fail "the game did not end within 30 s of Escape"
+e2e_check_eq "exit status after Escape" "$E2E_STATUS" 0
+e2e_check_empty_file "nothing on stderr" "$E2E_STDERR"
+e2e_check_no_file "no highscore file written" "$dir/highscore.json"
+e2e_check_no_file "no sound setting file written" "$dir/audio_settings.json"
+
+e2e_finish
