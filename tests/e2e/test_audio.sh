@@ -1,0 +1,178 @@
+#!/bin/bash
+# Sound end to end: the real game under Xvfb with SDL's "disk" audio driver,
+# which writes the mixed output (16-bit stereo, 44,100 frames per second) to
+# a file at real time. The intro music must be in that output; M silences it
+# at once and stores "Muted": true; M again brings it back. A stored mute
+# keeps the next start silent; without any audio device the game still runs.
+source "$(dirname "$0")/lib.sh" "$@"
+
+e2e_require od awk stat cmp oggdec
+
+BYTES_PER_SECOND=176400
+
+# Size of the output file in bytes, cut to whole frames.
+out_size() {
+    local n
+    n=$(stat -c %s "$1" 2>/dev/null || echo 0)
+    echo $((n / 4 * 4))
+}
+
+# Largest absolute sample in bytes [FROM, TO) of a raw 16-bit file.
+peak() {
+    local file=$1 from=$2 to=$3
+    [ "$to" -gt "$from" ] || { echo -1; return; }
+    tail -c +$((from + 1)) "$file" | head -c $((to - from)) | od -An -v -td2 |
+        awk 'BEGIN { m = 0 } { for (i = 1; i <= NF; i++) { v = $i < 0 ? -$i : $i; if (v > m) m = v } } END { print m }'
+}
+
+# Offset just past the last sample louder than 64 in [FROM, TO), or FROM.
+last_sound_end() {
+    local file=$1 from=$2 to=$3
+    tail -c +$((from + 1)) "$file" | head -c $((to - from)) | od -An -v -td2 -w2 |
+        awk -v from="$from" 'BEGIN { e = from } { v = $1 < 0 ? -$1 : $1; if (v > 64) e = from + NR * 2 } END { print e }'
+}
+
+# Offset of the first non-zero sample at or after byte FROM, or -1.
+first_sound() {
+    local file=$1 from=$2
+    tail -c +$((from + 1)) "$file" | od -An -v -td2 -w2 |
+        awk -v from="$from" '$1 != 0 { print from + (NR - 1) * 2; found = 1; exit } END { if (!found) print -1 }'
+}
+
+# Whether LEN bytes of FILE-A at OFF-A equal those of FILE-B at OFF-B.
+same_bytes() {
+    cmp -s <(tail -c +$(($2 + 1)) "$1" | head -c "$5") <(tail -c +$(($4 + 1)) "$3" | head -c "$5")
+}
+
+# Checks that the output from byte FROM on begins with the intro track's
+# first second, sample for sample (one player mixed alone is passed through
+# unchanged).
+check_intro_start() {  # DESCRIPTION RAW FROM
+    local a b
+    a=$(first_sound "$2" "$3")
+    b=$(first_sound "$INTRO_RAW" 0)
+    if [ "$a" -ge 0 ] && same_bytes "$2" "$a" "$INTRO_RAW" "$b" "$BYTES_PER_SECOND"; then
+        e2e_pass "$1"
+    else
+        e2e_fail "$1: the output from byte $a is not the intro track's beginning"
+    fi
+}
+
+# Waits until the output file has grown by $2 bytes past $1.
+wait_output() {
+    local file=$1 want=$(($2)) i
+    for i in $(seq 200); do
+        [ "$(out_size "$file")" -ge "$want" ] && return 0
+        e2e_running || return 1
+        sleep 0.05
+    done
+    return 1
+}
+
+check_loud() {  # DESCRIPTION FILE FROM TO
+    local p
+    p=$(peak "$2" "$3" "$4")
+    if [ "$p" -gt 1000 ]; then e2e_pass "$1 (peak $p)"; else e2e_fail "$1: peak $p in bytes $3..$4"; fi
+}
+
+check_silent() {  # DESCRIPTION FILE FROM TO
+    local p
+    p=$(peak "$2" "$3" "$4")
+    if [ "$p" -eq 0 ]; then e2e_pass "$1"; else e2e_fail "$1: peak $p in bytes $3..$4"; fi
+}
+
+# SDL's disk driver announces itself on stderr; anything else there is the
+# game's.
+check_stderr_clean() {  # DESCRIPTION
+    grep -vE '^CRITICAL: +(You are using the SDL disk i/o audio driver!|Writing to file \[.*\]\.)$' \
+        "$E2E_STDERR" >"$E2E_STDERR.game"
+    e2e_check_empty_file "$1" "$E2E_STDERR.game"
+}
+
+# The intro track as the game should play it: decoded by oggdec.
+INTRO_RAW="$E2E_TMP/intro.raw"
+oggdec -Q -R -b 16 -e 0 -s 1 -o "$INTRO_RAW" "$E2E_ROOT/assets/music/intro.ogg" ||
+    e2e_die "oggdec cannot decode the intro track"
+
+e2e_start_x
+E2E_AUDIODRIVER=disk
+
+# ---- 1. Music on, M off, M on ----------------------------------------------
+dir=$(e2e_workdir_with_assets)
+raw="$E2E_TMP/run1.raw"
+export SDL_DISKAUDIOFILE="$raw"
+e2e_launch "$dir"
+e2e_wait_window || e2e_die "no window; stderr: $(cat "$E2E_STDERR")"
+
+start=$(out_size "$raw")
+wait_output "$raw" "start + 2 * BYTES_PER_SECOND" || e2e_die "the sound output does not grow"
+check_loud "the intro music plays" "$raw" "$start" "$(out_size "$raw")"
+check_intro_start "it is the intro track from its beginning" "$raw" 0
+e2e_check_no_file "no setting stored before M" "$dir/audio_settings.json"
+
+before_m=$(out_size "$raw")
+e2e_press m
+wait_output "$raw" "before_m + BYTES_PER_SECOND / 2" || e2e_die "the sound output stopped growing"
+silent_from=$(out_size "$raw")
+wait_output "$raw" "silent_from + BYTES_PER_SECOND" || e2e_die "the sound output stopped growing"
+silent_to=$(out_size "$raw")
+check_silent "M silences the music" "$raw" "$silent_from" "$silent_to"
+# "At once": the sound ends within a fraction of a second of the key press.
+ended=$(last_sound_end "$raw" "$before_m" "$silent_to")
+lag_ms=$(((ended - before_m) * 1000 / BYTES_PER_SECOND))
+e2e_log "the sound ended ${lag_ms} ms after M went down"
+if [ "$lag_ms" -lt 500 ]; then e2e_pass "the music stops at once"; else e2e_fail "the music went on for $lag_ms ms"; fi
+e2e_check_eq "M stores the mute" "$(cat "$dir/audio_settings.json" 2>/dev/null)" "$(printf '{\n  "Muted": true\n}')"
+e2e_check_eq "the setting has no line end after the brace" "$(tail -c 1 "$dir/audio_settings.json" | od -An -c | tr -d ' ')" "}"
+
+before_unmute=$(out_size "$raw")
+e2e_press m
+wait_output "$raw" "before_unmute + BYTES_PER_SECOND / 2" || e2e_die "the sound output stopped growing"
+loud_from=$(out_size "$raw")
+wait_output "$raw" "loud_from + BYTES_PER_SECOND" || e2e_die "the sound output stopped growing"
+check_loud "M again resumes the music" "$raw" "$loud_from" "$(out_size "$raw")"
+e2e_check_eq "M again stores the sound on" "$(cat "$dir/audio_settings.json" 2>/dev/null)" "$(printf '{\n  "Muted": false\n}')"
+
+e2e_press Escape
+e2e_wait_exit 20 || e2e_fail "the game did not end after Escape"
+e2e_check_eq "exit status after Escape" "$E2E_STATUS" 0
+check_stderr_clean "nothing on stderr"
+
+# ---- 2. A stored mute: silent from the start; M starts the intro -----------
+dir=$(e2e_workdir_with_assets)
+printf '{\n  "muted": true\n}' >"$dir/audio_settings.json"
+raw="$E2E_TMP/run2.raw"
+export SDL_DISKAUDIOFILE="$raw"
+e2e_launch "$dir"
+e2e_wait_window || e2e_die "no window; stderr: $(cat "$E2E_STDERR")"
+wait_output "$raw" "2 * BYTES_PER_SECOND" || e2e_die "the sound output does not grow"
+check_silent "a stored mute starts silent" "$raw" 0 "$(out_size "$raw")"
+before_unmute=$(out_size "$raw")
+e2e_press m
+wait_output "$raw" "before_unmute + BYTES_PER_SECOND / 2" || e2e_die "the sound output stopped growing"
+loud_from=$(out_size "$raw")
+wait_output "$raw" "loud_from + BYTES_PER_SECOND" || e2e_die "the sound output stopped growing"
+check_loud "M starts the intro music" "$raw" "$loud_from" "$(out_size "$raw")"
+check_intro_start "M starts the intro track from its beginning" "$raw" "$before_unmute"
+e2e_check_eq "M stores the sound on" "$(cat "$dir/audio_settings.json" 2>/dev/null)" "$(printf '{\n  "Muted": false\n}')"
+e2e_press Escape
+e2e_wait_exit 20 || e2e_fail "the game did not end after Escape"
+e2e_check_eq "exit status after Escape" "$E2E_STATUS" 0
+check_stderr_clean "nothing on stderr"
+
+# ---- 3. No audio device at all: the game plays silently --------------------
+unset SDL_DISKAUDIOFILE
+E2E_AUDIODRIVER=no-such-driver
+dir=$(e2e_workdir_with_assets)
+e2e_launch "$dir"
+e2e_wait_window || e2e_die "no window without a sound device; stderr: $(cat "$E2E_STDERR")"
+e2e_press space
+for i in 1 2 3 4 5 6 7 8; do e2e_press m 0.05; sleep 0.1; done
+e2e_press space 1.0  # a few shots
+e2e_check_alive "the game runs without a sound device"
+e2e_press Escape
+e2e_wait_exit 20 || e2e_fail "the game did not end after Escape"
+e2e_check_eq "exit status after Escape" "$E2E_STATUS" 0
+e2e_check_empty_file "nothing on stderr without a sound device" "$E2E_STDERR"
+
+e2e_finish
