@@ -176,12 +176,10 @@ void Game::tick() {
         if (explosion.scale > 3) {
             lives -= 1;
             if (lives <= 0) {
-                gameOver();
-                // The game has ended: nothing of this tick may touch the
-                // finished game (its level number is what the table records).
-                return;
+                gameOver();  // the rest of the tick runs on the ended game
+            } else {
+                StartLevel(level);
             }
-            StartLevel(level);
         }
     }
 
