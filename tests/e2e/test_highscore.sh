@@ -1,0 +1,141 @@
+# A game played to its end and a name entered: the real game starts with a
+# short highscore file of its own, loses its three lives while the ship sits
+# still, shows the outro with the name entry, takes "Z-Y" from the arrow keys
+# and Enter, rewrites highscore.json in place (same bytes as expected, the
+# old permissions, no temporary file left), and Space goes back to the intro.
+# Screenshots: intro, level intro, pause text, outro during and after entry.
+source "$(dirname "$0")/lib.sh" "$@"
+
+e2e_start_x
+dir=$(e2e_workdir_with_assets)
+
+# Keys in any letter case and a key the game does not know: all read.
+seed='[{"name":"HIGH <ONE>","LEVEL":9,"Score":9999999,"Colour":"red"},{"Name":"LOW","Level":1,"score":-1}]'
+printf '%s' "$seed" >"$dir/highscore.json"
+chmod 0600 "$dir/highscore.json"
+cp "$dir/highscore.json" "$E2E_TMP/seed.json"
+
+e2e_launch "$dir"
+if ! e2e_wait_window; then
+    e2e_fail "no window appeared; stderr: $(head -c 2000 "$E2E_STDERR")"
+    e2e_finish
+fi
+
+# Regions of the 1920 × 1080 screen. The backdrop (1920 × 360) fills the
+# bottom from y = 720; "Press space to start" sits at 660, the credit line at
+# 720, the outro's "Press space" at 680.
+ABOVE_TEXTS=1920x640+0+0
+BACKDROP_LOW=1920x280+0+800
+PRESS_SPACE=500x40+710+675
+CENTRE=800x140+560+530
+
+crop() {  # IMAGE GEOMETRY NAME → prints the path of the cropped copy
+    local out="$E2E_TMP/$3.png"
+    convert "$1" -crop "$2" +repage "$out"
+    echo "$out"
+}
+
+sleep 0.5
+intro=$(e2e_shot intro)
+e2e_check_not_black "the intro screen is drawn" "$intro"
+
+# ---- a new game: level intro, then the pause text
+e2e_press space
+sleep 0.8
+level=$(e2e_shot level-intro)
+e2e_check_differ "Space starts a game" "$(crop "$intro" "$BACKDROP_LOW" a)" "$(crop "$level" "$BACKDROP_LOW" b)" 1000
+sleep 3  # the level intro fades out after 200 ticks
+
+e2e_press p
+sleep 0.3
+# The text blinks with the wall clock (300 ms on, 300 off); nothing else
+# moves while paused. Keep the brightest and the darkest centre.
+best=-1
+worst=100000
+for i in $(seq 10); do
+    s=$(e2e_shot "pause-$i")
+    c=$(crop "$s" "$CENTRE" "pause-centre-$i")
+    b=$(e2e_brightness "$c")
+    if [ "$b" -gt "$best" ]; then best=$b; cp "$s" "$E2E_OUT/$E2E_NAME-pause.png"; cp "$c" "$E2E_TMP/pause-on.png"; fi
+    if [ "$b" -lt "$worst" ]; then worst=$b; cp "$c" "$E2E_TMP/pause-off.png"; fi
+    rm -f "$s"
+    sleep 0.13
+done
+e2e_check_differ "the pause text blinks" "$E2E_TMP/pause-on.png" "$E2E_TMP/pause-off.png" 500
+e2e_press p
+e2e_check_alive "the game runs after the pause"
+
+# ---- sit still until the rocks have taken all three lives
+low_intro=$(crop "$intro" "$BACKDROP_LOW" intro-low)
+outro=no
+for i in $(seq 480); do
+    sleep 0.5
+    now=$(e2e_shot_region watch "$BACKDROP_LOW")
+    if [ "$(e2e_pixels_differing "$low_intro" "$now")" = 0 ]; then
+        outro=yes
+        break
+    fi
+    e2e_running || break
+done
+e2e_check_eq "the game ends after three lives" "$outro" yes
+if [ "$outro" != yes ]; then e2e_finish; fi
+sleep 0.5
+e2e_shot outro-entry >/dev/null
+e2e_check "the file is not written at game over" cmp -s "$dir/highscore.json" "$E2E_TMP/seed.json"
+during=$(e2e_shot_region press-space-during "$PRESS_SPACE")
+
+# Space does nothing while a name is entered.
+e2e_press space
+sleep 0.3
+again=$(e2e_shot_region press-space-again "$PRESS_SPACE")
+e2e_check_same "no \"Press space\" during entry, and Space does not leave" "$during" "$again"
+
+# ---- "Z-Y": Down on a blank gives Z; Up gives the minus sign
+for key in Down Right Up Right Down Down; do
+    e2e_press "$key"
+    sleep 0.15
+done
+e2e_shot outro-typed >/dev/null
+e2e_press Return
+sleep 0.5
+e2e_shot outro-after >/dev/null
+after=$(e2e_shot_region press-space-after "$PRESS_SPACE")
+e2e_check_differ "\"Press space\" shows after Enter" "$during" "$after" 100
+
+# ---- the file: exact bytes, old permissions, nothing else left behind
+written=$(cat "$dir/highscore.json"; echo x)
+written=${written%x}
+score=$(sed -n '/"Name": "Z-Y"/,/}/s/^    "Score": \(-\?[0-9]\+\)$/\1/p' "$dir/highscore.json")
+e2e_check "the new row holds a score" test -n "$score"
+expected='[
+  {
+    "Name": "HIGH \u003cONE\u003e",
+    "Level": 9,
+    "Score": 9999999
+  },
+  {
+    "Name": "Z-Y",
+    "Level": 1,
+    "Score": '"${score:-?}"'
+  },
+  {
+    "Name": "LOW",
+    "Level": 1,
+    "Score": -1
+  }
+]'
+e2e_check_eq "highscore.json after the entry" "$written" "$expected"
+e2e_check_eq "highscore.json keeps its permissions" "$(stat -c %a "$dir/highscore.json")" 600
+e2e_check_eq "no temporary file is left" "$(ls -A "$dir" | grep -c 'tmp')" 0
+
+# ---- Space goes back to the intro
+e2e_press space
+sleep 0.5
+back=$(e2e_shot intro-again)
+e2e_check_same "Space returns to the intro screen" "$(crop "$intro" "$ABOVE_TEXTS" i1)" "$(crop "$back" "$ABOVE_TEXTS" i2)"
+
+e2e_press Escape
+e2e_wait_exit 30 || e2e_fail "the game did not end within 30 s of Escape"
+e2e_check_eq "exit status after Escape" "$E2E_STATUS" 0
+e2e_check_empty_file "nothing on stderr" "$E2E_STDERR"
+e2e_finish
