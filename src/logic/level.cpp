@@ -51,7 +51,7 @@ constexpr LevelRow kLevelRows[15] = {
 };
 
 // The first hint line of levels 3 to 15; levels 1 and 2 have none.
-constexpr const char* kSpecialHints[15] = {
+constexpr const char* kOwnHints[15] = {
     "",
     "",
     "Extras appear over time - grab them!",
@@ -167,7 +167,7 @@ std::vector<LevelPtr> GenerateLevels() {
         levels.push_back(std::move(l));
     }
     for (size_t i = 0; i < levels.size(); i++) {
-        levels[i]->Hint = kSpecialHints[i];
+        levels[i]->Hint = kOwnHints[i];
         installTriggers(static_cast<int>(i) + 1, *levels[i]);
     }
     for (const LevelPtr& l : levels) {
