@@ -53,22 +53,28 @@ sleep 0.3
 best=-1
 worst=100000
 for i in $(seq 10); do
-    s=$(e2e_shot "pause-$i")
-    c=$(crop "$s" "$CENTRE" "pause-centre-$i")
+    c=$(e2e_shot_region pause-centre "$CENTRE")
     b=$(e2e_brightness "$c")
-    if [ "$b" -gt "$best" ]; then best=$b; cp "$s" "$E2E_OUT/$E2E_NAME-pause.png"; cp "$c" "$E2E_TMP/pause-on.png"; fi
+    if [ "$b" -gt "$best" ]; then best=$b; cp "$c" "$E2E_TMP/pause-on.png"; fi
     if [ "$b" -lt "$worst" ]; then worst=$b; cp "$c" "$E2E_TMP/pause-off.png"; fi
-    rm -f "$s"
-    sleep 0.13
+    sleep 0.07
+done
+# A whole screen with the text showing, for the eye.
+for i in $(seq 8); do
+    s=$(e2e_shot pause)
+    [ "$(e2e_brightness "$(crop "$s" "$CENTRE" pause-full-centre)")" -ge "$best" ] && break
 done
 e2e_check_differ "the pause text blinks" "$E2E_TMP/pause-on.png" "$E2E_TMP/pause-off.png" 500
 e2e_press p
 e2e_check_alive "the game runs after the pause"
 
-# ---- sit still until the rocks have taken all three lives
+# ---- drift (a short thrust, then hands off) until rocks have taken all
+# three lives; the streaming world brings rocks to the ship sooner
+e2e_press Up 0.5
 low_intro=$(crop "$intro" "$BACKDROP_LOW" intro-low)
 outro=no
-for i in $(seq 480); do
+# (ctest allows 300 s for the whole test; the rest needs well under 60.)
+while [ "$SECONDS" -lt 235 ]; do
     sleep 0.5
     now=$(e2e_shot_region watch "$BACKDROP_LOW")
     if [ "$(e2e_pixels_differing "$low_intro" "$now")" = 0 ]; then
