@@ -2,8 +2,9 @@
 // in-game frame.
 #include "game.h"
 
-#include <algorithm>
 #include <cmath>
+
+#include "lists.h"
 
 namespace shardfall {
 
@@ -18,17 +19,6 @@ constexpr int64_t kMaxLives = 8;
 constexpr int64_t kSurplusLifeScore = 5000;
 constexpr int64_t kLevelIntroTicks = 200;
 constexpr int64_t kNewGameLives = 3;
-
-template <typename T>
-bool inList(const std::vector<std::shared_ptr<T>>& list, const T* object) {
-    return std::any_of(list.begin(), list.end(), [object](const auto& p) { return p.get() == object; });
-}
-
-template <typename T>
-void removeFirst(std::vector<std::shared_ptr<T>>& list, const T* object) {
-    auto it = std::find_if(list.begin(), list.end(), [object](const auto& p) { return p.get() == object; });
-    if (it != list.end()) list.erase(it);
-}
 
 }  // namespace
 

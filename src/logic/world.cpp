@@ -4,23 +4,35 @@
 #include <cmath>
 
 #include "game.h"
+#include "lists.h"
 
 namespace shardfall {
 
 namespace {
-
-// Removes the first entry that is `object`, keeping the order of the rest.
-template <typename T>
-void removeFirst(std::vector<std::shared_ptr<T>>& list, const T* object) {
-    auto it = std::find_if(list.begin(), list.end(), [object](const auto& p) { return p.get() == object; });
-    if (it != list.end()) list.erase(it);
-}
 
 // True when an object at (x, y) lies beyond the field grown by `margin` on
 // some side and its own velocity carries it further out.
 bool leftTheField(double x, double y, double vx, double vy, double w, double h, double margin) {
     return (x < -w - margin && vx < 0) || (x > w + margin && vx > 0) || (y < -h - margin && vy < 0) ||
            (y > h + margin && vy > 0);
+}
+
+// A rock of the given size (its scale from RockScale) at a world position.
+RockPtr newRock(const ImageRef& image, int64_t size, double x, double y, double angle, double vx, double vy,
+                double rotationSpeed) {
+    auto rock = std::make_shared<Rock>();
+    rock->sprite.posX = x;
+    rock->sprite.posY = y;
+    rock->sprite.angle = angle;
+    rock->sprite.scale = RockScale[size];
+    rock->sprite.image = image;
+    rock->sprite.collisionCircleRadius = 0.95;
+    rock->sprite.rock = rock.get();
+    rock->velocityX = vx;
+    rock->velocityY = vy;
+    rock->rotationSpeed = rotationSpeed;
+    rock->size = size;
+    return rock;
 }
 
 }  // namespace
@@ -71,19 +83,8 @@ void Game::addRock() {
     const double r2 = random.float01();
     const double r3 = random.float01();
 
-    auto rock = std::make_shared<Rock>();
-    rock->sprite.posX = px;
-    rock->sprite.posY = py;
-    rock->sprite.angle = kPi * (r2 + r2);
-    rock->sprite.scale = s;
-    rock->sprite.image = rockImage;
-    rock->sprite.collisionCircleRadius = 0.95;
-    rock->sprite.rock = rock.get();
-    rock->velocityX = vx * speed;
-    rock->velocityY = speed * vy;
-    rock->rotationSpeed = 0.02 * r3 - 0.01;
-    rock->size = l.InitialRockSize;
-    rocks.push_back(std::move(rock));
+    rocks.push_back(newRock(rockImage, l.InitialRockSize, px, py, kPi * (r2 + r2), vx * speed, speed * vy,
+                            0.02 * r3 - 0.01));
     rocksProduced++;
 }
 
@@ -164,19 +165,8 @@ void Game::splitRock(const RockPtr& rock) {
         const double r1 = random.float01();
         const double r2 = random.float01();
 
-        auto newRock = std::make_shared<Rock>();
-        newRock->sprite.posX = rock->sprite.posX;
-        newRock->sprite.posY = rock->sprite.posY;
-        newRock->sprite.angle = kPi * (r1 + r1);
-        newRock->sprite.scale = rock->sprite.scale;
-        newRock->sprite.image = rockImage;
-        newRock->sprite.collisionCircleRadius = 0.95;
-        newRock->sprite.rock = newRock.get();
-        newRock->velocityX = nvx;
-        newRock->velocityY = nvy;
-        newRock->rotationSpeed = 0.02 * r2 - 0.01;
-        newRock->size = rock->size;
-        rocks.push_back(std::move(newRock));
+        rocks.push_back(newRock(rockImage, rock->size, rock->sprite.posX, rock->sprite.posY, kPi * (r1 + r1), nvx,
+                                nvy, 0.02 * r2 - 0.01));
     } else {
         score += 100;
         rockShotCounter++;

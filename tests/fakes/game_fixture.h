@@ -91,6 +91,21 @@ struct GameFixture {
             game->Draw(screen);
         }
     }
+    // Appends a rock of the given size at world (x, y) to the game's rocks.
+    RockPtr addRock(double x, double y, int64_t size, double vx = 0, double vy = 0) {
+        auto r = std::make_shared<Rock>();
+        r->sprite.posX = x;
+        r->sprite.posY = y;
+        r->sprite.scale = RockScale[size];
+        r->sprite.image = game->rockImage;
+        r->sprite.collisionCircleRadius = 0.95;
+        r->sprite.rock = r.get();
+        r->velocityX = vx;
+        r->velocityY = vy;
+        r->size = size;
+        game->rocks.push_back(r);
+        return r;
+    }
     // Starts a new game from the intro screen and draws its first frame.
     void startGame() {
         keyboard.press(Key::Space);

@@ -25,20 +25,7 @@ struct Play : GameFixture {
         screen.calls.clear();
         game->Draw(screen);
     }
-    RockPtr rockAt(double x, double y, int64_t size = 1, double vx = 0, double vy = 0) {
-        auto r = std::make_shared<Rock>();
-        r->sprite.posX = x;
-        r->sprite.posY = y;
-        r->sprite.scale = RockScale[size];
-        r->sprite.image = game->rockImage;
-        r->sprite.collisionCircleRadius = 0.95;
-        r->sprite.rock = r.get();
-        r->velocityX = vx;
-        r->velocityY = vy;
-        r->size = size;
-        game->rocks.push_back(r);
-        return r;
-    }
+    RockPtr rockAt(double x, double y, int64_t size = 1) { return addRock(x, y, size); }
     ExtraPtr extraAtShip(ExtraType type) {
         game->addExtra(type);
         auto e = game->extras.back();

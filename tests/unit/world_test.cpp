@@ -19,19 +19,7 @@ struct World : GameFixture {
         game->playfieldHalfWidth = 960;
         game->playfieldHalfHeight = 540;
     }
-    RockPtr rock(double x, double y, double vx, double vy, int64_t size = 4) {
-        auto r = std::make_shared<Rock>();
-        r->sprite.posX = x;
-        r->sprite.posY = y;
-        r->sprite.scale = RockScale[size];
-        r->sprite.image = game->rockImage;
-        r->sprite.rock = r.get();
-        r->velocityX = vx;
-        r->velocityY = vy;
-        r->size = size;
-        game->rocks.push_back(r);
-        return r;
-    }
+    RockPtr rock(double x, double y, double vx, double vy, int64_t size = 4) { return addRock(x, y, size, vx, vy); }
 };
 
 }  // namespace
