@@ -19,9 +19,9 @@ int64_t monotonicNs() {
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Everything the loop opens, closed in reverse order whatever way run ends.
+// The window and renderer of one run, closed in reverse order whatever way
+// the run ends.
 struct Session {
-    bool videoStarted = false;
     SDL_Window* window = nullptr;
     std::shared_ptr<RenderContext> context;
 
@@ -34,17 +34,21 @@ struct Session {
             if (renderer) SDL_DestroyRenderer(renderer);
         }
         if (window) SDL_DestroyWindow(window);
-        if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 };
 
 }  // namespace
 
 Status SdlGameLoop::run(LoopClient& client) {
+    // Video stays up once started, until the process ends: closing the X
+    // display unloads the GL driver, and what the driver still holds would
+    // then show up in leak checks as leaks of an unknown library.
+    if (!videoStarted_) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return Error{std::string("open display: ") + SDL_GetError()};
+        videoStarted_ = true;
+    }
     Session session;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return Error{std::string("open display: ") + SDL_GetError()};
-    session.videoStarted = true;
 
     // Full screen: the window also starts with the desktop's size and
     // position, so it covers the screen even where no window manager acts on

@@ -257,11 +257,13 @@ public:
     Keyboard& keyboard() override { return keys_; }
     // Opens the window, runs the loop until Update returns false or the
     // window is closed (ok), and closes the window again. Fails when no
-    // window or renderer can be made (the text is SDL's).
+    // display, window or renderer can be had (the text is SDL's). SDL's
+    // video stays initialised from the first run to the end of the process.
     Status run(LoopClient& client) override;
 
 private:
     bool fullscreen_ = false;
+    bool videoStarted_ = false;
     KeyTracker keys_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -147,25 +148,23 @@ TEST_F(Loop, WindowCloseEndsTheLoopNormally) {
     EXPECT_LT(client.ticks, 600);
 }
 
+// Runs in a process of its own (a fresh SDL), without a display.
 TEST_F(Loop, NoDisplayIsAnError) {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    const std::string saved = driver ? driver : "";
-    const char* display = std::getenv("DISPLAY");
-    const std::string savedDisplay = display ? display : "";
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    unsetenv("DISPLAY");
-
-    SdlGameLoop loop;
-    loop.requestFullscreen();
-    ScriptedClient client;
-    auto status = loop.run(client);
-
-    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-    if (display) setenv("DISPLAY", savedDisplay.c_str(), 1);
-    ASSERT_FALSE(status.ok());
-    EXPECT_FALSE(status.error().text.empty());
-    EXPECT_EQ(client.ticks, 0);
-    EXPECT_EQ(client.draws, 0);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            unsetenv("DISPLAY");
+            SdlGameLoop loop;
+            loop.requestFullscreen();
+            ScriptedClient client;
+            auto status = loop.run(client);
+            if (status.ok()) std::_Exit(10);
+            if (client.ticks != 0 || client.draws != 0) std::_Exit(11);
+            std::fprintf(stderr, "error: %s\n", status.error().text.c_str());
+            std::_Exit(status.error().text.empty() ? 12 : 0);
+        },
+        ::testing::ExitedWithCode(0), "error: open display: .+");
 }
 
 }  // namespace
