@@ -1,12 +1,13 @@
 #include "audio.h"
 
 #include <array>
-#include <cctype>
 #include <optional>
 #include <system_error>
 #include <thread>
 
 #include <nlohmann/json.hpp>
+
+#include "text_keys.h"
 
 namespace shardfall {
 
@@ -18,14 +19,6 @@ Result<SoundBuffer> decodeBytes(SoundDecoder& decoder, const std::string& path, 
     auto pcm = decoder.decodeVorbis(bytes);
     if (!pcm) return Error{"decode " + path + ": " + pcm.error().text};
     return SoundBuffer(std::make_shared<const std::vector<int16_t>>(std::move(pcm.value())));
-}
-
-bool equalsIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); i++)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 // Player operations report nothing; a missing player is simply skipped.

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "text_keys.h"
+
 namespace shardfall {
 
 const std::u32string HighscoreNameCharset = U"ABCDEFGHIJKLMNOPQRSTUVWXYZ -0123456789";
@@ -171,17 +173,6 @@ void SaveHighscores(Files& files, const std::vector<HighscoreEntry>& entries) {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-bool equalsIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); i++) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // The member of `object` that fills the field `key`. Keys match without
 // regard to ASCII letter case. When several keys match (say "Score" and

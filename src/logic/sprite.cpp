@@ -1,10 +1,10 @@
 #include "sprite.h"
 
-#include <cctype>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "collider.h"
+#include "text_keys.h"
 
 namespace shardfall {
 
@@ -114,14 +114,8 @@ namespace {
 // Finds a member by name without regard to letter case; the exact spelling wins.
 const nlohmann::json* memberNoCase(const nlohmann::json& object, const std::string& key) {
     if (auto it = object.find(key); it != object.end()) return &*it;
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const std::string& k = it.key();
-        if (k.size() != key.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < k.size() && same; i++)
-            same = std::tolower(static_cast<unsigned char>(k[i])) == std::tolower(static_cast<unsigned char>(key[i]));
-        if (same) return &*it;
-    }
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (equalsIgnoringCase(it.key(), key)) return &*it;
     return nullptr;
 }
 
