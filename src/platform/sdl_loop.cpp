@@ -2,6 +2,8 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "sdl_platform.h"
@@ -37,6 +39,24 @@ struct Session {
     }
 };
 
+// Unless SDL_VIDEODRIVER chooses, only drivers that show something on a
+// screen may serve: SDL would otherwise fall back to its invisible offscreen
+// driver when there is no display, and the game would run unseen. Wayland is
+// left out without its runtime directory, where libwayland could only print
+// a complaint of its own.
+void preferVisibleDrivers() {
+    if (SDL_GetHint(SDL_HINT_VIDEODRIVER)) return;
+    const bool wayland = std::getenv("XDG_RUNTIME_DIR") || std::getenv("WAYLAND_DISPLAY");
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); i++) {
+        const std::string name = SDL_GetVideoDriver(i);
+        if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+        if (name == "wayland" && !wayland) continue;
+        list += (list.empty() ? "" : ",") + name;
+    }
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, list.c_str(), SDL_HINT_DEFAULT);
+}
+
 }  // namespace
 
 Status SdlGameLoop::run(LoopClient& client) {
@@ -44,6 +64,7 @@ Status SdlGameLoop::run(LoopClient& client) {
     // display unloads the GL driver, and what the driver still holds would
     // then show up in leak checks as leaks of an unknown library.
     if (!videoStarted_) {
+        preferVisibleDrivers();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return Error{std::string("open display: ") + SDL_GetError()};
         videoStarted_ = true;

@@ -1,7 +1,9 @@
 # Start-up and the first screens of the real game:
 #  1. without assets it fails at once with one dated line naming the ship's
 #     outline file, and never opens a window;
-#  2. with the assets it opens a full-screen window on the intro screen,
+#  2. with the assets but no display it fails with one dated line, after
+#     loading (and not on SDL's invisible offscreen display);
+#  3. with the assets it opens a full-screen window on the intro screen,
 #     Space starts a game, P pauses and resumes it, Escape ends the program
 #     with status 0, nothing on stderr and no files written.
 source "$(dirname "$0")/lib.sh" "$@"
@@ -21,6 +23,19 @@ sleep 0.5  # lets the window log catch up
 e2e_check_eq "no window was ever created without assets" "$(e2e_windows_created)" 0
 e2e_check_no_file "no highscore file without assets" "$empty/highscore.json"
 e2e_check_no_file "no sound setting file without assets" "$empty/audio_settings.json"
+
+# ------------------------------------------------ assets but no display --
+
+nodisplay=$(e2e_workdir_with_assets)
+saved_display=$DISPLAY
+unset DISPLAY
+e2e_launch "$nodisplay"
+export DISPLAY=$saved_display
+e2e_wait_exit 120 || e2e_fail "the game without a display did not end within 120 s"
+e2e_check_eq "exit status without a display" "$E2E_STATUS" 1
+e2e_check_lines "one line on stderr without a display" "$E2E_STDERR" 1
+e2e_check_match "the line is dated and tells that no display opened" "$E2E_STDERR" \
+    '^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} open display: .+'
 
 # ------------------------------------------------------------ with assets --
 

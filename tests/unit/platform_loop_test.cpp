@@ -148,13 +148,15 @@ TEST_F(Loop, WindowCloseEndsTheLoopNormally) {
     EXPECT_LT(client.ticks, 600);
 }
 
-// Runs in a process of its own (a fresh SDL), without a display.
+// Runs in a process of its own (a fresh SDL), without a display. SDL would
+// fall back to its invisible offscreen driver; the loop must not.
 TEST_F(Loop, NoDisplayIsAnError) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            setenv("SDL_VIDEODRIVER", "x11", 1);
+            unsetenv("SDL_VIDEODRIVER");
             unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
             SdlGameLoop loop;
             loop.requestFullscreen();
             ScriptedClient client;
