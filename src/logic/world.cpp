@@ -10,11 +10,19 @@ namespace shardfall {
 
 namespace {
 
-// True when an object at (x, y) lies beyond the field grown by `margin` on
-// some side and its own velocity carries it further out.
-bool leftTheField(double x, double y, double vx, double vy, double w, double h, double margin) {
-    return (x < -w - margin && vx < 0) || (x > w + margin && vx > 0) || (y < -h - margin && vy < 0) ||
-           (y > h + margin && vy > 0);
+// Drops, sweeping from the back, every object that lies beyond the field
+// (half extents w × h) grown by its picture's larger half extent at its scale,
+// on a side its own velocity carries it further out of.
+template <typename T>
+void dropLeavers(std::vector<std::shared_ptr<T>>& list, const Image& picture, double w, double h) {
+    const double half = std::max(static_cast<double>(picture.width()) * 0.5, 0.5 * static_cast<double>(picture.height()));
+    for (size_t i = list.size(); i-- > 0;) {
+        const T& o = *list[i];
+        const double x = o.sprite.posX, y = o.sprite.posY, margin = o.sprite.scale * half;
+        if ((x < -w - margin && o.velocityX < 0) || (x > w + margin && o.velocityX > 0) ||
+            (y < -h - margin && o.velocityY < 0) || (y > h + margin && o.velocityY > 0))
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    }
 }
 
 // A rock of the given size (its scale from RockScale) at a world position.
@@ -199,26 +207,8 @@ void Game::beamRocks() {
     }
 }
 
-void Game::removeOldExtras() {
-    const double half = std::max(static_cast<double>(extraImageOutter->width()) * 0.5,
-                                 0.5 * static_cast<double>(extraImageOutter->height()));
-    for (size_t i = extras.size(); i-- > 0;) {
-        const Extra& e = *extras[i];
-        if (leftTheField(e.sprite.posX, e.sprite.posY, e.velocityX, e.velocityY, playfieldHalfWidth,
-                         playfieldHalfHeight, e.sprite.scale * half))
-            extras.erase(extras.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-}
+void Game::removeOldExtras() { dropLeavers(extras, *extraImageOutter, playfieldHalfWidth, playfieldHalfHeight); }
 
-void Game::removeOldBullets() {
-    const double half = std::max(static_cast<double>(bulletImage->width()) * 0.5,
-                                 0.5 * static_cast<double>(bulletImage->height()));
-    for (size_t i = bullets.size(); i-- > 0;) {
-        const Bullet& b = *bullets[i];
-        if (leftTheField(b.sprite.posX, b.sprite.posY, b.velocityX, b.velocityY, playfieldHalfWidth,
-                         playfieldHalfHeight, b.sprite.scale * half))
-            bullets.erase(bullets.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-}
+void Game::removeOldBullets() { dropLeavers(bullets, *bulletImage, playfieldHalfWidth, playfieldHalfHeight); }
 
 }  // namespace shardfall
