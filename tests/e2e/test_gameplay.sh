@@ -14,7 +14,6 @@ fi
 
 # Regions of the 1920 × 1080 screen.
 SCORE=260x40+40+15       # the score text, top left
-LIVES=300x70+1620+0      # the life icons, top right
 NOSE=40x330+940+140      # the column straight above the ship
 
 e2e_press space
@@ -56,19 +55,34 @@ done
 xdotool keyup Right keyup space
 e2e_check_eq "shot rocks raise the score" "$scored" yes
 
-# Sit still until a rock reaches the ship: it explodes and a life is lost.
-lives1=$(e2e_shot_region lives-watch "$LIVES")
+# Life icons shown: icon k (from the right) fills 44 × 60 units at
+# x = 1854 − 80k, y = 0; a slot with an icon is far brighter than starfield.
+lives_shown() {
+    local shot=$1 k n=0 b
+    for k in 0 1 2 3 4 5 6 7; do
+        b=$(convert "$shot" -crop "44x60+$((1854 - 80 * k))+0" +repage -format '%[fx:int(mean*1000)]' info:)
+        [ "$b" -gt 100 ] && n=$((n + 1))
+    done
+    echo "$n"
+}
+
+# Fly in circles (thrust and turn held) until a rock reaches the ship: it
+# explodes and a life is lost. Circling meets the rocks far sooner than
+# sitting still.
+lives1=$(lives_shown "$(e2e_shot lives-watch)")
+e2e_check "life icons are shown" [ "$lives1" -ge 1 ]
+xdotool keydown Up keydown Right
 lost=no
 for i in $(seq 120); do
     sleep 0.5
-    e2e_shot_region lives-now "$LIVES" >/dev/null
-    e2e_shot "watch-$((i % 6))" >/dev/null
-    if [ "$(e2e_pixels_differing "$lives1" "$E2E_OUT/$E2E_NAME-lives-now.png")" -gt 0 ]; then
+    now=$(e2e_shot "watch-$((i % 6))")
+    if [ "$(lives_shown "$now")" -lt "$lives1" ]; then
         lost=yes
         break
     fi
     e2e_running || break
 done
+xdotool keyup Right keyup Up
 e2e_check_eq "a rock reaching the ship costs a life" "$lost" yes
 e2e_check_alive "the game goes on after a lost life"
 

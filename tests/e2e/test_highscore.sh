@@ -68,9 +68,10 @@ e2e_check_differ "the pause text blinks" "$E2E_TMP/pause-on.png" "$E2E_TMP/pause
 e2e_press p
 e2e_check_alive "the game runs after the pause"
 
-# ---- drift (a short thrust, then hands off) until rocks have taken all
-# three lives; the streaming world brings rocks to the ship sooner
-e2e_press Up 0.5
+# ---- fly in circles (thrust and turn held) until rocks have taken all three
+# lives: circling sweeps a wide band of each rock's path, so the rocks find
+# the ship in about a minute, where sitting still can take several
+xdotool keydown Up keydown Right
 low_intro=$(crop "$intro" "$BACKDROP_LOW" intro-low)
 outro=no
 # (ctest allows 300 s for the whole test; the rest needs well under 60.)
@@ -83,6 +84,7 @@ while [ "$SECONDS" -lt 235 ]; do
     fi
     e2e_running || break
 done
+xdotool keyup Right keyup Up
 e2e_check_eq "the game ends after three lives" "$outro" yes
 if [ "$outro" != yes ]; then e2e_finish; fi
 sleep 0.5
