@@ -100,11 +100,27 @@ trap 'exit 130' INT TERM
 
 # ------------------------------------------------------------- the display --
 
+# The Debian package that brings a command the tests use.
+e2e_package_of() {
+    case "$1" in
+        Xvfb) echo xvfb ;;
+        xdotool) echo xdotool ;;
+        xdpyinfo | xev | xwininfo) echo x11-utils ;;
+        import | compare | identify | convert) echo imagemagick ;;
+        oggdec) echo vorbis-tools ;;
+        awk) echo mawk ;;
+        cmp) echo diffutils ;;
+        *) echo coreutils ;;
+    esac
+}
+
+# Stops the test when a command it needs is missing, naming its package
+# (`scripts/setup --test` installs them all).
 e2e_require() {
     local tool
     for tool in "$@"; do
         command -v "$tool" >/dev/null 2>&1 ||
-            e2e_die "'$tool' is missing (Debian packages: xvfb xdotool imagemagick x11-utils)"
+            e2e_die "'$tool' is missing (Debian package $(e2e_package_of "$tool"); scripts/setup --test installs it)"
     done
 }
 
