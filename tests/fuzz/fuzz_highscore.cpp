@@ -1,0 +1,19 @@
+// The highscore table reader on any bytes. Besides surviving them, a table it
+// accepts must come back unchanged through the writer and the reader again.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fakes.h"
+#include "highscore.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fakes::MemFiles files;
+    files.files[shardfall::kHighscoreFile] = std::string(reinterpret_cast<const char*>(data), size);
+    const std::vector<shardfall::HighscoreEntry> rows = shardfall::LoadHighscores(files);
+
+    std::vector<shardfall::HighscoreEntry> back;
+    if (!shardfall::decodeHighscores(shardfall::encodeHighscores(rows), back) || back != rows) std::abort();
+    return 0;
+}
