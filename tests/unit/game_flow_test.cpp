@@ -11,7 +11,7 @@ TEST(Layout, KeepsWidth1920AndTheAspectRatio) {
     struct Case {
         int64_t ow, oh, w, h;
     } cases[] = {{2560, 1440, 1920, 1080}, {1280, 1024, 1920, 1536}, {0, 777, 1920, 777}, {1920, 1200, 1920, 1200},
-                 {1366, 768, 1920, 1079}};
+                 {1366, 768, 1920, 1079}, {3440, 1440, 1920, 803}};  // 803.7: the quotient is cut, not rounded
     for (const auto& c : cases) {
         int64_t w, h;
         LayoutSize(c.ow, c.oh, w, h);
@@ -48,6 +48,43 @@ TEST(StateMachine, EscapeEndsTheLoopInEveryState) {
     f.keyboard.press(Key::Escape);
     EXPECT_FALSE(f.update());
     EXPECT_TRUE(f.files.writes.empty());
+}
+
+TEST(StateMachine, FinishedSoundsAreClosedInEveryState) {
+    // A shot that has played to its end is closed and forgotten by the next
+    // tick, whatever the screen.
+    struct Case {
+        const char* state;
+        void (*enter)(GameFixture&);
+    } cases[] = {
+        {"intro", [](GameFixture&) {}},
+        {"in game", [](GameFixture& f) { f.startGame(); }},
+        {"paused", [](GameFixture& f) {
+             f.startGame();
+             f.keyboard.press(Key::P);
+             f.update();
+         }},
+        {"outro, name entry", [](GameFixture& f) {
+             f.startGame();
+             f->score = 1'000'000;
+             f->gameOver();
+         }},
+        {"outro, table", [](GameFixture& f) {
+             f.startGame();
+             f->gameOver();
+         }},
+    };
+    for (const auto& c : cases) {
+        GameFixture f;
+        c.enter(f);
+        f->audio->PlayShot();
+        ASSERT_EQ(f->audio->effectPlayerCount(), 1u) << c.state;
+        auto shot = f.audioSystem.output->players.back();
+        shot->playing = false;  // played to its end
+        f.update();
+        EXPECT_EQ(f->audio->effectPlayerCount(), 0u) << c.state;
+        EXPECT_TRUE(shot->closed) << c.state;
+    }
 }
 
 TEST(StateMachine, MAndEscapeInOneTickToggleSoundThenEnd) {

@@ -88,6 +88,50 @@ TEST(Flight, ThrustReachesAndHoldsTopSpeed) {
     EXPECT_NE(p->backgroundPosY, 0);
 }
 
+TEST(Flight, ViewEasesAFifthOfATenthOfTheGapPerTick) {
+    Play p;
+    p.quietLevel();
+    p->scale = 0.5;
+    p->targetScale = 0.3;
+    p.ticks(1);
+    EXPECT_DOUBLE_EQ(p->scale, 0.49);
+    p.ticks(1);
+    EXPECT_DOUBLE_EQ(p->scale, 0.4805);
+}
+
+TEST(Flight, BackgroundMovesByTheWholePartOfTheDrift) {
+    struct Case {
+        double drift;
+        int64_t moved;
+    } cases[] = {{1.7, 1}, {-1.7, -1}, {0.6, 0}, {-0.6, 0}, {19.99, 19}, {2, 2}};
+    for (const auto& c : cases) {
+        Play p;
+        p.quietLevel();
+        p->velocityX = c.drift;
+        p->velocityY = -c.drift;
+        p->backgroundPosX = p->backgroundPosY = -100;
+        p.ticks(1);
+        EXPECT_EQ(p->backgroundPosX, -100 + c.moved) << c.drift;
+        EXPECT_EQ(p->backgroundPosY, -100 - c.moved) << c.drift;
+    }
+}
+
+TEST(Flight, LevelIntroRunsTwoHundredTicksThenGoes) {
+    Play p;
+    p.quietLevel();
+    EXPECT_EQ(p->levelIntro, 200);
+    p.ticks(199);
+    EXPECT_EQ(p->levelIntro, 1);
+    p.draw();
+    EXPECT_FALSE(p.screen.images("level").empty());
+    p.ticks(1);
+    EXPECT_EQ(p->levelIntro, 0);
+    p.ticks(10);
+    EXPECT_EQ(p->levelIntro, 0);
+    p.draw();
+    EXPECT_TRUE(p.screen.images("level").empty());
+}
+
 TEST(Production, FirstRockAfter500msThenTheCadence) {
     Play p;  // level 1: 3000 ms between rocks, at most 10, 15 in all
     Game& g = *p;
@@ -166,7 +210,7 @@ TEST(Contacts, UnshieldedHitExplodesLosesALifeAndRestarts) {
     }
     EXPECT_EQ(ticks, 97);
     EXPECT_EQ(g.velocityY, 0);
-    EXPECT_TRUE(g.extras.empty() || g.extras.size() == 1);  // at most the restart's first tick
+    EXPECT_TRUE(g.extras.empty());  // E was never heard, and the restart cleared the field
     EXPECT_EQ(g.lives, 2);
     EXPECT_TRUE(g.inGame);
     EXPECT_EQ(g.level, 0);

@@ -133,6 +133,52 @@ TEST(Spawning, BulletLeavesTheNoseAtTheFireRate) {
     EXPECT_EQ(g.bullets.size(), 2u);
 }
 
+TEST(Spawning, BulletStartsAtTheNoseForEveryHeading) {
+    // Level 11: bullets at 38 world units per tick. The nose points along
+    // (−cos, −sin) of the heading; the bullet starts 100 units out.
+    struct Case {
+        double heading, x, y, vx, vy;
+    } cases[] = {
+        {0, -100, 0, -38, 0},
+        {kPi / 2, 0, -100, 0, -38},
+        {kPi, 100, 0, 38, 0},
+        {1.0, -54.03023058681398, -84.14709848078965, -20.53148762298931, -31.97589742270007},
+        {-2.5, 80.11436155469337, 59.84721441039566, 30.44345739078348, 22.741941475950348},
+    };
+    for (const auto& c : cases) {
+        World w(10);
+        w->ship.angle = c.heading;
+        w->lastBulletFiredTime = w->getTime() - 1000;
+        w->addBullet();
+        ASSERT_EQ(w->bullets.size(), 1u) << c.heading;
+        const Bullet& b = *w->bullets[0];
+        EXPECT_NEAR(b.sprite.posX, c.x, 1e-9) << c.heading;
+        EXPECT_NEAR(b.sprite.posY, c.y, 1e-9) << c.heading;
+        EXPECT_NEAR(b.velocityX, c.vx, 1e-9) << c.heading;
+        EXPECT_NEAR(b.velocityY, c.vy, 1e-9) << c.heading;
+        EXPECT_DOUBLE_EQ(b.sprite.angle, c.heading);
+    }
+}
+
+TEST(Spawning, PickUpStartsItsOuterRingsHalfExtentBeyondTheEdge) {
+    // The outer ring's picture at scale 0.3 sizes every pick-up: 400 × 200
+    // pixels give half extents of 60 × 30 world units.
+    struct Case {
+        int64_t edge;
+        double px, py;
+    } cases[] = {{0, -1020, 0}, {1, 1020, 0}, {2, 0, -570}, {3, 0, 570}};
+    for (const auto& c : cases) {
+        World w;
+        w->extraImageOutter = fakes::image("extra_outter", 400, 200);
+        w.random.ints = {c.edge};
+        w.random.floats = {0.5, 0.5};  // the middle of the edge, no turn
+        w->addExtra(ExtraZoom);
+        ASSERT_EQ(w->extras.size(), 1u);
+        EXPECT_DOUBLE_EQ(w->extras[0]->sprite.posX, c.px) << c.edge;
+        EXPECT_DOUBLE_EQ(w->extras[0]->sprite.posY, c.py) << c.edge;
+    }
+}
+
 TEST(Splitting, SizesPointsAndRightAngles) {
     struct Case {
         int64_t size, points;
@@ -154,6 +200,24 @@ TEST(Splitting, SizesPointsAndRightAngles) {
         EXPECT_NEAR(b.velocityY, std::sqrt(0.5), 1e-12);  // fragment turned by +π/4
         EXPECT_EQ(b.sprite.rock, &b);
         EXPECT_EQ(w->rockShotCounter, 0);
+    }
+}
+
+TEST(Splitting, FragmentSpinsWithinASmallRange) {
+    // The fragment's picture angle is π·2·r1, its spin 0.02·r2 − 0.01 radians per tick.
+    struct Case {
+        double r1, r2, angle, spin;
+    } cases[] = {{0, 0, 0, -0.01}, {0.25, 0.25, kPi / 2, -0.005}, {0.5, 0.75, kPi, 0.005},
+                 {0.75, 0.999, 1.5 * kPi, 0.00998}};
+    for (const auto& c : cases) {
+        World w;
+        auto r = w.rock(0, 0, 1, 0, 3);
+        w.random.floats = {c.r1, c.r2};
+        w->splitRock(r);
+        ASSERT_EQ(w->rocks.size(), 2u);
+        const Rock& fragment = *w->rocks[1];
+        EXPECT_NEAR(fragment.sprite.angle, c.angle, 1e-12) << c.r1;
+        EXPECT_NEAR(fragment.rotationSpeed, c.spin, 1e-12) << c.r2;
     }
 }
 
@@ -254,10 +318,38 @@ TEST(Culling, BulletsAndExtrasLeavingTheField) {
     EXPECT_EQ(w->extras[0].get(), kept);
 }
 
-TEST(Culling, EmptyListsAreFine) {
+TEST(Culling, EachSweepTouchesOnlyItsOwnList) {
+    // A rock, a bullet and a pick-up, each beyond the left edge and drifting
+    // further out: each sweep deals with its own kind only, and a sweep over
+    // an emptied list changes nothing.
     World w;
+    auto r = w.rock(-2000, 0, -1, 0);
+    auto b = std::make_shared<Bullet>();
+    b->sprite.posX = -2000;
+    b->sprite.scale = 1;
+    b->velocityX = -1;
+    w->bullets.push_back(b);
+    w->addExtra(ExtraPoint);
+    auto e = w->extras[0];
+    e->sprite.posX = -2000;
+    e->sprite.posY = 0;
+    e->velocityX = -1;
+
+    w->beamRocks();
+    EXPECT_DOUBLE_EQ(r->sprite.posX, 1080);
+    EXPECT_DOUBLE_EQ(b->sprite.posX, -2000);
+    EXPECT_DOUBLE_EQ(e->sprite.posX, -2000);
+    w->removeOldBullets();
+    EXPECT_TRUE(w->bullets.empty());
+    EXPECT_EQ(w->extras.size(), 1u);
+    EXPECT_EQ(w->rocks.size(), 1u);
+    w->removeOldExtras();
+    EXPECT_TRUE(w->extras.empty());
+    EXPECT_EQ(w->rocks.size(), 1u);
+
+    w->rocks.clear();
     w->beamRocks();
     w->removeOldBullets();
     w->removeOldExtras();
-    EXPECT_TRUE(w->rocks.empty());
+    EXPECT_TRUE(w->rocks.empty() && w->bullets.empty() && w->extras.empty());
 }
