@@ -255,30 +255,48 @@ TEST(Contacts, PointExtrasAndTheFifthBonus) {
     }
 }
 
-TEST(Contacts, EachExtraKind) {
+TEST(Contacts, EachPickUpKind) {
+    // A pick-up at the ship in level 1 (10 s of shield, of fast bullets and
+    // of a zoom-out to 0.3): deadlines 10 s after the tick, 0 = untouched.
+    struct Case {
+        ExtraType type;
+        int64_t livesBefore;
+        int64_t shieldIn, zoomIn, fastIn;
+        double targetScale;
+        int64_t lives, score;
+    } cases[] = {
+        {ExtraShield, 3, 10000, 0, 0, 0.5, 3, 0},
+        {ExtraZoom, 3, 0, 10000, 0, 0.3, 3, 0},
+        {ExtraBullet, 3, 0, 0, 10000, 0.5, 3, 0},
+        {ExtraLife, 3, 0, 0, 0, 0.5, 4, 0},
+        {ExtraLife, 8, 0, 0, 0, 0.5, 8, 5000},  // a ninth life turns into points
+    };
+    for (const auto& c : cases) {
+        Play p;
+        p.quietLevel();
+        Game& g = *p;
+        g.lives = c.livesBefore;
+        p.extraAtShip(c.type);
+        p.draw();
+        p.ticks(1);
+        const int64_t now = g.getTime();
+        const auto deadline = [&](int64_t in) { return in ? now + in : 0; };
+        EXPECT_EQ(g.shieldTill, deadline(c.shieldIn)) << c.type;
+        EXPECT_EQ(g.zoomTill, deadline(c.zoomIn)) << c.type;
+        EXPECT_EQ(g.fastBulletsTill, deadline(c.fastIn)) << c.type;
+        EXPECT_DOUBLE_EQ(g.targetScale, c.targetScale) << c.type;
+        EXPECT_EQ(g.lives, c.lives) << c.type;
+        EXPECT_EQ(g.score, c.score) << c.type;
+        EXPECT_TRUE(g.extras.empty()) << c.type;
+    }
+}
+
+TEST(Contacts, ZoomOutEasesOutAndBackWhenItRunsOut) {
     Play p;
     p.quietLevel();
     Game& g = *p;
-    p.extraAtShip(ExtraShield);
-    p.draw();
-    p.ticks(1);
-    EXPECT_EQ(g.shieldTill, g.getTime() + 10000);
     p.extraAtShip(ExtraZoom);
     p.draw();
-    p.ticks(1);
-    EXPECT_DOUBLE_EQ(g.targetScale, 0.3);
-    EXPECT_EQ(g.zoomTill, g.getTime() + 10000);
-    p.extraAtShip(ExtraBullet);
-    p.draw();
-    p.ticks(1);
-    EXPECT_EQ(g.fastBulletsTill, g.getTime() + 10000);
-    g.lives = 8;
-    p.extraAtShip(ExtraLife);
-    p.draw();
-    p.ticks(1);
-    EXPECT_EQ(g.lives, 8);
-    EXPECT_EQ(g.score, 5000);
-    // The zoom-out eases towards 0.3, then back once it runs out.
     p.ticks(200);
     EXPECT_NEAR(g.scale, 0.3, 0.01);
     p.clock.advance(10000);
@@ -287,61 +305,62 @@ TEST(Contacts, EachExtraKind) {
     EXPECT_EQ(g.zoomTill, 0);
 }
 
-TEST(LevelEnd, EmptyRockListAfterADestroyedRock) {
-    Play p;
-    p.quietLevel();
-    Game& g = *p;
-    p.ticks(5);
-    EXPECT_EQ(g.level, 0);  // an empty fresh level does not end
-    auto r = p.rockAt(0, -400, 1);
-    p.bulletAt(0, -400)->velocityY = 0;
-    p.draw();
-    p.ticks(1);
-    EXPECT_EQ(g.level, 1);
-    EXPECT_EQ(g.levelIntro, 199);  // the new level's intro already counts down
-    EXPECT_EQ(g.score, 100);
-}
-
-TEST(LevelEnd, ByPointsGoal) {
-    Play p;
-    p.quietLevel();
-    Game& g = *p;
-    g.StartLevel(1);  // level 2: five points
-    g.collectedExtraPoints = 4;
-    p.rockAt(500, 300, 4);
-    p.extraAtShip(ExtraPoint);
-    p.draw();
-    p.ticks(1);
-    EXPECT_EQ(g.level, 2);
-    EXPECT_EQ(g.score, 500);
-}
-
-TEST(LevelEnd, RamOfTheLastRockCompletesTheLevelWithoutLosingALife) {
-    Play p;
-    p.quietLevel();
-    Game& g = *p;
-    g.rockShotCounter = 1;
-    p.rockAt(0, 0, 2);
-    p.draw();
-    p.ticks(1);
-    EXPECT_EQ(g.level, 1);
-    EXPECT_TRUE(g.running());
-    EXPECT_EQ(g.lives, 3);
-}
-
-TEST(LevelEnd, FinishingLevel15EndsTheGame) {
-    Play p;
-    p.quietLevel();
-    Game& g = *p;
-    g.StartLevel(14);
-    g.collectedExtraPoints = 9;
-    g.score = 100;
-    p.extraAtShip(ExtraPoint);
-    p.draw();
-    p.ticks(1);
-    EXPECT_FALSE(g.inGame);
-    EXPECT_TRUE(g.inOutro);
-    EXPECT_EQ(g.level, 14);
+TEST(LevelEnd, WhatEndsALevel) {
+    // One tick after the frame that showed the scene; level numbers from 0.
+    struct Case {
+        const char* what;
+        int64_t levelIndex;
+        void (*scene)(Play&);
+        int64_t levelAfter;
+        bool inGame;
+        int64_t lives, score;
+    } cases[] = {
+        {"nothing: a fresh level's empty rock list", 0, [](Play&) {}, 0, true, 3, 0},
+        {"the last rock destroyed by a bullet", 0,
+         [](Play& p) {
+             p.rockAt(0, -400, 1);
+             p.bulletAt(0, -400)->velocityY = 0;
+         },
+         1, true, 3, 100},
+        {"the points goal reached, rocks still in play", 1,  // level 2: five points
+         [](Play& p) {
+             p->collectedExtraPoints = 4;
+             p.rockAt(500, 300, 4);
+             p.extraAtShip(ExtraPoint);
+         },
+         2, true, 3, 500},
+        {"the last rock rams the ship after a destroyed one: no life lost", 0,
+         [](Play& p) {
+             p->rockShotCounter = 1;
+             p.rockAt(0, 0, 2);
+         },
+         1, true, 3, 0},
+        {"the fifteenth level's goal ends the game", 14,
+         [](Play& p) {
+             p->collectedExtraPoints = 9;
+             p.extraAtShip(ExtraPoint);
+         },
+         14, false, 3, 500},
+    };
+    for (const auto& c : cases) {
+        Play p;
+        p.quietLevel();
+        Game& g = *p;
+        g.StartLevel(c.levelIndex);
+        c.scene(p);
+        p.draw();
+        p.ticks(1);
+        EXPECT_EQ(g.level, c.levelAfter) << c.what;
+        EXPECT_EQ(g.inGame, c.inGame) << c.what;
+        EXPECT_EQ(g.inOutro, !c.inGame) << c.what;
+        EXPECT_EQ(g.lives, c.lives) << c.what;
+        EXPECT_EQ(g.score, c.score) << c.what;
+        EXPECT_TRUE(g.running()) << c.what;
+        // A level that started in this tick already counts its intro down.
+        if (c.inGame) {
+            EXPECT_EQ(g.levelIntro, 199) << c.what;
+        }
+    }
 }
 
 // Two ticks between two drawn frames share the frame's shapes: what the first

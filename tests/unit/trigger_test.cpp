@@ -69,19 +69,41 @@ protected:
 
 }  // namespace
 
-TEST_F(Triggers, Level2ReleasesAPointEveryFiveDestroyedRocks) {
-    enterLevel(2);
-    std::vector<int64_t> releasedAt;
-    for (int64_t count = 1; count <= 19; count++) {
-        game.rockShotCounter = count;
-        const size_t n = tick();
-        ASSERT_LE(n, 1u) << count;
-        if (n == 1) {
-            releasedAt.push_back(count);
-            EXPECT_EQ(lastType(), ExtraPoint);
+TEST_F(Triggers, RockCountTriggersReleaseAtTheirSteps) {
+    // Destroyed rocks counted up one at a time: the counts at which an extra
+    // comes and its kind (-1: drawn at random), then what is left of the
+    // level's rock-count list (one trigger, its StartAt advanced).
+    struct Case {
+        int number;
+        int64_t upTo;
+        std::vector<int64_t> at;
+        std::vector<int> kinds;
+        int64_t startAtAfter;
+    } cases[] = {
+        {2, 19, {5, 10, 15}, {ExtraPoint, ExtraPoint, ExtraPoint}, 15},
+        {4, 41, {5, 20, 30, 40}, {ExtraShield, -1, -1, -1}, 40},  // the one-shot shield leaves its list
+        {5, 31, {15, 30}, {ExtraLife, ExtraLife}, 30},
+        {9, 13, {6, 12}, {ExtraZoom, ExtraZoom}, 12},
+    };
+    for (const auto& c : cases) {
+        fresh();
+        enterLevel(c.number);
+        std::vector<int64_t> at;
+        std::vector<int> kinds;
+        for (int64_t count = 1; count <= c.upTo; count++) {
+            game.rockShotCounter = count;
+            const size_t n = tick();
+            ASSERT_LE(n, 1u) << "level " << c.number << ", count " << count;
+            if (n == 0) continue;
+            at.push_back(count);
+            const size_t k = kinds.size();
+            kinds.push_back(k < c.kinds.size() && c.kinds[k] < 0 ? -1 : static_cast<int>(lastType()));
         }
+        EXPECT_EQ(at, c.at) << "level " << c.number;
+        EXPECT_EQ(kinds, c.kinds) << "level " << c.number;
+        ASSERT_EQ(level().TriggerCompletedRocks.size(), 1u) << "level " << c.number;
+        EXPECT_EQ(level().TriggerCompletedRocks[0].StartAt, c.startAtAfter) << "level " << c.number;
     }
-    EXPECT_EQ(releasedAt, (std::vector<int64_t>{5, 10, 15}));
 }
 
 TEST_F(Triggers, Level2CountJumpingPastSteps) {
@@ -120,26 +142,6 @@ TEST_F(Triggers, Level2AfterARestartNeedsTheAdvancedThresholdFromZero) {
     }
     game.rockShotCounter = 20;
     EXPECT_EQ(tick(), 1u);
-}
-
-TEST_F(Triggers, Level4ShieldOnceAtFiveThenRandomFromTwenty) {
-    enterLevel(4);
-    std::vector<int64_t> releasedAt;
-    for (int64_t count = 1; count <= 41; count++) {
-        game.rockShotCounter = count;
-        const size_t n = tick();
-        ASSERT_LE(n, 1u) << count;
-        if (n == 0) continue;
-        releasedAt.push_back(count);
-        if (count == 5) {
-            EXPECT_EQ(lastType(), ExtraShield);
-        }
-    }
-    EXPECT_EQ(releasedAt, (std::vector<int64_t>{5, 20, 30, 40}));
-    // The one-shot shield has left its list; the random one stays.
-    ASSERT_EQ(level().TriggerCompletedRocks.size(), 1u);
-    EXPECT_EQ(level().TriggerCompletedRocks[0].Rocks, 10);
-    EXPECT_EQ(level().TriggerCompletedRocks[0].StartAt, 40);
 }
 
 TEST_F(Triggers, Level7ShieldTimeDependsOnWhereInItsSecondTheLevelStarted) {
