@@ -21,24 +21,6 @@ int64_t monotonicNs() {
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The window and renderer of one run, closed in reverse order whatever way
-// the run ends.
-struct Session {
-    SDL_Window* window = nullptr;
-    std::shared_ptr<RenderContext> context;
-
-    ~Session() {
-        if (context) {
-            SDL_Renderer* renderer = context->renderer;
-            // Expire the context first: images and faces then know that
-            // their textures go with the renderer.
-            context.reset();
-            if (renderer) SDL_DestroyRenderer(renderer);
-        }
-        if (window) SDL_DestroyWindow(window);
-    }
-};
-
 // Unless SDL_VIDEODRIVER chooses, only drivers that show something on a
 // screen may serve: SDL would otherwise fall back to its invisible offscreen
 // driver when there is no display, and the game would run unseen. Wayland is
@@ -57,20 +39,60 @@ void preferVisibleDrivers() {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, list.c_str(), SDL_HINT_DEFAULT);
 }
 
-}  // namespace
+// One run of the loop, from opening the window to closing it again: the
+// window and its renderer, the events, the ticks and the frames.
+class LoopRun {
+public:
+    LoopRun(LoopClient& client, KeyTracker& keys, bool fullscreen)
+        : client_(client), keys_(keys), fullscreen_(fullscreen) {}
+    ~LoopRun();
+    LoopRun(const LoopRun&) = delete;
+    LoopRun& operator=(const LoopRun&) = delete;
 
-Status SdlGameLoop::run(LoopClient& client) {
-    // Video stays up once started, until the process ends: closing the X
-    // display unloads the GL driver, and what the driver still holds would
-    // then show up in leak checks as leaks of an unknown library.
-    if (!videoStarted_) {
-        preferVisibleDrivers();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return Error{std::string("open display: ") + SDL_GetError()};
-        videoStarted_ = true;
+    // Opens the window and its renderer; fails with SDL's reason.
+    Status open();
+    // Hands the waiting events on; false when the window was closed.
+    bool pumpEvents();
+    // Runs the ticks that are due by now; false when Update ended the game.
+    bool runDueTicks();
+    // Sets the logical screen for the window's current size and draws a frame.
+    void layOutAndDraw();
+    // Shows the frame, then sleeps when the display does not pace frames.
+    void presentAndPace();
+
+private:
+    void startPacing();
+
+    LoopClient& client_;
+    KeyTracker& keys_;
+    bool fullscreen_;
+    SDL_Window* window_ = nullptr;
+    std::shared_ptr<RenderContext> context_;
+
+    TickScheduler scheduler_;
+    int64_t lastTickCheckNs_ = 0;
+    int64_t logicalW_ = 0, logicalH_ = 0;  // screen units
+    int pixelW_ = 0, pixelH_ = 0;          // the renderer's output
+
+    bool pacing_ = false;
+    VsyncWatch vsyncWatch_{0};
+    FramePacer pacer_{0};
+    int64_t lastPresentedNs_ = 0;
+};
+
+// The window and renderer close in reverse order, whatever way the run ends.
+LoopRun::~LoopRun() {
+    if (context_) {
+        SDL_Renderer* renderer = context_->renderer;
+        // Expire the context first: images and faces then know that their
+        // textures go with the renderer.
+        context_.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
     }
-    Session session;
+    if (window_) SDL_DestroyWindow(window_);
+}
 
+Status LoopRun::open() {
     // Full screen: the window also starts with the desktop's size and
     // position, so it covers the screen even where no window manager acts on
     // the full-screen request.
@@ -81,86 +103,119 @@ Status SdlGameLoop::run(LoopClient& client) {
         SDL_Rect desktop;
         if (SDL_GetDisplayBounds(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) bounds = desktop;
     }
-    session.window = SDL_CreateWindow("Shardfall", bounds.x, bounds.y, bounds.w, bounds.h,
-                                      flags | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!session.window) return Error{std::string("open window: ") + SDL_GetError()};
+    window_ = SDL_CreateWindow("Shardfall", bounds.x, bounds.y, bounds.w, bounds.h,
+                               flags | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) return Error{std::string("open window: ") + SDL_GetError()};
 
     SDL_Renderer* renderer =
-        SDL_CreateRenderer(session.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) renderer = SDL_CreateRenderer(session.window, -1, SDL_RENDERER_SOFTWARE);
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) return Error{std::string("open renderer: ") + SDL_GetError()};
-    session.context = std::make_shared<RenderContext>(RenderContext{renderer});
+    context_ = std::make_shared<RenderContext>(RenderContext{renderer});
 
     SDL_ShowCursor(SDL_DISABLE);
+    startPacing();
+    lastTickCheckNs_ = monotonicNs();
+    lastPresentedNs_ = lastTickCheckNs_;
+    return Ok{};
+}
 
+// With vsync presenting waits for the display. Without it, or when the vsync
+// the renderer claims does not wait (as with some software GL), the pacer
+// sleeps frames up to the display's rate.
+void LoopRun::startPacing() {
     SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer, &info);
+    SDL_GetRendererInfo(context_->renderer, &info);
     int64_t refreshHz = kDefaultRefreshHz;
     SDL_DisplayMode mode{};
-    if (SDL_GetWindowDisplayMode(session.window, &mode) == 0 && mode.refresh_rate > 0)
-        refreshHz = mode.refresh_rate;
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) refreshHz = mode.refresh_rate;
     const int64_t periodNs = 1'000'000'000 / refreshHz;
-    // With vsync presenting waits for the display. Without it, or when the
-    // vsync the renderer claims does not wait (as with some software GL), the
-    // pacer sleeps frames up to the display's rate.
-    bool pacing = (info.flags & SDL_RENDERER_PRESENTVSYNC) == 0;
-    VsyncWatch vsyncWatch(periodNs);
-    FramePacer pacer(periodNs);
+    pacing_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) == 0;
+    vsyncWatch_ = VsyncWatch(periodNs);
+    pacer_ = FramePacer(periodNs);
+}
 
-    TickScheduler scheduler;
-    int64_t logicalW = 0, logicalH = 0;
-    int64_t last = monotonicNs();
-    int64_t lastPresented = last;
-    for (;;) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            Key key;
-            switch (event.type) {
-                case SDL_QUIT:
-                    return Ok{};
-                case SDL_KEYDOWN:
-                    if (KeyFromSdl(event.key.keysym.sym, key)) keys_.keyDown(key, event.key.repeat != 0);
-                    break;
-                case SDL_KEYUP:
-                    if (KeyFromSdl(event.key.keysym.sym, key)) keys_.keyUp(key);
-                    break;
-                default:
-                    break;
-            }
+bool LoopRun::pumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        Key key;
+        switch (event.type) {
+            case SDL_QUIT:
+                return false;
+            case SDL_KEYDOWN:
+                if (KeyFromSdl(event.key.keysym.sym, key)) keys_.keyDown(key, event.key.repeat != 0);
+                break;
+            case SDL_KEYUP:
+                if (KeyFromSdl(event.key.keysym.sym, key)) keys_.keyUp(key);
+                break;
+            default:
+                break;
         }
-
-        const int64_t now = monotonicNs();
-        const int ticks = scheduler.ticksFor(now - last);
-        last = now;
-        for (int i = 0; i < ticks; i++) {
-            if (!client.Update()) return Ok{};
-            keys_.tickDone();
-        }
-
-        int pixelW = 0, pixelH = 0;
-        SDL_GetRendererOutputSize(renderer, &pixelW, &pixelH);
-        int64_t w = 0, h = 0;
-        client.Layout(pixelW, pixelH, w, h);
-        if (w > 0 && h > 0 && (w != logicalW || h != logicalH)) {
-            SDL_RenderSetLogicalSize(renderer, static_cast<int>(w), static_cast<int>(h));
-            logicalW = w;
-            logicalH = h;
-        }
-
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SdlScreen screen(session.context, logicalW, logicalH,
-                         logicalW > 0 ? static_cast<double>(pixelW) / logicalW : 1.0);
-        client.Draw(screen);
-        SDL_RenderPresent(renderer);
-
-        const int64_t presented = monotonicNs();
-        if (!pacing) pacing = !vsyncWatch.waits(presented - lastPresented);
-        lastPresented = presented;
-        if (!pacing) continue;
-        if (int64_t sleep = pacer.sleepNs(presented); sleep > 0)
-            std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
     }
+    return true;
+}
+
+bool LoopRun::runDueTicks() {
+    const int64_t now = monotonicNs();
+    const int ticks = scheduler_.ticksFor(now - lastTickCheckNs_);
+    lastTickCheckNs_ = now;
+    for (int i = 0; i < ticks; i++) {
+        if (!client_.Update()) return false;
+        keys_.tickDone();
+    }
+    return true;
+}
+
+void LoopRun::layOutAndDraw() {
+    SDL_Renderer* renderer = context_->renderer;
+    SDL_GetRendererOutputSize(renderer, &pixelW_, &pixelH_);
+    int64_t w = 0, h = 0;
+    client_.Layout(pixelW_, pixelH_, w, h);
+    if (w > 0 && h > 0 && (w != logicalW_ || h != logicalH_)) {
+        SDL_RenderSetLogicalSize(renderer, static_cast<int>(w), static_cast<int>(h));
+        logicalW_ = w;
+        logicalH_ = h;
+    }
+
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SdlScreen screen(context_, logicalW_, logicalH_,
+                     logicalW_ > 0 ? static_cast<double>(pixelW_) / logicalW_ : 1.0);
+    client_.Draw(screen);
+}
+
+void LoopRun::presentAndPace() {
+    SDL_RenderPresent(context_->renderer);
+    const int64_t presented = monotonicNs();
+    if (!pacing_) pacing_ = !vsyncWatch_.waits(presented - lastPresentedNs_);
+    lastPresentedNs_ = presented;
+    if (!pacing_) return;
+    if (const int64_t sleep = pacer_.sleepNs(presented); sleep > 0)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
+}
+
+}  // namespace
+
+// Video stays up once started, until the process ends: closing the X display
+// unloads the GL driver, and what the driver still holds would then show up
+// in leak checks as leaks of an unknown library.
+Status SdlGameLoop::startVideo() {
+    if (videoStarted_) return Ok{};
+    preferVisibleDrivers();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Error{std::string("open display: ") + SDL_GetError()};
+    videoStarted_ = true;
+    return Ok{};
+}
+
+Status SdlGameLoop::run(LoopClient& client) {
+    if (auto started = startVideo(); !started) return started;
+    LoopRun loop(client, keys_, fullscreen_);
+    if (auto opened = loop.open(); !opened) return opened;
+    while (loop.pumpEvents() && loop.runDueTicks()) {
+        loop.layOutAndDraw();
+        loop.presentAndPace();
+    }
+    return Ok{};
 }
 
 }  // namespace shardfall

@@ -262,6 +262,8 @@ public:
     Status run(LoopClient& client) override;
 
 private:
+    Status startVideo();
+
     bool fullscreen_ = false;
     bool videoStarted_ = false;
     KeyTracker keys_;
