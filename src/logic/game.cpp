@@ -71,6 +71,11 @@ bool Game::Update() {
         audio->PlayInGame();
         score = 0;
         lives = kNewGameLives;
+        // Nothing collected in the last game carries over: no shield, no
+        // zoom-out (StartLevel sets the view scale), no fast bullets.
+        shieldTill = 0;
+        zoomTill = 0;
+        fastBulletsTill = 0;
         levels = GenerateLevels();
         StartLevel(0);
         inGame = true;

@@ -38,6 +38,33 @@ TEST(StateMachine, SpaceStartsAFreshGame) {
     EXPECT_FALSE(g.audio->isInIntro());
 }
 
+TEST(StateMachine, ANewGameCarriesNoPickUpOver) {
+    GameFixture f;
+    Game& g = *f;
+    f.startGame();
+    g.StartLevel(14);
+    // The last level ends with a shield, a zoom-out and fast bullets running
+    // for ten more seconds, and a score that enters no table.
+    const int64_t t = g.getTime();
+    g.shieldTill = t + 10'000;
+    g.zoomTill = t + 10'000;
+    g.targetScale = g.currentLevel().Zoom;
+    g.fastBulletsTill = t + 10'000;
+    g.score = 0;
+    g.LevelCompleted();
+    ASSERT_TRUE(g.inOutro);
+    ASSERT_FALSE(g.enteringHighscore);
+    f.keyboard.press(Key::Space);
+    f.step();
+    ASSERT_FALSE(g.inOutro);
+    f.startGame();
+    ASSERT_TRUE(g.inGame);
+    EXPECT_LE(g.shieldTill, g.getTime());
+    EXPECT_EQ(g.zoomTill, 0);
+    EXPECT_LE(g.fastBulletsTill, g.getTime());
+    EXPECT_DOUBLE_EQ(g.targetScale, g.levels[0]->InitialScale);
+}
+
 TEST(StateMachine, EscapeEndsTheLoopInEveryState) {
     GameFixture f;
     f.keyboard.press(Key::Escape);
