@@ -1,14 +1,26 @@
-// Wall clock and the random source.
+// The game's clock and the random source.
 #include <chrono>
+#include <utility>
 
 #include "sdl_platform.h"
 
 namespace shardfall {
 
-int64_t SystemClock::nowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
+SystemClock::SystemClock()
+    : SystemClock(
+          [] {
+              using namespace std::chrono;
+              return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+          },
+          [] {
+              using namespace std::chrono;
+              return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+          }) {}
+
+SystemClock::SystemClock(Source wallMs, Source monotonicNs)
+    : monotonicNs_(std::move(monotonicNs)), startWallMs_(wallMs()), startMonotonicNs_(monotonicNs_()) {}
+
+int64_t SystemClock::nowMs() { return startWallMs_ + (monotonicNs_() - startMonotonicNs_) / 1'000'000; }
 
 SystemRandom::SystemRandom() {
     std::random_device device;

@@ -205,15 +205,35 @@ TEST(VsyncWatch, NoticesAPresentThatDoesNotWait) {
 
 // ------------------------------------------------------- clock, random ----
 
-TEST(SystemClock, MillisecondsSinceTheEpoch) {
+TEST(SystemClock, MillisecondsSinceTheEpochThatNeverGoBack) {
     SystemClock clock;
-    using namespace std::chrono;
-    const int64_t before = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    const int64_t now = clock.nowMs();
-    const int64_t after = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    EXPECT_GE(now, before);
-    EXPECT_LE(now, after);
-    EXPECT_GT(now, 1'600'000'000'000);  // after September 2020, so milliseconds
+    int64_t last = clock.nowMs();
+    EXPECT_GT(last, 1'600'000'000'000);  // after September 2020, so milliseconds
+    for (int i = 0; i < 100000; i++) {
+        const int64_t now = clock.nowMs();
+        ASSERT_GE(now, last);
+        last = now;
+    }
+}
+
+TEST(SystemClock, StepsOfTheWallClockNeverReachTheGame) {
+    int64_t wallMs = 1'700'000'000'000;
+    int64_t monotonicNs = 5'000'000'000;
+    SystemClock clock([&] { return wallMs; }, [&] { return monotonicNs; });
+    EXPECT_EQ(clock.nowMs(), 1'700'000'000'000);
+    struct Step {
+        int64_t wallStepMs, elapsedNs, expectedMs;
+    } steps[] = {
+        {0, 16'666'667, 1'700'000'000'016},           // a tick
+        {-3'600'000, 1'000'000'000, 1'700'000'001'016},  // the system clock set back an hour
+        {+7'200'000, 500'000'000, 1'700'000'001'516},    // and two hours forward
+        {0, 999'999, 1'700'000'001'517},               // truncated to whole milliseconds
+    };
+    for (const auto& s : steps) {
+        wallMs += s.wallStepMs;
+        monotonicNs += s.elapsedNs;
+        EXPECT_EQ(clock.nowMs(), s.expectedMs) << s.wallStepMs;
+    }
 }
 
 TEST(SystemRandom, DrawsStayInRangeAndCoverIt) {
