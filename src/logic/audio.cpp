@@ -5,9 +5,7 @@
 #include <system_error>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
-#include "text_keys.h"
+#include "json_read.h"
 
 namespace shardfall {
 
@@ -37,29 +35,25 @@ void rewind(const std::shared_ptr<Player>& p) {
 // ------------------------------------------------------------- setting ----
 
 bool LoadMutedState(Files& files, bool defaultMuted) {
-    auto text = files.read(kAudioSettingsFile);
+    auto text = files.read(kAudioSettingsFile, kJsonFileLimits.maxBytes);
     if (!text) return defaultMuted;
-    // Keys keep their file order, so that of two spellings of "Muted" the
-    // later one counts.
-    const auto doc = nlohmann::ordered_json::parse(text.value(), nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) return defaultMuted;
-    if (doc.is_null()) return false;  // a JSON null sets nothing
-    if (!doc.is_object()) return defaultMuted;
+    auto doc = ParseJson(text.value(), kJsonFileLimits);
+    if (!doc) return defaultMuted;
+    if (doc->kind == JsonValue::Kind::Null) return false;  // a JSON null sets nothing
+    if (doc->kind != JsonValue::Kind::Object) return defaultMuted;
     AudioSettings settings;
-    for (const auto& item : doc.items()) {
-        const auto& value = item.value();
-        if (!equalsIgnoringCase(item.key(), "Muted") || value.is_null()) continue;
-        if (!value.is_boolean()) return defaultMuted;
-        settings.Muted = value.get<bool>();
-    }
+    auto muted = FindMember(*doc, "Muted", JsonKind::Boolean);
+    if (!muted) return defaultMuted;
+    if (*muted) settings.Muted = (*muted)->boolean;
     return settings.Muted;
 }
 
 void saveMutedState(Files& files, bool muted) {
-    // Two-blank indent, no line end after the closing brace.
+    // Two-blank indent, no line end after the closing brace. Saved like the
+    // highscore table: crash-safely, through a symbolic link to its target.
     const AudioSettings settings{muted};
     const std::string text = std::string("{\n  \"Muted\": ") + (settings.Muted ? "true" : "false") + "\n}";
-    (void)files.write(kAudioSettingsFile, text);
+    (void)files.writeAtomic(kAudioSettingsFile, text);
 }
 
 // ------------------------------------------------------------- decoding ----

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "utf8.h"
 
 namespace shardfall {
 
@@ -20,16 +21,24 @@ struct HighscoreEntry {
 };
 
 inline constexpr const char* kHighscoreFile = "highscore.json";
+// An unusable table file is kept under its name with this added.
+inline constexpr const char* kUnreadableSuffix = ".unreadable";
 inline constexpr size_t kHighscoreRows = 10;  // rows kept after an insertion
 inline constexpr size_t kHighscoreNameLength = 16;  // characters of a name being entered
 
 std::vector<HighscoreEntry> defaultHighscores();
 
 // The file's rows, or the ten default rows when it is missing or unusable.
+// Unusable: larger than 1 MiB, nested deeper than 64 levels, not JSON, or
+// not an array of objects whose "Name" is a string and whose "Level" and
+// "Score" are whole numbers within 64 bits (keys in any letter case, as
+// FindMember in json_read.h matches them; null counts as absent).
 std::vector<HighscoreEntry> LoadHighscores(Files& files);
 // Decodes a whole document; false when it is unusable (then `out` is untouched).
 bool decodeHighscores(const std::string& document, std::vector<HighscoreEntry>& out);
-// Writes the table crash-safely; failures are ignored.
+// Writes the table crash-safely; failures are ignored. An unusable file in
+// its place is kept beside first (kUnreadableSuffix); if it cannot be, the
+// table is not written.
 void SaveHighscores(Files& files, const std::vector<HighscoreEntry>& entries);
 // The exact bytes SaveHighscores writes.
 std::string encodeHighscores(const std::vector<HighscoreEntry>& entries);
@@ -48,14 +57,5 @@ extern const std::u32string HighscoreNameCharset;
 std::u32string blankHighscoreName();
 // Position of the first `r` in `runes`, 0 when absent.
 int64_t indexOfRune(const std::u32string& runes, char32_t r);
-
-// UTF-8 of a list of code points; a value that is no Unicode scalar value
-// (a surrogate or above U+10FFFF) becomes U+FFFD.
-std::string runesToUtf8(const std::u32string& runes);
-// `text` with every byte that is not part of a well-formed UTF-8 sequence
-// replaced by U+FFFD (one replacement per bad byte).
-std::string validUtf8(const std::string& text);
-// Number of code points in well-formed UTF-8 text.
-size_t utf8Length(const std::string& text);
 
 }  // namespace shardfall

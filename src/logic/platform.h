@@ -3,6 +3,7 @@
 // implement them with fakes, so every rule of the game runs headless.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -111,15 +112,29 @@ public:
 // Whole-file access relative to the working directory.
 class Files {
 public:
+    // No limit on the size of a file to read.
+    static constexpr size_t kAnySize = static_cast<size_t>(-1);
+
     virtual ~Files() = default;
-    // The whole content, or the system's reason ("open assets/x: No such file or directory").
-    virtual Result<std::string> read(const std::string& path) = 0;
+    // The whole content of a regular file, or the system's reason ("open
+    // assets/x: No such file or directory"). A file longer than `maxBytes`
+    // is refused without reading it all ("read x: File too large"), and so
+    // is anything but a regular file (a directory, a FIFO, a device),
+    // without waiting for it.
+    virtual Result<std::string> read(const std::string& path, size_t maxBytes) = 0;
+    Result<std::string> read(const std::string& path) { return read(path, kAnySize); }
     // Replaces the file's content (created with mode 0644 under the umask).
     virtual bool write(const std::string& path, const std::string& data) = 0;
     // Crash-safe replacement: temporary file in the same directory, flushed to
     // disk, renamed over `path`. A new file gets 0644 under the umask; an
     // existing file keeps its permissions. On failure the old file is intact.
+    // A symbolic link stays and its target is replaced.
     virtual bool writeAtomic(const std::string& path, const std::string& data) = 0;
+    // Keeps what `path` holds now under the name `path` + `suffix`, unless
+    // that name is taken already: an earlier copy is never overwritten. True
+    // when there is nothing to keep (no file), when the copy was made, or when
+    // one exists already; false when the content could not be kept.
+    virtual bool keepAside(const std::string& path, const std::string& suffix) = 0;
 };
 
 // ---------------------------------------------------------------- audio ----

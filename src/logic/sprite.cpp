@@ -1,10 +1,9 @@
 #include "sprite.h"
 
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "collider.h"
-#include "text_keys.h"
+#include "json_read.h"
 
 namespace shardfall {
 
@@ -109,44 +108,24 @@ void normalizeVec(double x, double y, double len, double& nx, double& ny) {
     ny = y * len / l;
 }
 
-namespace {
-
-// Finds a member by name without regard to letter case; the exact spelling wins.
-const nlohmann::json* memberNoCase(const nlohmann::json& object, const std::string& key) {
-    if (auto it = object.find(key); it != object.end()) return &*it;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        if (equalsIgnoringCase(it.key(), key)) return &*it;
-    return nullptr;
-}
-
-}  // namespace
-
 Result<std::vector<Vector>> LoadCollisionPolygon(Files& files, const std::string& path) {
-    auto bytes = files.read(path);
+    auto bytes = files.read(path, kJsonFileLimits.maxBytes);
     if (!bytes) return bytes.error();
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(*bytes);
-    } catch (const nlohmann::json::exception& e) {
-        return Error{"parse " + path + ": " + e.what()};
-    }
+    auto doc = ParseJson(*bytes, kJsonFileLimits);
+    if (!doc) return Error{"parse " + path + ": " + doc.error().text};
     std::vector<Vector> points;
-    if (doc.is_null()) return points;
-    if (!doc.is_array()) return Error{"parse " + path + ": cannot read " + std::string(doc.type_name()) + " as a list of points"};
-    for (const auto& item : doc) {
-        if (item.is_null()) {
-            points.push_back({});
-            continue;
-        }
-        if (!item.is_object())
-            return Error{"parse " + path + ": cannot read " + std::string(item.type_name()) + " as a point"};
+    if (doc->kind == JsonValue::Kind::Null) return points;
+    if (doc->kind != JsonValue::Kind::Array)
+        return Error{"parse " + path + ": cannot read " + std::string(doc->kindName()) + " as a list of points"};
+    points.reserve(doc->items.size());
+    for (const JsonValue& item : doc->items) {
         Vector v;
+        if (item.kind != JsonValue::Kind::Null && item.kind != JsonValue::Kind::Object)
+            return Error{"parse " + path + ": cannot read " + std::string(item.kindName()) + " as a point"};
         for (auto [key, field] : {std::pair{"X", &v.X}, std::pair{"Y", &v.Y}}) {
-            const nlohmann::json* m = memberNoCase(item, key);
-            if (m == nullptr || m->is_null()) continue;
-            if (!m->is_number())
-                return Error{"parse " + path + ": cannot read " + std::string(m->type_name()) + " as number " + key};
-            *field = m->get<double>();
+            auto m = FindMember(item, key, JsonKind::Number);
+            if (!m) return Error{"parse " + path + ": " + m.error().text};
+            if (*m) *field = (*m)->number;
         }
         points.push_back(v);
     }

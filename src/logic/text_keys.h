@@ -1,11 +1,11 @@
 // Stored files match their keys without regard to ASCII letter case.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 namespace shardfall {
 
-inline bool equalsIgnoringCase(const std::string& a, const std::string& b) {
+inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); i++) {
         char x = a[i], y = b[i];

@@ -153,13 +153,16 @@ private:
     int64_t w_, h_;
 };
 
-// Files in memory. `failWrites` makes every write fail.
+// Files in memory. `failWrites` makes every write fail, `failKeepAside`
+// every attempt to keep a copy.
 class MemFiles : public Files {
 public:
-    Result<std::string> read(const std::string& path) override {
+    using Files::read;
+    Result<std::string> read(const std::string& path, size_t maxBytes) override {
         reads.push_back(path);
         auto it = files.find(path);
         if (it == files.end()) return Error{"open " + path + ": no such file or directory"};
+        if (it->second.size() > maxBytes) return Error{"read " + path + ": file too large"};
         return it->second;
     }
     bool write(const std::string& path, const std::string& data) override {
@@ -171,10 +174,18 @@ public:
     bool writeAtomic(const std::string& path, const std::string& data) override {
         return write(path, data);
     }
+    bool keepAside(const std::string& path, const std::string& suffix) override {
+        auto it = files.find(path);
+        if (it == files.end() || files.count(path + suffix)) return true;
+        if (failKeepAside) return false;
+        files[path + suffix] = it->second;
+        return true;
+    }
     std::map<std::string, std::string> files;
     std::vector<std::string> reads;
     std::vector<std::string> writes;
     bool failWrites = false;
+    bool failKeepAside = false;
 };
 
 // A player that only records what was asked of it.

@@ -41,6 +41,19 @@ TEST(MutedSetting, ReadsFileOrFallsBackToDefault) {
         {"cut short", R"({"Muted": tr)", Expect::Default},
         {"array", "[true]", Expect::Default},
         {"text after the object", R"({"Muted": true} x)", Expect::Default},
+        // Damaged text is read as the table's names are: a bad byte or a
+        // lone surrogate anywhere becomes U+FFFD.
+        {"invalid UTF-8 in another key", "{\"Vol\xFFume\": \"\xC3\", \"Muted\": true}", Expect::True},
+        {"lone surrogate in another value", R"({"x": "\udbff", "Muted": true})", Expect::True},
+        {"invalid UTF-8 outside a string", "{\"Muted\": true}\xFF", Expect::Default},
+        {"a later null does not hide a value", R"({"Muted": true, "muted": null})", Expect::True},
+        {"the last spelling counts", R"({"MUTED": true, "muted": false})", Expect::False},
+        {"every spelling must be a boolean", R"({"muted": true, "Muted": "x"})", Expect::Default},
+        {"nested 65 deep", "{\"x\":" + std::string(64, '[') + std::string(64, ']') + ",\"Muted\":true}",
+         Expect::Default},
+        {"a deep value followed by a key", "{\"x\": " + std::string(100000, '[') + std::string(100000, ']') +
+         ", \"Muted\": true}", Expect::Default},
+        {"larger than 1 MiB", "{\"Muted\": true}" + std::string(1 << 20, ' '), Expect::Default},
     };
     for (const auto& c : cases) {
         for (bool def : {false, true}) {

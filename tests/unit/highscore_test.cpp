@@ -2,6 +2,8 @@
 // ranking and insertion rules and the score format.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,13 @@
 
 using namespace shardfall;
 using Rows = std::vector<HighscoreEntry>;
+
+namespace shardfall {
+// Failures show the rows, not their bytes.
+void PrintTo(const HighscoreEntry& e, std::ostream* os) {
+    *os << "{\"" << e.Name << "\", " << e.Level << ", " << e.Score << "}";
+}
+}  // namespace shardfall
 
 namespace {
 
@@ -62,10 +71,13 @@ TEST(HighscoreReader, UsableDocuments) {
          {{"x", 1, 2}}},
         {"missing keys stay empty", R"([{}, {"Score":7}])", {{"", 0, 0}, {"", 0, 7}}},
         {"null values count as missing", R"([{"Name":null,"Level":null,"Score":null}])", {{"", 0, 0}}},
-        {"exact spelling wins, before", R"([{"Score":2,"score":1}])", {{"", 0, 2}}},
-        {"exact spelling wins, after", R"([{"score":1,"Score":2}])", {{"", 0, 2}}},
-        {"without exact spelling the last wins", R"([{"score":1,"SCORE":2,"sCORE":3}])", {{"", 0, 3}}},
+        // Of keys that differ only in case the last one counts, however it
+        // is spelled: one rule for every file the game reads.
+        {"of two spellings the last counts", R"([{"Score":2,"score":1}])", {{"", 0, 1}}},
+        {"of two spellings the last counts, exact last", R"([{"score":1,"Score":2}])", {{"", 0, 2}}},
+        {"of three spellings the last counts", R"([{"score":1,"SCORE":2,"sCORE":3}])", {{"", 0, 3}}},
         {"duplicate exact key: the last", R"([{"Level":1,"Level":4}])", {{"", 4, 0}}},
+        {"a later null does not hide a value", R"([{"Score":5,"score":null}])", {{"", 0, 5}}},
         {"kept in file order, not sorted", R"([{"Score":1},{"Score":5},{"Score":3}])",
          {{"", 0, 1}, {"", 0, 5}, {"", 0, 3}}},
         {"more than ten rows kept",
@@ -85,6 +97,14 @@ TEST(HighscoreReader, UsableDocuments) {
         {"escapes decoded", R"([{"Name":"\u003c\u00e9\n\"\\\ud83d\ude00"}])", {{"<\xC3\xA9\n\"\\\xF0\x9F\x98\x80", 0, 0}}},
         {"stray byte in a name becomes U+FFFD", "[{\"Name\":\"a\xFF" "b\"}]", {{"a" + kFFFD + "b", 0, 0}}},
         {"byte order mark ignored", "\xEF\xBB\xBF[]", {}},
+        // An escaped lone surrogate reads as U+FFFD, as a stray byte does.
+        {"lone high surrogate", R"([{"Name":"\ud800"}])", {{kFFFD, 0, 0}}},
+        {"lone low surrogate", R"([{"Name":"a\uDC00b"}])", {{"a" + kFFFD + "b", 0, 0}}},
+        {"high surrogate before a non-surrogate", R"([{"Name":"\ud800\u0041"}])", {{kFFFD + "A", 0, 0}}},
+        {"two highs, then a low", R"([{"Name":"\ud800\ud83d\ude00"}])", {{kFFFD + "\xF0\x9F\x98\x80", 0, 0}}},
+        {"surrogate in a key", R"([{"\udc00":1,"Score":2}])", {{"", 0, 2}}},
+        {"escaped backslash before ud800 is text", R"([{"Name":"\\ud800"}])", {{"\\ud800", 0, 0}}},
+        {"nested 64 deep", "[{\"x\":" + std::string(62, '[') + std::string(62, ']') + ",\"Score\":1}]", {{"", 0, 1}}},
     };
     for (const auto& c : cases) {
         Rows rows = {{"untouched", 1, 1}};
@@ -95,6 +115,8 @@ TEST(HighscoreReader, UsableDocuments) {
 
 TEST(HighscoreReader, UnusableDocuments) {
     const std::string deep(20000, '[');
+    const std::string deeper(100000, '[');
+    const std::string closed(100000, ']');
     const std::string cases[] = {
         // wrong kinds
         R"([{"Score":1.5}])",
@@ -142,11 +164,16 @@ TEST(HighscoreReader, UnusableDocuments) {
         "[{\"Score\":01}]",
         "[{\"Name\":\"tab\tinside\"}]",
         "[{\"Name\":\"\\x41\"}]",
-        "[{\"Name\":\"\\ud800\"}]",
         "\xFF[]",
         std::string("[\0]", 3),
         deep,
         deep + std::string(20000, ']'),
+        // 65 levels: one more than a stored file may have
+        "[{\"x\":" + std::string(63, '[') + std::string(63, ']') + ",\"Score\":1}]",
+        // a deep value followed by another key once overflowed the stack
+        "[{\"x\": " + deeper + closed + ", \"Name\": \"A\"}]",
+        // larger than 1 MiB, if only by blanks
+        "[]" + std::string(1 << 20, ' '),
     };
     for (const auto& doc : cases) {
         Rows rows = {{"untouched", 1, 1}};
@@ -259,6 +286,40 @@ TEST(HighscoreSave, FailureIsIgnored) {
     SaveHighscores(files, defaultHighscores());  // must simply return
     EXPECT_EQ(files.writes, std::vector<std::string>{"highscore.json"});
     EXPECT_TRUE(files.files.empty());
+}
+
+TEST(HighscoreSave, AnUnusableTableIsKeptBesideBeforeItIsReplaced) {
+    const std::string usable = encodeHighscores({{"OLD", 1, 5}});
+    const std::string unusable = R"([{"Name":"MINE","Score":1.5}])";
+    const std::string table = encodeHighscores({{"NEW", 2, 9}});
+    struct Case {
+        const char* what;
+        std::optional<std::string> stored, keptBefore;  // nullopt: no such file
+        bool keepFails;
+        std::string storedAfter;
+        std::optional<std::string> keptAfter;
+    } cases[] = {
+        {"no file", std::nullopt, std::nullopt, false, table, std::nullopt},
+        {"usable file", usable, std::nullopt, false, table, std::nullopt},
+        {"unusable file", unusable, std::nullopt, false, table, unusable},
+        {"not JSON at all", "\x89PNG", std::nullopt, false, table, "\x89PNG"},
+        {"an earlier copy is never overwritten", unusable, "first", false, table, "first"},
+        {"no copy can be made: nothing saved", unusable, std::nullopt, true, unusable, std::nullopt},
+        {"a usable file needs no copy", usable, std::nullopt, true, table, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        fakes::MemFiles files;
+        if (c.stored) files.files["highscore.json"] = *c.stored;
+        if (c.keptBefore) files.files["highscore.json.unreadable"] = *c.keptBefore;
+        files.failKeepAside = c.keepFails;
+        SaveHighscores(files, {{"NEW", 2, 9}});
+        EXPECT_EQ(files.files["highscore.json"], c.storedAfter) << c.what;
+        auto kept = files.files.find("highscore.json.unreadable");
+        EXPECT_EQ(kept != files.files.end(), c.keptAfter.has_value()) << c.what;
+        if (kept != files.files.end() && c.keptAfter) {
+            EXPECT_EQ(kept->second, *c.keptAfter) << c.what;
+        }
+    }
 }
 
 // ------------------------------------------------------- rank and insertion ----

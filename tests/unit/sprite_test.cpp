@@ -110,12 +110,40 @@ TEST(CollisionPolygon, NullAndEmptyGiveNoOutline) {
     }
 }
 
-TEST(CollisionPolygon, BadDocumentsAreErrors) {
-    for (const char* doc : {R"([{"X": "1", "Y": 0}])", "", "[{\"X\": 1", "{\"X\": 1}", "[1, 2]", "[[1, 2]]"}) {
+TEST(CollisionPolygon, TheLastSpellingOfAKeyCounts) {
+    fakes::MemFiles files;
+    files.files["p.json"] = R"([{"X": 2, "x": 1, "y": 3, "Y": null}])";
+    auto r = LoadCollisionPolygon(files, "p.json");
+    ASSERT_TRUE(r.ok()) << r.error().text;
+    EXPECT_EQ(*r, (std::vector<Vector>{{1, 3}}));
+}
+
+TEST(CollisionPolygon, BadDocumentsAreErrorsNamingTheFile) {
+    const std::string deep = "[{\"x\": " + std::string(100000, '[') + std::string(100000, ']') + ", \"X\": 1}]";
+    struct Case {
+        std::string doc;
+        std::string error;  // after "parse p.json: ", or the whole text
+    } cases[] = {
+        {R"([{"X": "1", "Y": 0}])", "parse p.json: cannot read string as number X"},
+        {R"([{"X": 1, "x": "1"}])", "parse p.json: cannot read string as number X"},
+        {"", ""},
+        {"[{\"X\": 1", ""},
+        {"{\"X\": 1}", "parse p.json: cannot read object as a list of points"},
+        {"[1, 2]", "parse p.json: cannot read number as a point"},
+        {"[[1, 2]]", "parse p.json: cannot read array as a point"},
+        {deep, "parse p.json: nested deeper than 64 levels"},
+        {"[]" + std::string(1 << 20, ' '), "read p.json: file too large"},
+    };
+    for (const auto& c : cases) {
         fakes::MemFiles files;
-        files.files["p.json"] = doc;
+        files.files["p.json"] = c.doc;
         auto r = LoadCollisionPolygon(files, "p.json");
-        EXPECT_FALSE(r.ok()) << doc;
+        ASSERT_FALSE(r.ok()) << c.doc.substr(0, 40);
+        if (c.error.empty()) {
+            EXPECT_EQ(r.error().text.rfind("parse p.json: ", 0), 0u) << r.error().text;
+        } else {
+            EXPECT_EQ(r.error().text, c.error);
+        }
     }
 }
 
