@@ -4,23 +4,10 @@
 
 #include <cmath>
 
+#include "game_rules.h"
 #include "lists.h"
 
 namespace shardfall {
-
-namespace {
-
-constexpr double kTopSpeed = 20;  // world units per tick
-constexpr double kTurnRate = 0.05;  // radians per tick
-constexpr double kZoomEasing = 0.05;  // share of the gap closed per tick
-constexpr int64_t kPointExtraScore = 500;
-constexpr int64_t kPointBonusScore = 2000;  // every fifth point extra without a points goal
-constexpr int64_t kMaxLives = 8;
-constexpr int64_t kSurplusLifeScore = 5000;
-constexpr int64_t kLevelIntroTicks = 200;
-constexpr int64_t kNewGameLives = 3;
-
-}  // namespace
 
 void LayoutSize(int64_t outsideWidth, int64_t outsideHeight, int64_t& width, int64_t& height) {
     width = kLogicalWidth;
@@ -102,7 +89,7 @@ void Game::StartLevel(int64_t index) {
     }
     level = index;
     const Level& l = currentLevel();
-    lastRockProducedTime = getTime() - l.MinRockProductionTime + 500;
+    lastRockProducedTime = getTime() - l.MinRockProductionTime + kFirstRockDelayMs;
     lastBulletFiredTime = getTime();
     ship.scale = l.ShipScale;
     scale = l.InitialScale;
@@ -141,43 +128,65 @@ void Game::gameOver() {
 // --------------------------------------------------------- in-game tick ----
 
 void Game::tick() {
+    // The order is the game's rule book: each step sees what the steps
+    // before it did in this tick.
+    flightKeys();  // first: a shot fired now moves with the other bullets below
+    const int64_t now = getTime();  // one reading for the zoom-out's end and rock production
+    easeView(now);
+    explosionStep();  // may restart the level or end the game; the steps below go on regardless
+    moveWorld();      // the background, rocks and pick-ups, then wrap-around and culling
+    produceRock(now);
+    // Bullets move after the sweeps: one that leaves the field now is dropped in the next tick.
+    for (auto& bullet : bullets) bullet->Update(velocityX, velocityY);
+    // Contacts come from the shapes of the last drawn frame.
+    pickUp();
+    bulletHits();
+    ram();
+    currentLevel().DoTriggers(*this);  // after the hits, so a destroyed rock counts at once
+    levelEnd();
+    if (levelIntro > 0) levelIntro -= 1;  // last: a level started in this tick shows 199 left
+}
+
+void Game::flightKeys() {
+    if (!running()) return;  // an exploding ship hears no keys
     const Keyboard& keys = services_.keyboard;
-
-    // Flight keys, only while the ship is flying.
-    if (running()) {
-        if (keys.held(Key::Up)) {
-            velocityX += std::cos(ship.angle);
-            velocityY += std::sin(ship.angle);
-            if (vecLongerThan(velocityX, velocityY, kTopSpeed))
-                normalizeVec(velocityX, velocityY, kTopSpeed, velocityX, velocityY);
-        }
-        if (keys.held(Key::Left)) ship.angle -= kTurnRate;
-        if (keys.held(Key::Right)) ship.angle += kTurnRate;
-        if (keys.held(Key::E)) addExtra(ExtraBullet);
-        if (keys.held(Key::Space)) addBullet();
+    if (keys.held(Key::Up)) {
+        // Thrust pushes the world, not the ship: (cos, sin) of the heading
+        // points from the nose to the tail, so the world streams tailwards.
+        velocityX += std::cos(ship.angle);
+        velocityY += std::sin(ship.angle);
+        if (vecLongerThan(velocityX, velocityY, kTopSpeed))
+            normalizeVec(velocityX, velocityY, kTopSpeed, velocityX, velocityY);
     }
+    if (keys.held(Key::Left)) ship.angle -= kTurnRate;
+    if (keys.held(Key::Right)) ship.angle += kTurnRate;
+    if (keys.held(Key::E)) addExtra(ExtraBullet);
+    if (keys.held(Key::Space)) addBullet();
+}
 
-    const int64_t now = getTime();
+void Game::easeView(int64_t now) {
     if (zoomTill != 0 && now > zoomTill) {
         targetScale = currentLevel().InitialScale;
         zoomTill = 0;
     }
     scale = scale + (targetScale - scale) * kZoomEasing;
+}
 
-    // The ship's explosion runs its course, then a life is lost.
-    if (!running()) {
-        explosion.scale += 0.03;
-        explosion.angle += 0.1;
-        if (explosion.scale > 3) {
-            lives -= 1;
-            if (lives <= 0) {
-                gameOver();  // the rest of the tick runs on the ended game
-            } else {
-                StartLevel(level);
-            }
-        }
+void Game::explosionStep() {
+    if (running()) return;
+    explosion.scale += kExplosionGrowth;
+    explosion.angle += kExplosionTurn;
+    if (explosion.scale <= kExplosionEndScale) return;
+    lives -= 1;
+    if (lives <= 0) {
+        gameOver();
+    } else {
+        StartLevel(level);
     }
+}
 
+void Game::moveWorld() {
+    // The background moves by whole screen units: the drift truncated towards zero.
     backgroundPosX += static_cast<int64_t>(velocityX);
     backgroundPosY += static_cast<int64_t>(velocityY);
     for (auto& rock : rocks) rock->Update(velocityX, velocityY);
@@ -185,77 +194,82 @@ void Game::tick() {
     beamRocks();
     removeOldBullets();
     removeOldExtras();
+}
 
-    Level& l = currentLevel();
-    if (static_cast<int64_t>(rocks.size()) < l.MaxRocks && now - lastRockProducedTime > l.MinRockProductionTime &&
-        (rocksProduced < l.RocksToProduce || l.RocksToProduce == -1)) {
+void Game::produceRock(int64_t now) {
+    const Level& l = currentLevel();
+    const bool roomForOne = static_cast<int64_t>(rocks.size()) < l.MaxRocks;
+    const bool due = now - lastRockProducedTime > l.MinRockProductionTime;
+    const bool moreToCome = rocksProduced < l.RocksToProduce || l.RocksToProduce == -1;  // -1: no end
+    if (roomForOne && due && moreToCome) {
         addRock();
         lastRockProducedTime = now;
     }
+}
 
-    for (auto& bullet : bullets) bullet->Update(velocityX, velocityY);
+// A contact is answered only while the objects it names are still in play: a
+// pick-up already collected, a rock already destroyed, or anything cleared by
+// a level start is never answered again, however many ticks share a frame.
 
-    // Contacts come from the shapes of the last drawn frame. One is answered
-    // only while the objects it names are still in play: a pick-up already
-    // collected, a rock already destroyed, or anything cleared by a level
-    // start is never answered again, however many ticks share that frame.
+void Game::pickUp() {
     const ExtraShipContact picked = collider->ExtraShipCollisionDetected();
-    if (picked.extra && inList(extras, picked.extra.get())) {
-        switch (picked.extra->extraType) {
-            case ExtraShield: shieldTill = getTime() + l.ShieldTime; break;
-            case ExtraPoint:
-                collectedExtraPoints += 1;
-                score += kPointExtraScore;
-                if (l.PointsToEndLevel < 0 && collectedExtraPoints >= 5) {
-                    collectedExtraPoints = 0;
-                    score += kPointBonusScore;
-                    lives += 1;
-                }
-                break;
-            case ExtraZoom:
-                targetScale = l.Zoom;
-                zoomTill = getTime() + l.ZoomTime;
-                break;
-            case ExtraLife: lives += 1; break;
-            case ExtraBullet: fastBulletsTill = getTime() + l.FastBulletsTime; break;
-        }
-        while (lives > kMaxLives) {
-            lives -= 1;
-            score += kSurplusLifeScore;
-        }
-        removeFirst(extras, picked.extra.get());
+    if (!picked.extra || !inList(extras, picked.extra.get())) return;
+    const Level& l = currentLevel();
+    switch (picked.extra->extraType) {
+        case ExtraShield: shieldTill = getTime() + l.ShieldTime; break;
+        case ExtraPoint:
+            collectedExtraPoints += 1;
+            score += kPointExtraScore;
+            if (l.PointsToEndLevel < 0 && collectedExtraPoints >= kPointBonusEvery) {
+                collectedExtraPoints = 0;
+                score += kPointBonusScore;
+                lives += 1;
+            }
+            break;
+        case ExtraZoom:
+            targetScale = l.Zoom;
+            zoomTill = getTime() + l.ZoomTime;
+            break;
+        case ExtraLife: lives += 1; break;
+        case ExtraBullet: fastBulletsTill = getTime() + l.FastBulletsTime; break;
     }
+    while (lives > kMaxLives) {
+        lives -= 1;
+        score += kSurplusLifeScore;
+    }
+    removeFirst(extras, picked.extra.get());
+}
 
+void Game::bulletHits() {
     const BulletRockContacts hits = collider->BulletRockCollisionDetected();
     for (size_t i = 0; i < hits.bullets.size(); i++) {
         if (!inList(bullets, hits.bullets[i].get()) || !inList(rocks, hits.rocks[i].get())) continue;
         splitRock(hits.rocks[i]);
         removeFirst(bullets, hits.bullets[i].get());
     }
+}
 
+void Game::ram() {
     const RockShipContact rammed = collider->RockShipCollisionDetected();
-    if (rammed.rock && inList(rocks, rammed.rock.get())) {
-        if (getTime() < shieldTill) {
-            audio->PlayExplosion();
-            score += 20 * rammed.rock->size;
-        } else {
-            collider->Stop();
-            explosion.posX = rammed.x;
-            explosion.posY = rammed.y;
-            explosion.scale = 0.1;
-            audio->PlayBigExplosion();
-        }
-        removeRock(rammed.rock.get());
+    if (!rammed.rock || !inList(rocks, rammed.rock.get())) return;
+    if (getTime() < shieldTill) {
+        audio->PlayExplosion();
+        score += kRamScorePerSize * rammed.rock->size;
+    } else {
+        collider->Stop();
+        explosion.posX = rammed.x;  // on the ship's outline, in screen units
+        explosion.posY = rammed.y;
+        explosion.scale = kExplosionStartScale;
+        audio->PlayBigExplosion();
     }
+    removeRock(rammed.rock.get());
+}
 
-    l.DoTriggers(*this);
-
-    if ((rocks.empty() && rockShotCounter > 0) ||
-        (l.PointsToEndLevel >= 0 && collectedExtraPoints >= l.PointsToEndLevel)) {
-        LevelCompleted();
-    }
-
-    if (levelIntro > 0) levelIntro -= 1;
+void Game::levelEnd() {
+    const Level& l = currentLevel();
+    const bool cleared = rocks.empty() && rockShotCounter > 0;
+    const bool goalReached = l.PointsToEndLevel >= 0 && collectedExtraPoints >= l.PointsToEndLevel;
+    if (cleared || goalReached) LevelCompleted();
 }
 
 // ------------------------------------------------------- in-game frame ----

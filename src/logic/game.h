@@ -46,7 +46,9 @@ public:
     }
 
     // ---- clock and flight state
-    int64_t getTime() const;  // game ms
+    // The game clock in game ms: the wall clock less all paused time. It
+    // reads the clock on every call, so two calls in one tick may differ.
+    int64_t getTime() const;
     bool running() const { return explosion.scale == 0; }
 
     // ---- level flow
@@ -54,10 +56,16 @@ public:
     void LevelCompleted() { StartLevel(level + 1); }
     void gameOver();
 
-    // ---- the in-game tick (one tick while a game runs and is not paused)
+    // ---- the in-game tick (one tick while a game runs and is not paused),
+    // made of the private steps below, run in their order
     void tick();
 
     // ---- spawning
+    // "New object from outer space": a start point (px, py) in world units,
+    // one half extent of the object's picture beyond a random edge of the
+    // field, and a unit heading (vx, vy) towards the ship turned by up to
+    // `maxVelocityAngle` either way. That angle is in DEGREES, the only angle
+    // of the game not in radians (it comes from the level table).
     void getNewObjectFroumOutterSpaceParameters(double imageHalfWidth, double imageHalfHeight,
                                                 double maxVelocityAngle, double& px, double& py,
                                                 double& vx, double& vy);
@@ -68,6 +76,7 @@ public:
     // ---- splitting, wrap-around and culling
     void splitRock(const RockPtr& rock);
     void removeRock(const Rock* rock);
+    // Wrap-around: moves rocks that drift out of the field to its far side.
     void beamRocks();
     void removeOldExtras();
     void removeOldBullets();
@@ -99,7 +108,7 @@ public:
     ImageRef bulletImage;
     ImageRef backgroundImage;
     ImageRef extraImageInner;
-    ImageRef extraImageOutter;
+    ImageRef extraImageOutter;  // the outer ring ("outter" is the name the files use)
     ImageRef extraImageShield;
     ImageRef extraImagePoint;
     ImageRef extraImageZoom;
@@ -151,6 +160,17 @@ public:
     int64_t pausedOffset = 0;  // total ms spent paused
 
 private:
+    // The steps of one tick, in order.
+    void flightKeys();
+    void easeView(int64_t now);
+    void explosionStep();
+    void moveWorld();
+    void produceRock(int64_t now);
+    void pickUp();
+    void bulletHits();
+    void ram();
+    void levelEnd();
+
     GameServices services_;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game.h"
+#include "game_rules.h"
 
 namespace shardfall {
 
@@ -46,7 +47,7 @@ void Game::updateHighscoreEntry() {
     }
 }
 
-bool Game::cursorBlinkOn() const { return getTime() % 600 < 300; }
+bool Game::cursorBlinkOn() const { return getTime() % kBlinkPeriodMs < kBlinkOnMs; }
 
 void Game::renderHighscoreTable(Screen& screen, double top) {
     if (!fontFace) return;

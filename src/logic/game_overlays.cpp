@@ -2,6 +2,7 @@
 // the pause text. Their sizes and places are fixed in screen units, whatever
 // the view scale.
 #include "game.h"
+#include "game_rules.h"
 
 namespace shardfall {
 
@@ -65,12 +66,12 @@ void Game::renderLevelIntro(Screen& screen) {
     const int64_t sw = screen.width(), sh = screen.height();
     const int64_t n = level + 1;  // the number the player sees
 
-    // levelIntro counts down from 200 ticks: 30 ticks fading in, 30 fading out.
+    // levelIntro counts the ticks down: a fade in at the start, a fade out at the end.
     float alpha = 1;
-    if (200 - levelIntro < 30)
-        alpha = static_cast<float>(200 - levelIntro) / 30;
-    else if (levelIntro < 30)
-        alpha = static_cast<float>(levelIntro) / 30;
+    if (kLevelIntroTicks - levelIntro < kLevelIntroFadeTicks)
+        alpha = static_cast<float>(kLevelIntroTicks - levelIntro) / kLevelIntroFadeTicks;
+    else if (levelIntro < kLevelIntroFadeTicks)
+        alpha = static_cast<float>(levelIntro) / kLevelIntroFadeTicks;
     const ColorScale fade = ColorScale::fade(alpha);
 
     const auto digit = [&](int64_t d) -> const Image* {
@@ -108,9 +109,8 @@ void Game::renderLevelIntro(Screen& screen) {
 
 void Game::renderPause(Screen& screen) {
     if (!fontFace) return;
-    // The wall clock, since the game clock stands still while paused: shown
-    // for the first 300 ms of every 600.
-    if (services().clock.nowMs() % 600 >= 300) return;
+    // Blinks by the wall clock, since the game clock stands still while paused.
+    if (services().clock.nowMs() % kBlinkPeriodMs >= kBlinkOnMs) return;
     screen.drawText(*fontFace, "tea break!", static_cast<double>(screen.width()) * 0.5,
                     static_cast<double>(screen.height()) * 0.5, TextAlign::Center, 3, ColorScale{});
 }

@@ -9,6 +9,7 @@ namespace shardfall {
 
 namespace {
 
+// "Raumschiff" is German for spaceship: the ship's picture and outline keep that name.
 constexpr const char* kShipOutlineFile = "assets/polylines/raumschiff.poly.json";
 constexpr double kFontSize = 24;  // screen units
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game.h"
+#include "game_rules.h"
 #include "lists.h"
 
 namespace shardfall {
@@ -34,7 +35,7 @@ RockPtr newRock(const ImageRef& image, int64_t size, double x, double y, double 
     rock->sprite.angle = angle;
     rock->sprite.scale = RockScale[size];
     rock->sprite.image = image;
-    rock->sprite.collisionCircleRadius = 0.95;
+    rock->sprite.collisionCircleRadius = kCollisionRadius;
     rock->sprite.rock = rock.get();
     rock->velocityX = vx;
     rock->velocityY = vy;
@@ -92,18 +93,19 @@ void Game::addRock() {
     const double r3 = random.float01();
 
     rocks.push_back(newRock(rockImage, l.InitialRockSize, px, py, kPi * (r2 + r2), vx * speed, speed * vy,
-                            0.02 * r3 - 0.01));
+                            spinFrom(r3)));
     rocksProduced++;
 }
 
 void Game::addExtra(ExtraType extraType) {
     const Level& l = currentLevel();
-    const double halfW = static_cast<double>(extraImageOutter->width()) * 0.3 * 0.5;
-    const double halfH = 0.3 * static_cast<double>(extraImageOutter->height()) * 0.5;
+    // The outer ring's picture at the pick-up scale sizes every kind.
+    const double halfW = static_cast<double>(extraImageOutter->width()) * kPickUpScale * 0.5;
+    const double halfH = kPickUpScale * static_cast<double>(extraImageOutter->height()) * 0.5;
     double px, py, vx, vy;
     getNewObjectFroumOutterSpaceParameters(halfW, halfH, l.MaxExtraVelocityAngle, px, py, vx, vy);
     Random& random = services_.random;
-    const double speed = 0.75 + 0.75 * random.float01();
+    const double speed = kPickUpMinSpeed + kPickUpSpeedRange * random.float01();
     ImageRef extraImage;
     switch (extraType) {
         case ExtraShield: extraImage = extraImageShield; break;
@@ -119,20 +121,20 @@ void Game::addExtra(ExtraType extraType) {
     extra->sprite.posX = px;
     extra->sprite.posY = py;
     extra->sprite.angle = kPi * (r2 + r2);
-    extra->sprite.scale = 0.3;
+    extra->sprite.scale = kPickUpScale;
     extra->sprite.image = extraImage;
-    extra->sprite.collisionCircleRadius = 0.95;
+    extra->sprite.collisionCircleRadius = kCollisionRadius;
     extra->sprite.extra = extra.get();
     for (auto [ring, img] : {std::pair{&extra->spriteInner, extraImageInner}, std::pair{&extra->spriteOutter, extraImageOutter}}) {
         ring->posX = px;
         ring->posY = py;
         ring->angle = 0;
-        ring->scale = 0.3;
+        ring->scale = kPickUpScale;
         ring->image = img;
     }
     extra->velocityX = vx * speed;
     extra->velocityY = speed * vy;
-    extra->rotationSpeed = 0.02 * r3 - 0.01;
+    extra->rotationSpeed = spinFrom(r3);
     extra->extraType = extraType;
     extras.push_back(std::move(extra));
 }
@@ -146,8 +148,8 @@ void Game::addBullet() {
 
     const double theta = ship.angle;  // the nose points along (−cos θ, −sin θ)
     auto bullet = std::make_shared<Bullet>();
-    bullet->sprite.posX = -std::cos(theta) * 100;
-    bullet->sprite.posY = -std::sin(theta) * 100;
+    bullet->sprite.posX = -std::cos(theta) * kBulletStartDistance;
+    bullet->sprite.posY = -std::sin(theta) * kBulletStartDistance;
     bullet->sprite.angle = theta;
     bullet->sprite.scale = 1;
     bullet->sprite.image = bulletImage;
@@ -161,7 +163,7 @@ void Game::addBullet() {
 void Game::splitRock(const RockPtr& rock) {
     audio->PlayExplosion();
     if (rock->size > 1) {
-        score += 50 - 10 * rock->size;
+        score += kSplitScoreBase - kSplitScorePerSize * rock->size;
         rock->size -= 1;
         rock->sprite.scale = RockScale[rock->size];
         double nvx, nvy, ovx, ovy;
@@ -174,9 +176,9 @@ void Game::splitRock(const RockPtr& rock) {
         const double r2 = random.float01();
 
         rocks.push_back(newRock(rockImage, rock->size, rock->sprite.posX, rock->sprite.posY, kPi * (r1 + r1), nvx,
-                                nvy, 0.02 * r2 - 0.01));
+                                nvy, spinFrom(r2)));
     } else {
-        score += 100;
+        score += kDestroyScore;
         rockShotCounter++;
         removeRock(rock.get());
     }
