@@ -107,8 +107,13 @@ public:
 using FontBytes = std::shared_ptr<const std::vector<unsigned char>>;
 
 // One face of the font: `size` screen units (the point size at scale 1).
-// It opens the font again at every pixel size it is drawn at, so scaled text
-// is rasterised at its final size, and keeps the rasterised strings.
+//
+// Text is laid out at that size: a glyph's cell starts at the sum of the
+// advances (and kerning) of the glyphs before it, in screen units, so a line
+// is exactly `advance` wide at every window size. Drawing rasterises each
+// glyph at the pixel size the text has in the window, so it stays sharp, and
+// centres it in its cell on whole pixels. Rasterised glyphs are kept, a glyph
+// that failed to render too, so it is not tried again every frame.
 class SdlTextFace : public TextFace {
 public:
     SdlTextFace(FontBytes bytes, double size);
@@ -120,31 +125,54 @@ public:
     double advance(const std::string& utf8) const override;
     double size() const { return size_; }
 
-    // The rasterised string at `pixelSize` window pixels a em (white glyphs,
-    // its height the line box), cached per context; nullptr for an empty
-    // string or on failure. Sets the texture's size in pixels.
-    SDL_Texture* text(const std::shared_ptr<RenderContext>& context, const std::string& utf8,
-                      int pixelSize, int& texW, int& texH) const;
+    // One glyph of a laid-out line: its code point, and the left end and
+    // width of its cell in screen units at scale 1, from the line's start.
+    struct Cell {
+        char32_t codePoint;
+        double x, width;
+    };
+    // The cells of `utf8` in order, up to the first that starts at or after
+    // `limit`. Malformed UTF-8 counts one U+FFFD for each bad byte.
+    void layout(const std::string& utf8, double limit, std::vector<Cell>& cells) const;
 
-    // Beyond this many cached strings the least recently drawn one goes.
-    static constexpr size_t kTextCacheLimit = 256;
-    size_t cachedTexts() const { return textCache_.size(); }
+    // A glyph rasterised at `pixelSize` window pixels a em, white on clear,
+    // its top at the top of the line box. `originX` is the pen position
+    // within the texture and `advance` the glyph's own advance, in pixels.
+    // No texture for a glyph without ink (a blank) or one that failed to
+    // render.
+    struct Glyph {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0, originX = 0, advance = 0;
+    };
+    // The glyph for this context, rasterised on first use (textures of
+    // another context are dropped); nullptr for a pixel size below 1.
+    const Glyph* glyph(const std::shared_ptr<RenderContext>& context, char32_t codePoint,
+                       int pixelSize) const;
+
+    // Beyond this many kept glyphs (of all pixel sizes) the least recently
+    // drawn one goes.
+    static constexpr size_t kGlyphCacheLimit = 2048;
+    size_t cachedGlyphs() const { return glyphs_.size(); }
+    // Glyphs rasterised (or tried) so far.
+    size_t rasterisations() const { return rasterisations_; }
 
 private:
-    struct CachedText {
-        SDL_Texture* texture;
-        int w, h;
-        std::list<std::pair<int, std::string>>::iterator lru;
+    struct CachedGlyph {
+        Glyph glyph;
+        std::list<uint64_t>::iterator lru;
     };
     TTF_Font* font(int pixelSize) const;
-    void dropTexts() const;
+    Glyph rasterise(const std::shared_ptr<RenderContext>& context, char32_t codePoint,
+                    int pixelSize) const;
+    void dropGlyphs() const;
 
     FontBytes bytes_;
     double size_;
-    mutable std::map<int, TTF_Font*> fonts_;  // by pixel size
+    mutable std::map<int, TTF_Font*> fonts_;  // by pixel size; nullptr: failed to open
     mutable std::weak_ptr<RenderContext> context_;
-    mutable std::map<std::pair<int, std::string>, CachedText> textCache_;
-    mutable std::list<std::pair<int, std::string>> lru_;  // most recent first
+    mutable std::unordered_map<uint64_t, CachedGlyph> glyphs_;  // by pixel size and code point
+    mutable std::list<uint64_t> lru_;                           // most recent first
+    mutable size_t rasterisations_ = 0;
 };
 
 class SdlFontSource : public FontSource {
@@ -260,6 +288,7 @@ private:
     std::shared_ptr<RenderContext> context_;
     int64_t width_, height_;
     double pixelsPerUnit_;
+    std::vector<SdlTextFace::Cell> cells_;  // the line being drawn
 };
 
 // ------------------------------------------------------------ game loop ----

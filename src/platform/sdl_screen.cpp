@@ -57,24 +57,52 @@ void SdlScreen::copy(SDL_Texture* texture, double w, double h, const Affine& t,
     SDL_SetTextureColorMod(texture, 255, 255, 255);
 }
 
+// Each glyph is drawn pixel for pixel at the rasterised size, its own advance
+// centred in its laid-out cell and snapped to whole window pixels: sharp, and
+// never more than half a pixel from where the layout puts it.
 void SdlScreen::drawText(const TextFace& face, const std::string& utf8, double x, double y,
                          TextAlign align, double scale, const ColorScale& color) {
     auto* sdlFace = dynamic_cast<const SdlTextFace*>(&face);
-    if (!sdlFace || utf8.empty() || !(scale > 0)) return;
-    // Rasterise at the size the text has in window pixels, so scaled text
-    // stays sharp, then draw it back into its rect in screen units.
-    const int pixelSize =
-        std::max(1, static_cast<int>(std::lround(sdlFace->size() * scale * pixelsPerUnit_)));
-    int texW = 0, texH = 0;
-    SDL_Texture* texture = sdlFace->text(context_, utf8, pixelSize, texW, texH);
-    if (!texture) return;
+    const double ppu = pixelsPerUnit_;
+    if (!sdlFace || utf8.empty() || !(scale > 0) || !(color.a > 0) || !(ppu > 0)) return;
+    const double em = sdlFace->size() * scale;  // screen units
+    const double screenW = static_cast<double>(width_), screenH = static_cast<double>(height_);
+    // A line box below the screen or well above it shows nothing.
+    if (!(y < screenH) || !(y + 2 * em > 0)) return;
     double left = x;
     if (align == TextAlign::Center) left -= face.advance(utf8) * scale / 2;
-    // Screen units per texture pixel: the face's size over the pixel size.
-    const double unitsPerPixel = sdlFace->size() * scale / pixelSize;
-    Affine t;
-    t.scale(unitsPerPixel).translate(left, y);
-    copy(texture, texW, texH, t, color);
+    // Glyphs reach at most about an em past their cells: lay out up to one
+    // em beyond the right edge, and skip cells that end an em left of the
+    // left edge. A long text costs no more than the part on screen.
+    sdlFace->layout(utf8, (screenW + em - left) / scale, cells_);
+
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(em * ppu)));
+    const double top = std::round(y * ppu);  // window pixels
+    const bool tinted = color.r != 1 || color.g != 1 || color.b != 1 || color.a != 1;
+    for (const SdlTextFace::Cell& cell : cells_) {
+        const double cellLeft = left + cell.x * scale;
+        if (cellLeft + cell.width * scale + em < 0) continue;
+        const SdlTextFace::Glyph* glyph = sdlFace->glyph(context_, cell.codePoint, pixelSize);
+        if (!glyph || !glyph->texture) continue;
+        const double origin =
+            std::round((cellLeft + cell.width * scale / 2) * ppu - glyph->advance / 2.0);
+        // Logical coordinates a quarter pixel into the target pixel, sizes a
+        // tenth of a pixel over: renderers that round and renderers that
+        // truncate land on the same pixels, one texel each.
+        const SDL_FRect dst{static_cast<float>((origin - glyph->originX + 0.25) / ppu),
+                            static_cast<float>((top + 0.25) / ppu), static_cast<float>((glyph->w + 0.1) / ppu),
+                            static_cast<float>((glyph->h + 0.1) / ppu)};
+        if (tinted) {
+            SDL_SetTextureAlphaMod(glyph->texture, component(color.a));
+            SDL_SetTextureColorMod(glyph->texture, component(color.r / color.a),
+                                   component(color.g / color.a), component(color.b / color.a));
+        }
+        SDL_RenderCopyF(context_->renderer, glyph->texture, nullptr, &dst);
+        if (tinted) {
+            SDL_SetTextureAlphaMod(glyph->texture, 255);
+            SDL_SetTextureColorMod(glyph->texture, 255, 255, 255);
+        }
+    }
 }
 
 }  // namespace shardfall

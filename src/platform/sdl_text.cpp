@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "sdl_platform.h"
@@ -47,8 +48,9 @@ SdlTextFace::SdlTextFace(FontBytes bytes, double size) : bytes_(std::move(bytes)
 }
 
 SdlTextFace::~SdlTextFace() {
-    dropTexts();
-    for (auto& [px, font] : fonts_) TTF_CloseFont(font);
+    dropGlyphs();
+    for (auto& [px, font] : fonts_)
+        if (font) TTF_CloseFont(font);
     TTF_Quit();
 }
 
@@ -56,8 +58,33 @@ TTF_Font* SdlTextFace::font(int pixelSize) const {
     auto it = fonts_.find(pixelSize);
     if (it != fonts_.end()) return it->second;
     TTF_Font* font = openFont(bytes_, pixelSize);
-    if (font) fonts_[pixelSize] = font;
+    fonts_[pixelSize] = font;  // a failure too: not tried again
     return font;
+}
+
+// The advances (with kerning) at the face's own size, rounded to whole
+// units as the font's hinting gives them: the same cells at every window
+// size.
+void SdlTextFace::layout(const std::string& utf8, double limit, std::vector<Cell>& cells) const {
+    cells.clear();
+    if (utf8.empty()) return;
+    const int base = std::max(1, static_cast<int>(std::lround(size_)));
+    TTF_Font* f = font(base);
+    if (!f) return;
+    const double unitsPerPixel = size_ / base;
+    int64_t pen = 0;  // pixels at the base size
+    Uint32 previous = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        const Uint32 ch = nextCodePoint(utf8, i);
+        if (previous) pen += TTF_GetFontKerningSizeGlyphs32(f, previous, ch);
+        previous = ch;
+        const double x = static_cast<double>(pen) * unitsPerPixel;
+        if (x >= limit) break;
+        int minX, maxX, minY, maxY, adv = 0;
+        if (TTF_GlyphMetrics32(f, ch, &minX, &maxX, &minY, &maxY, &adv) != 0) adv = 0;
+        pen += adv;
+        cells.push_back({ch, x, static_cast<double>(adv) * unitsPerPixel});
+    }
 }
 
 // The sum of the glyphs' advances (with kerning, as the text is drawn), not
@@ -79,51 +106,59 @@ double SdlTextFace::advance(const std::string& utf8) const {
     return static_cast<double>(total) * (size_ / base);
 }
 
-void SdlTextFace::dropTexts() const {
+void SdlTextFace::dropGlyphs() const {
     if (!context_.expired())
-        for (auto& [key, cached] : textCache_) SDL_DestroyTexture(cached.texture);
-    textCache_.clear();
+        for (auto& [key, cached] : glyphs_)
+            if (cached.glyph.texture) SDL_DestroyTexture(cached.glyph.texture);
+    glyphs_.clear();
     lru_.clear();
 }
 
-SDL_Texture* SdlTextFace::text(const std::shared_ptr<RenderContext>& context,
-                               const std::string& utf8, int pixelSize, int& texW,
-                               int& texH) const {
-    if (utf8.empty() || pixelSize < 1) return nullptr;
+SdlTextFace::Glyph SdlTextFace::rasterise(const std::shared_ptr<RenderContext>& context,
+                                          char32_t codePoint, int pixelSize) const {
+    rasterisations_++;
+    Glyph glyph;
+    TTF_Font* f = font(pixelSize);
+    int minX, maxX, minY, maxY;
+    if (!f || TTF_GlyphMetrics32(f, codePoint, &minX, &maxX, &minY, &maxY, &glyph.advance) != 0)
+        return glyph;
+    glyph.originX = std::max(0, -minX);  // ink left of the pen widens the picture leftwards
+    if (maxX <= minX || maxY <= minY) return glyph;  // no ink
+    SDL_Surface* picture = TTF_RenderGlyph32_Blended(f, codePoint, SDL_Color{255, 255, 255, 255});
+    if (!picture) return glyph;
+    glyph.texture = SDL_CreateTextureFromSurface(context->renderer, picture);
+    glyph.w = picture->w;
+    glyph.h = picture->h;
+    SDL_FreeSurface(picture);
+    if (glyph.texture) {
+        SDL_SetTextureBlendMode(glyph.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(glyph.texture, SDL_ScaleModeNearest);
+    }
+    return glyph;
+}
+
+const SdlTextFace::Glyph* SdlTextFace::glyph(const std::shared_ptr<RenderContext>& context,
+                                             char32_t codePoint, int pixelSize) const {
+    if (pixelSize < 1 || !context) return nullptr;
     if (context_.lock() != context) {
-        dropTexts();
+        dropGlyphs();
         context_ = context;
     }
-    auto key = std::make_pair(pixelSize, utf8);
-    auto it = textCache_.find(key);
-    if (it != textCache_.end()) {
+    const uint64_t key = (static_cast<uint64_t>(pixelSize) << 32) | codePoint;
+    auto it = glyphs_.find(key);
+    if (it == glyphs_.end()) {
+        if (glyphs_.size() >= kGlyphCacheLimit) {
+            auto oldest = glyphs_.find(lru_.back());
+            if (oldest->second.glyph.texture) SDL_DestroyTexture(oldest->second.glyph.texture);
+            glyphs_.erase(oldest);
+            lru_.pop_back();
+        }
+        lru_.push_front(key);
+        it = glyphs_.emplace(key, CachedGlyph{rasterise(context, codePoint, pixelSize), lru_.begin()}).first;
+    } else {
         lru_.splice(lru_.begin(), lru_, it->second.lru);
-        texW = it->second.w;
-        texH = it->second.h;
-        return it->second.texture;
     }
-
-    TTF_Font* f = font(pixelSize);
-    if (!f) return nullptr;
-    SDL_Surface* glyphs = TTF_RenderUTF8_Blended(f, utf8.c_str(), SDL_Color{255, 255, 255, 255});
-    if (!glyphs) return nullptr;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(context->renderer, glyphs);
-    texW = glyphs->w;
-    texH = glyphs->h;
-    SDL_FreeSurface(glyphs);
-    if (!texture) return nullptr;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-
-    if (textCache_.size() >= kTextCacheLimit) {
-        auto oldest = textCache_.find(lru_.back());
-        SDL_DestroyTexture(oldest->second.texture);
-        textCache_.erase(oldest);
-        lru_.pop_back();
-    }
-    lru_.push_front(key);
-    textCache_.emplace(std::move(key), CachedText{texture, texW, texH, lru_.begin()});
-    return texture;
+    return &it->second.glyph;
 }
 
 std::shared_ptr<TextFace> SdlFontSource::face(double size) {

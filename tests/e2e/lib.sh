@@ -12,6 +12,8 @@
 #                       beside the binary, that is in the build directory)
 #   E2E_AUDIODRIVER     SDL_AUDIODRIVER for the game (default: dummy)
 #   E2E_STARTUP_TIMEOUT seconds the game may take to open its window (60)
+#   E2E_SCREEN          size of the virtual screen, WIDTHxHEIGHT (1920x1080);
+#                       e2e_start_x also takes it as its argument
 #   E2E_KEEP            1 keeps the temporary directory
 
 set -u
@@ -124,13 +126,16 @@ e2e_require() {
     done
 }
 
-# Starts Xvfb (1920 × 1080, 24 bits) on a free display number, which Xvfb
-# picks itself, and exports DISPLAY. Also logs every window created on it.
+# Starts Xvfb on a free display number, which Xvfb picks itself, and
+# exports DISPLAY; the screen is $1 (WIDTHxHEIGHT), else $E2E_SCREEN, else
+# 1920x1080, at 24 bits. Also logs every window created on it.
 e2e_start_x() {
     e2e_require Xvfb xdotool xdpyinfo xev import compare identify stdbuf
     [ -x "$E2E_BIN" ] || e2e_die "no game binary at $E2E_BIN"
-    local fdfile="$E2E_TMP/displayfd" i
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
+    local size=${1:-${E2E_SCREEN:-1920x1080}} fdfile="$E2E_TMP/displayfd" i
+    [[ $size =~ ^[0-9]+x[0-9]+$ ]] || e2e_die "screen size '$size' is not WIDTHxHEIGHT"
+    rm -f "$fdfile"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
         3>"$fdfile" >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     for i in $(seq 100); do
@@ -143,7 +148,27 @@ e2e_start_x() {
     xdpyinfo >/dev/null 2>&1 || e2e_die "display $DISPLAY does not answer"
     stdbuf -oL xev -root -event substructure >"$E2E_TMP/windows.log" 2>&1 &
     E2E_XEV_PID=$!
-    e2e_log "Xvfb on $DISPLAY"
+    e2e_log "Xvfb $size on $DISPLAY"
+}
+
+# Stops the display of e2e_start_x (and the game, if it still runs), so that
+# another can start, for example at another size.
+e2e_stop_x() {
+    if e2e_running; then
+        kill -KILL "$E2E_PID" 2>/dev/null
+        wait "$E2E_PID" 2>/dev/null
+        E2E_PID=
+    fi
+    if [ -n "$E2E_XEV_PID" ]; then
+        kill "$E2E_XEV_PID" 2>/dev/null
+        wait "$E2E_XEV_PID" 2>/dev/null
+        E2E_XEV_PID=
+    fi
+    if [ -n "$E2E_XVFB_PID" ]; then
+        kill "$E2E_XVFB_PID" 2>/dev/null
+        wait "$E2E_XVFB_PID" 2>/dev/null
+        E2E_XVFB_PID=
+    fi
 }
 
 # Windows that were created on the display since e2e_start_x.
@@ -273,6 +298,23 @@ e2e_shot_region() {
 # Mean brightness of an image in per mille (0 black, 1000 white).
 e2e_brightness() {
     identify -format '%[fx:int(mean*1000)]' "$1" 2>/dev/null || echo 0
+}
+
+# The ink box of a part of an image (geometry WxH+X+Y): pixels whose grey
+# level is at least half way to white count as ink. Prints "x0 y0 x1 y1",
+# inclusive, in the coordinates of the whole image; prints nothing when the
+# part holds no ink.
+e2e_ink_box() {
+    local geometry=$2 ox oy box
+    ox=$(echo "$geometry" | sed 's/^[0-9]*x[0-9]*+\([0-9]*\)+[0-9]*$/\1/')
+    oy=$(echo "$geometry" | sed 's/^[0-9]*x[0-9]*+[0-9]*+\([0-9]*\)$/\1/')
+    # (A black frame keeps ink at the edge of the part from passing for the
+    # background that -trim's box is measured against.)
+    box=$(convert "$1" -crop "$geometry" +repage -colorspace gray -threshold 50% \
+        -bordercolor black -border 1 -format '%[fx:maxima] %@' info: 2>/dev/null) || return 0
+    [ "${box%% *}" != 0 ] || return 0
+    echo "${box#* }" | awk -F'[x+]' -v ox="$ox" -v oy="$oy" \
+        '{ printf "%d %d %d %d\n", ox + $3 - 1, oy + $4 - 1, ox + $3 + $1 - 2, oy + $4 + $2 - 2 }'
 }
 
 # Number of pixels in which two images of one size differ.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "font_data.h"
+#include "game.h"
 #include "sdl_platform.h"
 
 using namespace shardfall;
@@ -211,6 +212,26 @@ public:
             }
         return x1 >= 0;
     }
+    // Bounding box of the pixels in [x0, x1) × [y0, y1) whose red is at
+    // least half way to white (the glyphs are white: their ink).
+    struct Box {
+        int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+        bool found() const { return x1 >= 0; }
+        double centreX() const { return (x0 + x1 + 1) / 2.0; }  // in pixel edges
+    };
+    Box inkBox(int x0, int y0, int x1, int y1) const {
+        SDL_RenderFlush(context->renderer);
+        Box box;
+        for (int y = std::max(0, y0); y < std::min(y1, surface->h); y++) {
+            const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+            for (int x = std::max(0, x0); x < std::min(x1, surface->w); x++)
+                if (row[x * 4] >= 128) {
+                    box.x0 = std::min(box.x0, x), box.y0 = std::min(box.y0, y);
+                    box.x1 = std::max(box.x1, x), box.y1 = std::max(box.y1, y);
+                }
+        }
+        return box;
+    }
     SDL_Surface* surface;
     std::shared_ptr<RenderContext> context;
 };
@@ -381,32 +402,116 @@ TEST(TextDrawing, AnchorsTheLineBoxAtStartOrCentre) {
     }
 }
 
+// The lit pixels of a canvas, cut to their bounding box.
+std::vector<Rgba> inkPicture(const Canvas& canvas, int& w, int& h) {
+    int x0, y0, x1, y1;
+    if (!canvas.litBox(x0, y0, x1, y1)) return {};
+    w = x1 - x0 + 1;
+    h = y1 - y0 + 1;
+    std::vector<Rgba> out;
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++) out.push_back(canvas.at(x, y));
+    return out;
+}
+
 TEST(TextDrawing, ScaledTextIsRasterisedAtItsSizeNotStretched) {
     auto face = gameFace();
     ASSERT_TRUE(face);
     // A stretched glyph would have stems exactly twice as wide and blocky
     // edges; a glyph rasterised at 48 has stems of its own width. Compare
-    // with the face of size 48 drawn at scale 1: the same pixels.
+    // with the face of size 48 drawn at scale 1: the same ink.
     auto big = gameFace(48);
-    Canvas a(300, 100), b(300, 100);
-    auto sa = a.screen(), sb = b.screen();
-    sa.drawText(*face, "Sg", 10, 10, TextAlign::Start, 2, ColorScale{});
-    sb.drawText(*big, "Sg", 10, 10, TextAlign::Start, 1, ColorScale{});
-    for (int y = 0; y < 100; y++)
-        for (int x = 0; x < 300; x++) ASSERT_EQ(a.at(x, y), b.at(x, y)) << x << "," << y;
+    struct Case {
+        int logicalW, logicalH;  // of a 300 × 100 window; 0: one pixel a unit
+        double scale;
+    } cases[] = {{0, 0, 2}, {150, 50, 1}};
+    for (const auto& c : cases) {
+        Canvas a(300, 100), b(300, 100);
+        auto sa = a.screen(c.logicalW, c.logicalH);
+        auto sb = b.screen();
+        sa.drawText(*face, "S", 5, 5, TextAlign::Start, c.scale, ColorScale{});
+        sb.drawText(*big, "S", 10, 10, TextAlign::Start, 1, ColorScale{});
+        int wa = 0, ha = 0, wb = 0, hb = 0;
+        const auto inkA = inkPicture(a, wa, ha), inkB = inkPicture(b, wb, hb);
+        ASSERT_FALSE(inkA.empty()) << c.scale;
+        EXPECT_EQ(wa, wb) << c.scale;
+        EXPECT_EQ(ha, hb) << c.scale;
+        EXPECT_TRUE(inkA == inkB) << c.scale;
+    }
 }
 
-TEST(TextDrawing, CrispOnAWindowLargerThanTheLogicalScreen) {
+// The window sizes the game is played at, from a small laptop to 4K.
+struct WindowSize {
+    int w, h;
+};
+constexpr WindowSize kWindowSizes[] = {{1280, 720}, {1366, 768}, {1920, 1080}, {2560, 1440}, {3840, 2160}};
+
+// A canvas of a window's size with the game's logical screen on it.
+struct GameWindow {
+    explicit GameWindow(WindowSize size) : canvas(size.w, size.h) {
+        int64_t lw = 0, lh = 0;
+        LayoutSize(size.w, size.h, lw, lh);
+        logicalW = static_cast<int>(lw), logicalH = static_cast<int>(lh);
+        ppu = static_cast<double>(size.w) / static_cast<double>(lw);
+    }
+    SdlScreen screen() { return canvas.screen(logicalW, logicalH); }
+    // The ink within the rows of screen units [top, bottom).
+    Canvas::Box ink(double top, double bottom) const {
+        return canvas.inkBox(0, static_cast<int>(top * ppu), canvas.surface->w,
+                             static_cast<int>(std::ceil(bottom * ppu)));
+    }
+    Canvas canvas;
+    int logicalW, logicalH;
+    double ppu;  // window pixels per screen unit
+};
+
+TEST(TextLayout, CentredTextsAreCentredAtEveryWindowSize) {
     auto face = gameFace();
-    auto big = gameFace(48);
-    // Logical 150 × 50 on 300 × 100 pixels: text of size 24 becomes 48 pixels.
-    Canvas a(300, 100), b(300, 100);
-    auto sa = a.screen(150, 50);
-    auto sb = b.screen();
-    sa.drawText(*face, "Sg", 5, 5, TextAlign::Start, 1, ColorScale{});
-    sb.drawText(*big, "Sg", 10, 10, TextAlign::Start, 1, ColorScale{});
-    for (int y = 0; y < 100; y++)
-        for (int x = 0; x < 300; x++) ASSERT_EQ(a.at(x, y), b.at(x, y)) << x << "," << y;
+    ASSERT_TRUE(face);
+    // Texts whose first and last glyphs have even side bearings, so their
+    // ink is centred where their advance box is.
+    struct Text {
+        const char* text;
+        double scale;
+    } texts[] = {{"Press space to start", 2}, {"--- coded by Tobrin ---", 1}, {"HI THERE", 3}};
+    for (const WindowSize size : kWindowSizes) {
+        for (const auto& t : texts) {
+            GameWindow window(size);
+            auto screen = window.screen();
+            screen.drawText(*face, t.text, 960, 400, TextAlign::Center, t.scale, ColorScale{});
+            const auto box = window.ink(400, 400 + 32 * t.scale);
+            ASSERT_TRUE(box.found()) << size.w << " " << t.text;
+            EXPECT_NEAR(box.centreX(), 960 * window.ppu, 1.0) << size.w << " " << t.text;
+        }
+    }
+}
+
+TEST(TextLayout, CaretSitsUnderItsCharacterAtEveryWindowSize) {
+    auto face = gameFace();
+    ASSERT_TRUE(face);
+    const double c = face->advance("A");
+    const double left = 960 - 25 * c;  // the highscore table's left edge
+    const std::string prefix = " 1.  ";
+    for (const WindowSize size : kWindowSizes) {
+        for (int k : {0, 7, 15, 60}) {
+            // A row whose only ink is an "A" at name position k (after as
+            // many blanks as the row number takes), and the caret under that
+            // position, as the table draws them.
+            GameWindow window(size);
+            auto screen = window.screen();
+            const double y = 300;
+            screen.drawText(*face, std::string(prefix.size() + k, ' ') + "A", left, y,
+                            TextAlign::Start, 1, ColorScale{});
+            screen.drawText(*face, "^", left + face->advance(prefix) + k * c, y + 22, TextAlign::Start, 1,
+                            ColorScale{});
+            const auto letter = window.ink(y, y + 24.5);
+            const auto caret = window.ink(y + 24.5, y + 50);
+            ASSERT_TRUE(letter.found() && caret.found()) << size.w << " " << k;
+            const double cell = (left + (5 + k + 0.5) * c) * window.ppu;
+            EXPECT_NEAR(letter.centreX(), cell, 1.0) << size.w << " " << k;
+            EXPECT_NEAR(caret.centreX(), letter.centreX(), 1.0) << size.w << " " << k;
+        }
+    }
 }
 
 TEST(TextDrawing, EmptyOrInvisibleTextDrawsNothing) {
@@ -426,24 +531,67 @@ TEST(TextDrawing, EmptyOrInvisibleTextDrawsNothing) {
     EXPECT_NEAR(brightest, 128, 2);
 }
 
-TEST(TextDrawing, RasterisedTextsAreCachedAndTheCacheIsBounded) {
+TEST(TextDrawing, GlyphsAreKeptAndTheirNumberIsBounded) {
     auto face = gameFace();
     auto* sdlFace = dynamic_cast<SdlTextFace*>(face.get());
     ASSERT_TRUE(sdlFace);
     Canvas canvas(200, 60);
     auto screen = canvas.screen();
     for (int i = 0; i < 3; i++) screen.drawText(*face, "SCORE", 0, 0, TextAlign::Start, 1, {});
-    EXPECT_EQ(sdlFace->cachedTexts(), 1u);
+    EXPECT_EQ(sdlFace->rasterisations(), 5u);
     screen.drawText(*face, "SCORE", 0, 0, TextAlign::Start, 2, {});  // another size
-    EXPECT_EQ(sdlFace->cachedTexts(), 2u);
-    for (int i = 0; i < 400; i++)
-        screen.drawText(*face, std::to_string(i), 0, 0, TextAlign::Start, 1, {});
-    EXPECT_EQ(sdlFace->cachedTexts(), SdlTextFace::kTextCacheLimit);
-    // Still draws correctly after evictions, also a text that was evicted.
+    EXPECT_EQ(sdlFace->rasterisations(), 10u);
+    EXPECT_EQ(sdlFace->cachedGlyphs(), 10u);
+    for (char32_t ch = 0x4E00; ch < 0x4E00 + SdlTextFace::kGlyphCacheLimit + 100; ch++)
+        screen.drawText(*face, runesToUtf8(std::u32string(1, ch)), 0, 0, TextAlign::Start, 1, {});
+    EXPECT_EQ(sdlFace->cachedGlyphs(), SdlTextFace::kGlyphCacheLimit);
+    // Still draws correctly after evictions, also glyphs that were evicted.
     canvas.clear();
     screen.drawText(*face, "SCORE", 0, 0, TextAlign::Start, 1, {});
     int x0, y0, x1, y1;
     EXPECT_TRUE(canvas.litBox(x0, y0, x1, y1));
+    EXPECT_GT(x1 - x0, 4 * face->advance("A"));
+}
+
+TEST(TextDrawing, AGlyphThatFailsIsNotTriedAgainAndCutsNothing) {
+    auto face = gameFace();
+    auto* sdlFace = dynamic_cast<SdlTextFace*>(face.get());
+    ASSERT_TRUE(sdlFace);
+    const double c = face->advance("A");
+    Canvas canvas(200, 60);
+    auto screen = canvas.screen();
+    // The font renders no picture for U+0000.
+    const std::string text("A\0B", 3);
+    screen.drawText(*face, text, 10, 10, TextAlign::Start, 1, {});
+    const size_t tried = sdlFace->rasterisations();
+    EXPECT_EQ(tried, 3u);
+    for (int frame = 0; frame < 5; frame++) screen.drawText(*face, text, 10, 10, TextAlign::Start, 1, {});
+    EXPECT_EQ(sdlFace->rasterisations(), tried);
+    // The B after the NUL is drawn in the third cell.
+    const auto b = canvas.inkBox(static_cast<int>(10 + 2 * c), 0, 200, 60);
+    ASSERT_TRUE(b.found());
+    EXPECT_LT(b.x1, 10 + 3 * c + 1);
+}
+
+TEST(TextDrawing, ALongTextCostsOnlyWhatIsOnScreen) {
+    auto face = gameFace();
+    auto* sdlFace = dynamic_cast<SdlTextFace*>(face.get());
+    ASSERT_TRUE(sdlFace);
+    const double c = face->advance("A");
+    Canvas canvas(400, 60);
+    auto screen = canvas.screen();
+    std::u32string runes;
+    for (char32_t i = 0; i < 100000; i++) runes += 0x4E00 + i % 20000;
+    const std::string text = runesToUtf8(runes);
+    screen.drawText(*face, text, 0, 10, TextAlign::Start, 1, {});
+    // The cells on the 400 pixels and the one beyond the edge, nothing more.
+    EXPECT_LE(sdlFace->rasterisations(), static_cast<size_t>(400 / c + 3));
+    int x0, y0, x1, y1;
+    ASSERT_TRUE(canvas.litBox(x0, y0, x1, y1));
+    EXPECT_EQ(x1, 399);  // up to the edge
+    // A text far below the screen costs nothing.
+    screen.drawText(*face, "below", 0, 61, TextAlign::Start, 1, {});
+    EXPECT_LE(sdlFace->rasterisations(), static_cast<size_t>(400 / c + 3));
 }
 
 }  // namespace
