@@ -1,9 +1,12 @@
 // Entering a name on the outro screen and drawing the highscore table.
+#include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 
 #include "game.h"
 #include "game_rules.h"
+#include "utf8.h"
 
 namespace shardfall {
 
@@ -22,6 +25,41 @@ char32_t stepCharacter(char32_t r, int64_t steps) {
 std::string padRight(const std::string& utf8, size_t width) {
     const size_t len = utf8Length(utf8);
     return len >= width ? utf8 : utf8 + std::string(width - len, ' ');
+}
+
+// The code point of the well-formed `length`-byte sequence at utf8[i].
+char32_t decodeSequence(const std::string& utf8, size_t i, size_t length) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    char32_t ch = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (size_t k = 1; k < length; k++) ch = (ch << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+    return ch;
+}
+
+// Characters that would break a row: the C0 controls (NUL among them),
+// DEL, the C1 controls and the line and paragraph separators.
+bool breaksTheRow(char32_t ch) {
+    return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F) || ch == 0x2028 || ch == 0x2029;
+}
+
+// A stored name as its row shows it: at most `maxChars` characters, those
+// that would break the row and bytes that are not UTF-8 as U+FFFD. Only the
+// start of a long name is read.
+std::string displayName(const std::string& name, size_t maxChars) {
+    std::u32string shown;
+    for (size_t i = 0; i < name.size() && shown.size() < maxChars;) {
+        const size_t length = utf8SequenceLength(name, i);
+        const char32_t ch = length == 0 ? U'\uFFFD' : decodeSequence(name, i, length);
+        shown += breaksTheRow(ch) ? U'\uFFFD' : ch;
+        i += std::max<size_t>(length, 1);
+    }
+    return runesToUtf8(shown);
+}
+
+// The first `maxChars` characters of well-formed UTF-8.
+std::string firstCharacters(const std::string& utf8, size_t maxChars) {
+    size_t i = 0;
+    for (size_t n = 0; n < maxChars && i < utf8.size(); n++) i += std::max<size_t>(utf8SequenceLength(utf8, i), 1);
+    return utf8.substr(0, i);
 }
 
 }  // namespace
@@ -54,14 +92,23 @@ void Game::renderHighscoreTable(Screen& screen, double top) {
     const TextFace& face = *fontFace;
     const ColorScale white;
     const double c = face.advance("A");  // every character is this wide
-    const double left = 0.5 * static_cast<double>(screen.width()) - 25 * c;
+    if (!(c > 0)) return;  // a face that lays out nothing
+    const double screenWidth = static_cast<double>(screen.width());
+    const double left = 0.5 * screenWidth - 25 * c;
+    // A row shows no more characters than fit between its left edge and the
+    // screen's right edge.
+    const size_t fit = static_cast<size_t>(std::clamp(std::floor((screenWidth - left) / c), 0.0, 1e6));
 
     screen.drawText(face, " #   NAME              LEVEL       SCORE", left, top, TextAlign::Start, 1, white);
+    // Rows below the screen's bottom edge are not drawn: a long table costs
+    // only the rows on screen.
+    const double bottom = static_cast<double>(screen.height());
     for (size_t i = 0; i < highscores.size(); i++) {
         const int64_t n = static_cast<int64_t>(i) + 1;
         const double y = top + 32 * static_cast<double>(n);
+        if (!(y < bottom)) break;
         const bool edited = enteringHighscore && static_cast<int64_t>(i) == newEntryIndex;
-        const std::string name = edited ? runesToUtf8(newEntryName) : highscores[i].Name;
+        const std::string name = displayName(edited ? runesToUtf8(newEntryName) : highscores[i].Name, fit);
         const int64_t rowLevel = edited ? level + 1 : highscores[i].Level;
         const int64_t rowScore = edited ? score : highscores[i].Score;
 
@@ -72,7 +119,7 @@ void Game::renderHighscoreTable(Screen& screen, double top) {
         // "%s%-16s  %3d     %s", the name padded by characters rather than bytes.
         const std::string line =
             std::string(prefix) + padRight(name, 16) + "  " + levelText + "     " + formatScore(rowScore);
-        screen.drawText(face, line, left, y, TextAlign::Start, 1, white);
+        screen.drawText(face, firstCharacters(line, fit), left, y, TextAlign::Start, 1, white);
 
         if (edited && cursorBlinkOn()) {
             const double x = left + face.advance(prefix) + static_cast<double>(newEntryCursor) * c;

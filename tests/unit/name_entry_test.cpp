@@ -276,21 +276,24 @@ TEST(HighscoreTable, LeftEdgeFollowsScreenAndFace) {
 }
 
 TEST(HighscoreTable, RowFormats) {
+    // (Fields of the row one by one: g++ 12 takes a nested row record in a
+    // table of cases for uninitialised.)
     struct Case {
-        HighscoreEntry row;
+        std::string name;
+        int64_t level, score;
         std::string line;
     } cases[] = {
-        {{"", 1, 0}, " 1.                      1     0.000.000"},
-        {{"ABCDEFGHIJKLMNOPQRST", 3, 5}, " 1.  ABCDEFGHIJKLMNOPQRST    3     0.000.005"},  // not cut
-        {{"LV", 100, 5}, " 1.  LV                100     0.000.005"},
-        {{"LV", 1234, 5}, " 1.  LV                1234     0.000.005"},  // widened
-        {{"LV", -3, -3}, " 1.  LV                 -3     0.000.000"},
-        {{"\xC3\x89T\xC3\x89", 2, 1000}, " 1.  \xC3\x89T\xC3\x89" "                 2     0.001.000"},  // padded by characters
-        {{" LEAD", 2, 1}, " 1.   LEAD               2     0.000.001"},
+        {"", 1, 0, " 1.                      1     0.000.000"},
+        {"ABCDEFGHIJKLMNOPQRST", 3, 5, " 1.  ABCDEFGHIJKLMNOPQRST    3     0.000.005"},  // not cut
+        {"LV", 100, 5, " 1.  LV                100     0.000.005"},
+        {"LV", 1234, 5, " 1.  LV                1234     0.000.005"},  // widened
+        {"LV", -3, -3, " 1.  LV                 -3     0.000.000"},
+        {"\xC3\x89T\xC3\x89", 2, 1000, " 1.  \xC3\x89T\xC3\x89" "                 2     0.001.000"},  // padded by characters
+        {" LEAD", 2, 1, " 1.   LEAD               2     0.000.001"},
     };
     for (const auto& c : cases) {
         GameRig rig;
-        rig.game.highscores = {c.row};
+        rig.game.highscores = {{c.name, c.level, c.score}};
         fakes::RecordingScreen screen;
         rig.game.renderHighscoreTable(screen, 140);
         const auto l = lines(screen);
@@ -383,4 +386,75 @@ TEST(HighscoreTable, AfterEnterTheRowsMoveDown) {
     EXPECT_EQ(l[2].text, " 2.  NEW                 1     1.900.000");
     EXPECT_EQ(l[3].text, " 3.  DUST DEVIL          9     1.700.000");
     EXPECT_EQ(l[10].text, "10.  BRIXEL              2     0.020.000");
+}
+
+// ------------------------------------------------- long and odd names ----
+
+TEST(HighscoreTable, ALongNameIsCutToWhatFitsTheScreen) {
+    GameRig rig;
+    const std::string huge(100000, 'W');
+    rig.game.highscores = {{huge, 3, 5}, {"SHORT", 2, 4}};
+    struct Case {
+        int64_t width;
+        size_t shown;  // (width - left) / 14 characters, left = width / 2 - 350
+    } cases[] = {{1920, 93}, {1000, 60}};
+    for (const auto& c : cases) {
+        fakes::RecordingScreen screen(c.width, 1080);
+        rig.game.renderHighscoreTable(screen, 140);
+        const auto l = lines(screen);
+        ASSERT_EQ(l.size(), 3u);
+        EXPECT_EQ(l[1].text, " 1.  " + std::string(c.shown - 5, 'W')) << c.width;
+        EXPECT_EQ(l[2].text, " 2.  SHORT               2     0.000.004") << c.width;
+    }
+    EXPECT_EQ(rig.game.highscores[0].Name, huge);  // kept as stored
+}
+
+TEST(HighscoreTable, CharactersThatWouldBreakARowShowAsReplacements) {
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    struct Case {
+        std::string name, shown;
+    } cases[] = {
+        {std::string("A\0B", 3), "A" + r + "B"},
+        {"TAB\tLF\nCR\r", "TAB" + r + "LF" + r + "CR" + r},
+        {"\x1B[2J\x7F", r + "[2J" + r},
+        {"NEL\xC2\x85" "CSI\xC2\x9B", "NEL" + r + "CSI" + r},        // C1 controls
+        {"LS\xE2\x80\xA8PS\xE2\x80\xA9", "LS" + r + "PS" + r},       // U+2028, U+2029
+        {"\xC3\xA9\xC2\xA0\xE2\x82\xAC", "\xC3\xA9\xC2\xA0\xE2\x82\xAC"},  // é, no-break space, € stay
+        {"BAD\xFF", "BAD" + r},                                        // not UTF-8
+    };
+    for (const auto& c : cases) {
+        GameRig rig;
+        rig.game.highscores = {{c.name, 12, 34567}};
+        fakes::RecordingScreen screen;
+        rig.game.renderHighscoreTable(screen, 140);
+        const auto l = lines(screen);
+        ASSERT_EQ(l.size(), 2u);
+        const size_t pad = 16 - utf8Length(c.shown);
+        EXPECT_EQ(l[1].text, " 1.  " + c.shown + std::string(pad, ' ') + "   12     0.034.567") << c.shown;
+        EXPECT_EQ(rig.game.highscores[0].Name, c.name);
+    }
+}
+
+TEST(HighscoreTable, OnlyRowsOnTheScreenAreDrawn) {
+    struct Case {
+        int64_t height;
+        size_t rows;  // rows whose top lies above the bottom: 140 + 32 n < height
+    } cases[] = {{1080, 29}, {1536, 43}, {100, 0}};
+    for (const auto& c : cases) {
+        GameRig rig;
+        for (int i = 0; i < 1000; i++) rig.game.highscores.push_back({"R", 1, 1000 - i});
+        // An entry being made far down the table draws no caret either.
+        rig.game.enteringHighscore = true;
+        rig.game.newEntryIndex = 500;
+        rig.game.newEntryName = blankHighscoreName();
+        rig.clock.now = 1'200'000'000'000;  // blink on
+        fakes::RecordingScreen screen(1920, c.height);
+        rig.game.renderHighscoreTable(screen, 140);
+        const auto l = lines(screen);
+        ASSERT_EQ(l.size(), 1 + c.rows) << c.height;
+        if (c.rows > 0) {
+            EXPECT_DOUBLE_EQ(l.back().y, 140 + 32.0 * static_cast<double>(c.rows)) << c.height;
+            EXPECT_EQ(l.back().text.substr(0, 5), std::to_string(c.rows) + ".  ") << c.height;
+        }
+    }
 }
