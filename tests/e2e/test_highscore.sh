@@ -104,6 +104,31 @@ for key in Down Right Up Right Down Down; do
     sleep 0.15
 done
 e2e_shot outro-typed >/dev/null
+
+# The caret stands under its character: the entry is row 2 (y = 140 + 2 × 32
+# = 204), the cursor on the Y at name position 2, whose cell starts at
+# 610 + 5 × 14 + 2 × 14 = 708 (the table's left edge is 960 - 25 × 14, a
+# character 14 wide). The letter's ink lies in the row's line, the caret's 22
+# below; the "-" left of the Y ends before 705. The caret blinks.
+caret=
+for i in $(seq 20); do
+    s=$(e2e_shot_region caret 21x37+705+204)
+    caret=$(e2e_ink_box "$s" 21x13+0+24)
+    [ -n "$caret" ] && break
+    sleep 0.1
+done
+letter=$(e2e_ink_box "$s" 21x23+0+0)
+if [ -n "$caret" ] && [ -n "$letter" ]; then
+    read -r cx0 _ cx1 _ <<<"$caret"
+    read -r lx0 _ lx1 _ <<<"$letter"
+    e2e_check "the caret (ink x $cx0..$cx1) stands under its Y (ink x $lx0..$lx1) within 1 px" \
+        awk -v c=$((cx0 + cx1)) -v l=$((lx0 + lx1)) 'BEGIN { d = (c - l) / 2; exit !(d <= 1 && d >= -1) }'
+    e2e_check "the Y (ink x $lx0..$lx1 in the crop) is centred in its cell (3..16 in the crop) within 1 px" \
+        awk -v l=$((lx0 + lx1 + 1)) 'BEGIN { d = l / 2 - 10; exit !(d <= 1 && d >= -1) }'
+else
+    e2e_fail "no caret or letter in the entry row (caret: '$caret', letter: '$letter')"
+fi
+
 e2e_press Return
 sleep 0.5
 e2e_shot outro-after >/dev/null
