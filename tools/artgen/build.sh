@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the art generator and regenerates Shardfall's pictures and the ship
-# outline under assets/. Run from anywhere. Extra arguments are picture names
+# outline under assets/ and the application icons under packaging/icons/. Run from anywhere. Extra arguments are picture names
 # (without .png) to redraw only those.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,6 +17,6 @@ fi
 mkdir -p "$out"
 g++ -std=c++20 -O2 -Wall -Wextra -o "$out/artgen" \
     "$here"/main.cpp "$here"/art.cpp "$here"/ship.cpp "$here"/rock.cpp \
-    "$here"/space.cpp "$here"/pickups.cpp "$here"/lettering.cpp \
+    "$here"/space.cpp "$here"/pickups.cpp "$here"/lettering.cpp "$here"/icon.cpp \
     $(pkg-config --cflags --libs cairo)
 "$out/artgen" "$root" "$@"

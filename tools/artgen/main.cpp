@@ -2,8 +2,10 @@
 // writes the ship's collision outline. The output depends only on this code
 // (fixed seeds), so running it twice gives the same bytes.
 //
-// Usage: artgen <repo root>
-// Writes <root>/assets/images/*.png and <root>/assets/polylines/raumschiff.poly.json.
+// Usage: artgen <repo root> [name...]
+// Writes <root>/assets/images/*.png, <root>/assets/polylines/raumschiff.poly.json
+// and the application icons <root>/packaging/icons/<size>.png. Names limit
+// the run to those pictures ("icons" for the icons).
 #include "pictures.hpp"
 
 #include <nlohmann/json.hpp>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -72,7 +75,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path root = argc > 1 ? argv[1] : ".";
     const std::filesystem::path images = root / "assets" / "images";
     const std::filesystem::path polylines = root / "assets" / "polylines";
-    for (const auto& dir : {images, polylines}) {
+    const std::filesystem::path icons = root / "packaging" / "icons";
+    for (const auto& dir : {images, polylines, icons}) {
         if (const Status s = makeDir(dir); !s.ok) {
             std::fprintf(stderr, "artgen: %s\n", s.message.c_str());
             return 1;
@@ -102,15 +106,37 @@ int main(int argc, char** argv) {
 
     // Only the named pictures when names follow the root (handy while drawing).
     std::vector<std::string> only(argv + std::min(argc, 2), argv + argc);
+    const auto wanted = [&only](const std::string& name) {
+        return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
+    };
+    // The icons are drawn from the finished game pictures.
+    const std::vector<std::string> iconSources{"raumschiff", "asteroid", "background"};
+    std::map<std::string, Canvas> kept;
     int failures = 0;
     for (const Picture& pic : pictures) {
-        if (!only.empty() && std::find(only.begin(), only.end(), pic.name) == only.end()) continue;
+        const bool forIcons = wanted("icons") && std::find(iconSources.begin(), iconSources.end(),
+                                                           pic.name) != iconSources.end();
+        if (!wanted(pic.name) && !forIcons) continue;
         Canvas canvas = pic.paint();
         if (pic.softEdges) softenEdges(canvas);
-        const Status s = canvas.writePng((images / (pic.name + ".png")).string());
-        if (!s.ok) {
-            std::fprintf(stderr, "artgen: %s\n", s.message.c_str());
-            ++failures;
+        if (wanted(pic.name)) {
+            const Status s = canvas.writePng((images / (pic.name + ".png")).string());
+            if (!s.ok) {
+                std::fprintf(stderr, "artgen: %s\n", s.message.c_str());
+                ++failures;
+            }
+        }
+        if (forIcons) kept.emplace(pic.name, std::move(canvas));
+    }
+    if (wanted("icons")) {
+        for (const int size : {48, 64, 128, 256, 512}) {
+            const Canvas icon = artgen::makeIcon(size, kept.at("raumschiff"), kept.at("asteroid"),
+                                                 kept.at("background"));
+            const Status s = icon.writePng((icons / (std::to_string(size) + ".png")).string());
+            if (!s.ok) {
+                std::fprintf(stderr, "artgen: %s\n", s.message.c_str());
+                ++failures;
+            }
         }
     }
     if (only.empty()) {

@@ -34,4 +34,8 @@ Canvas makeLogo();            // logo.png        1100x260
 Canvas makeDigit(int digit);  // 0.png .. 9.png  120x160
 Canvas makeLevelWord();       // level.png        360x120
 
+// The application icon, size x size, from the finished ship, rock and
+// backdrop pictures.
+Canvas makeIcon(int size, const Canvas& ship, const Canvas& rock, const Canvas& backdrop);
+
 }  // namespace artgen
