@@ -93,3 +93,16 @@ set(SHARDFALL_PACKAGED_SANITIZED "${SHARDFALL_SANITIZE}")
 configure_file(${packaging}/CPackChecks.cmake.in ${generated}/CPackChecks.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${generated}/CPackChecks.cmake)
 include(CPack)
+
+# ------------------------------------------------------------------- tests
+
+if(SHARDFALL_TESTS)
+  # The installed tree: the launcher under Xvfb after relocation, and the
+  # desktop entry, metadata, icons, manual page and package contents.
+  foreach(name launcher files)
+    add_test(NAME install.${name}
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/install/test_${name}.sh
+              $<TARGET_FILE:shardfall> ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+    set_tests_properties(install.${name} PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE LABELS install)
+  endforeach()
+endif()

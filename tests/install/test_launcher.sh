@@ -1,0 +1,161 @@
+#!/bin/bash
+# The installed game, started through its launcher:
+#  1. `cmake --install` into one prefix, then the whole tree moved to another:
+#     the launcher still finds the program and the assets, runs the game in
+#     $HOME/.local/share/shardfall (made on the first start, assets linked
+#     in), M stores audio_settings.json there and not in the working
+#     directory, Escape ends it with status 0 and nothing on stderr;
+#  2. moved once more and started with XDG_DATA_HOME: the data folder is made
+#     there, and a stale assets link left by the earlier install is renewed;
+#  3. a real assets folder that the player put in the data folder is used
+#     and kept;
+#  4. a data folder that cannot be made or entered, or no HOME at all: one
+#     dated line naming the problem, status 1, no window.
+#
+# Usage: test_launcher.sh PATH-TO-SHARDFALL REPO-ROOT BUILD-DIR
+source "$(dirname "$0")/../e2e/lib.sh" "$@"
+
+[ $# -ge 3 ] || e2e_die "usage: $0 PATH-TO-SHARDFALL REPO-ROOT BUILD-DIR"
+BUILD=$(realpath "$3")
+DATED='^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} '
+umask 022
+# The failure cases run as an unprivileged user when this test runs as root,
+# which needs the installed tree to be reachable for others.
+chmod 755 "$E2E_TMP"
+
+e2e_start_x
+
+# ------------------------------------------------- install, then relocate --
+
+cmake --install "$BUILD" --prefix "$E2E_TMP/first" >"$E2E_TMP/install.log" 2>&1 ||
+    e2e_die "cmake --install failed: $(tail -n 5 "$E2E_TMP/install.log")"
+mkdir -p "$E2E_TMP/moved"
+mv "$E2E_TMP/first" "$E2E_TMP/moved/prefix"
+prefix="$E2E_TMP/moved/prefix"
+E2E_BIN="$prefix/bin/shardfall"
+
+home="$E2E_TMP/home"
+mkdir -p "$home"
+data="$home/.local/share/shardfall"
+work=$(e2e_workdir)
+unset XDG_DATA_HOME
+
+# Starts the launcher in the background (as e2e_launch does the game) with
+# HOME and, if given, XDG_DATA_HOME.
+launch() {  # HOME [XDG_DATA_HOME]
+    if [ -n "${2:-}" ]; then
+        HOME=$1 XDG_DATA_HOME=$2 e2e_launch "$work"
+    else
+        HOME=$1 e2e_launch "$work"
+    fi
+}
+
+# Waits up to $2 seconds for file $1 to appear.
+wait_file() {
+    local i
+    for i in $(seq $(($2 * 10))); do
+        [ -e "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Escape, then checks that the game ended with status 0 and said nothing.
+escape_and_check() {  # WHICH-RUN
+    e2e_press Escape
+    e2e_wait_exit 30 || e2e_fail "$1: the game did not end within 30 s of Escape"
+    e2e_check_eq "$1: exit status after Escape" "$E2E_STATUS" 0
+    e2e_check_empty_file "$1: nothing on stderr" "$E2E_STDERR"
+}
+
+launch "$home"
+if e2e_wait_window; then
+    e2e_pass "moved install: the window appeared"
+    sleep 1
+    e2e_check_not_black "moved install: the intro screen shows" "$(e2e_shot moved-install)"
+    e2e_press m
+    wait_file "$data/audio_settings.json" 10
+    e2e_check "M stored the sound setting in the data folder" test -f "$data/audio_settings.json"
+    e2e_check_no_file "nothing stored in the working directory" "$work/audio_settings.json"
+    escape_and_check "moved install"
+else
+    e2e_fail "moved install: no window appeared; stderr: $(head -c 2000 "$E2E_STDERR")"
+fi
+e2e_check_eq "the data folder was made with mode 0755" "$(stat -c %a "$data" 2>/dev/null)" 755
+e2e_check "the data folder's assets is a link" test -L "$data/assets"
+e2e_check_eq "the link leads to the moved install's assets" \
+    "$(readlink -f "$data/assets")" "$(readlink -f "$prefix/share/shardfall/assets")"
+e2e_check "the ship's outline is reachable from the data folder" \
+    test -f "$data/assets/polylines/raumschiff.poly.json"
+
+# -------------------------------- moved again; XDG_DATA_HOME; stale link --
+
+mv "$prefix" "$E2E_TMP/moved/again"
+prefix="$E2E_TMP/moved/again"
+E2E_BIN="$prefix/bin/shardfall"
+xdg="$E2E_TMP/xdg"
+mkdir -p "$xdg/shardfall"
+ln -s "$E2E_TMP/moved/prefix/share/shardfall/assets" "$xdg/shardfall/assets"  # now dangling
+
+launch "$home" "$xdg"
+if e2e_wait_window; then
+    e2e_pass "XDG_DATA_HOME: the window appeared"
+    escape_and_check "XDG_DATA_HOME"
+else
+    e2e_fail "XDG_DATA_HOME: no window appeared; stderr: $(head -c 2000 "$E2E_STDERR")"
+fi
+e2e_check_eq "the stale assets link was renewed" \
+    "$(readlink -f "$xdg/shardfall/assets")" "$(readlink -f "$prefix/share/shardfall/assets")"
+
+# ------------------------------------- a real assets folder of the player --
+
+own="$E2E_TMP/own"
+mkdir -p "$own/shardfall/assets/images"
+launch "$home" "$own"
+e2e_wait_exit 60 || e2e_fail "the game with the player's empty assets did not end within 60 s"
+e2e_check_eq "the player's empty assets folder: status 1" "$E2E_STATUS" 1
+e2e_check_match "the player's assets folder was used (the outline is missing)" "$E2E_STDERR" \
+    "${DATED}.*assets/polylines/raumschiff\.poly\.json"
+e2e_check "the player's assets folder is still a real folder" \
+    test -d "$own/shardfall/assets/images" -a ! -L "$own/shardfall/assets"
+
+# -------------------------------------------------------------- failures --
+
+windows_before=$(e2e_windows_created)
+printf 'not a folder\n' >"$E2E_TMP/file"
+locked="$E2E_TMP/locked"
+mkdir -p "$locked/shardfall"
+chmod 700 "$locked/shardfall"
+if [ "$(id -u)" -eq 0 ]; then
+    # Root may enter any folder; an unprivileged user may not enter root's.
+    as_other=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+else
+    chmod 000 "$locked/shardfall"
+    as_other=()
+fi
+
+# NAME | HOME | XDG_DATA_HOME | run as | expected line after the date
+cases=(
+    "XDG_DATA_HOME is a file|$home|$E2E_TMP/file|self|cannot create the data folder $E2E_TMP/file/shardfall: Not a directory"
+    "data folder cannot be entered|$home|$locked|other|cannot enter the data folder $locked/shardfall: permission denied"
+    "neither XDG_DATA_HOME nor HOME|||self|cannot find the data folder: neither XDG_DATA_HOME nor HOME is set"
+)
+n=0
+for entry in "${cases[@]}"; do
+    IFS='|' read -r name case_home case_xdg who expected <<<"$entry"
+    n=$((n + 1))
+    out="$E2E_OUT/$E2E_NAME-fail$n.stderr"
+    runner=()
+    [ "$who" = other ] && runner=("${as_other[@]}")
+    env -u HOME -u XDG_DATA_HOME ${case_home:+HOME="$case_home"} ${case_xdg:+XDG_DATA_HOME="$case_xdg"} \
+        SDL_AUDIODRIVER=dummy timeout 60 "${runner[@]}" "$E2E_BIN" >/dev/null 2>"$out" </dev/null
+    e2e_check_eq "$name: status" "$?" 1
+    e2e_check_lines "$name: one line on stderr" "$out" 1
+    e2e_check_match "$name: the line is dated and names the folder" "$out" \
+        "${DATED}$(printf '%s' "$expected" | sed 's/[][\.*^$+?(){}|]/\\&/g')\$"
+done
+chmod 700 "$locked/shardfall"
+sleep 0.5  # lets the window log catch up
+e2e_check_eq "no window opened in the failure cases" "$(e2e_windows_created)" "$windows_before"
+
+e2e_finish
