@@ -87,7 +87,7 @@ if cpack -G DEB -B "$E2E_TMP/refused" >"$E2E_TMP/refused.log" 2>&1; then
     e2e_fail "cpack packed a build that is not a plain Release build"
 else
     e2e_check "cpack refuses this build and says how to make a Release one" \
-        grep -q 'Package a Release build' "$E2E_TMP/refused.log"
+        grep -q 'cmake --build build-release' "$E2E_TMP/refused.log"
 fi
 cpack -G DEB -B "$E2E_TMP/pkg" -D SHARDFALL_PACKAGE_ANY_BUILD=ON >"$E2E_TMP/cpack.log" 2>&1 ||
     e2e_die "cpack failed: $(tail -n 5 "$E2E_TMP/cpack.log")"
