@@ -75,7 +75,7 @@ for entry in "${broken[@]}"; do
     fi
 done
 
-for size in 48 64 128 256; do
+for size in 48 64 128 256 512; do
     icon="$prefix/share/icons/hicolor/${size}x$size/apps/$ID.png"
     e2e_check_eq "the ${size} px icon" "$(identify -format '%m %wx%h' "$icon" 2>&1)" "PNG ${size}x$size"
 done
