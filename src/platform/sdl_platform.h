@@ -11,7 +11,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <map>
 #include <memory>
 #include <random>
@@ -112,8 +111,13 @@ using FontBytes = std::shared_ptr<const std::vector<unsigned char>>;
 // advances (and kerning) of the glyphs before it, in screen units, so a line
 // is exactly `advance` wide at every window size. Drawing rasterises each
 // glyph at the pixel size the text has in the window, so it stays sharp, and
-// centres it in its cell on whole pixels. Rasterised glyphs are kept, a glyph
-// that failed to render too, so it is not tried again every frame.
+// centres it in its cell on whole pixels.
+//
+// Rasterised glyphs are kept in a few atlas textures shared by all pixel
+// sizes, so the glyphs of a frame come from one texture or a few (switching
+// textures between draws is what costs, on software GL above all). A glyph
+// that failed to render is kept too, so it is not tried again every frame.
+// When the atlas is full, it is emptied and filled again from what is drawn.
 class SdlTextFace : public TextFace {
 public:
     SdlTextFace(FontBytes bytes, double size);
@@ -135,43 +139,56 @@ public:
     // `limit`. Malformed UTF-8 counts one U+FFFD for each bad byte.
     void layout(const std::string& utf8, double limit, std::vector<Cell>& cells) const;
 
-    // A glyph rasterised at `pixelSize` window pixels a em, white on clear,
-    // its top at the top of the line box. `originX` is the pen position
-    // within the texture and `advance` the glyph's own advance, in pixels.
-    // No texture for a glyph without ink (a blank) or one that failed to
-    // render.
+    // A glyph rasterised at `pixelSize` window pixels a em, white on clear:
+    // the rectangle (x, y, w, h) of `texture` holds it, its top at the top of
+    // the line box. `originX` is the pen position within the rectangle and
+    // `advance` the glyph's own advance, in pixels. No texture for a glyph
+    // without ink (a blank) or one that failed to render.
     struct Glyph {
         SDL_Texture* texture = nullptr;
-        int w = 0, h = 0, originX = 0, advance = 0;
+        int x = 0, y = 0, w = 0, h = 0, originX = 0, advance = 0;
     };
     // The glyph for this context, rasterised on first use (textures of
-    // another context are dropped); nullptr for a pixel size below 1.
+    // another context are dropped); nullptr for a pixel size below 1. Valid
+    // until the next call.
     const Glyph* glyph(const std::shared_ptr<RenderContext>& context, char32_t codePoint,
                        int pixelSize) const;
 
-    // Beyond this many kept glyphs (of all pixel sizes) the least recently
-    // drawn one goes.
-    static constexpr size_t kGlyphCacheLimit = 2048;
+    // The atlas: at most kAtlasPages textures of kAtlasPageSize pixels a side
+    // (less where the renderer allows less), and at most kGlyphLimit glyphs
+    // known, blanks and failures included.
+    static constexpr int kAtlasPageSize = 1024;
+    static constexpr size_t kAtlasPages = 8;
+    static constexpr size_t kGlyphLimit = 16384;
+    size_t atlasPages() const { return pages_.size(); }
     size_t cachedGlyphs() const { return glyphs_.size(); }
     // Glyphs rasterised (or tried) so far.
     size_t rasterisations() const { return rasterisations_; }
 
 private:
-    struct CachedGlyph {
-        Glyph glyph;
-        std::list<uint64_t>::iterator lru;
+    struct Shelf {
+        int y, h, x;  // top, height, first free column
+    };
+    struct Page {
+        SDL_Texture* texture;
+        std::vector<Shelf> shelves;
+        int bottom = 0;  // first row below the shelves
     };
     TTF_Font* font(int pixelSize) const;
     Glyph rasterise(const std::shared_ptr<RenderContext>& context, char32_t codePoint,
                     int pixelSize) const;
-    void dropGlyphs() const;
+    // Finds room for w × h pixels and sets glyph's texture, x and y; false
+    // when the atlas is full or no page can be made.
+    bool place(const std::shared_ptr<RenderContext>& context, int w, int h, Glyph& glyph) const;
+    void emptyAtlas() const;  // forgets every glyph, keeps the textures
+    void dropTextures() const;
 
     FontBytes bytes_;
     double size_;
     mutable std::map<int, TTF_Font*> fonts_;  // by pixel size; nullptr: failed to open
     mutable std::weak_ptr<RenderContext> context_;
-    mutable std::unordered_map<uint64_t, CachedGlyph> glyphs_;  // by pixel size and code point
-    mutable std::list<uint64_t> lru_;                           // most recent first
+    mutable std::vector<Page> pages_;
+    mutable std::unordered_map<uint64_t, Glyph> glyphs_;  // by pixel size and code point
     mutable size_t rasterisations_ = 0;
 };
 

@@ -89,6 +89,7 @@ void SdlScreen::drawText(const TextFace& face, const std::string& utf8, double x
         // Logical coordinates a quarter pixel into the target pixel, sizes a
         // tenth of a pixel over: renderers that round and renderers that
         // truncate land on the same pixels, one texel each.
+        const SDL_Rect src{glyph->x, glyph->y, glyph->w, glyph->h};
         const SDL_FRect dst{static_cast<float>((origin - glyph->originX + 0.25) / ppu),
                             static_cast<float>((top + 0.25) / ppu), static_cast<float>((glyph->w + 0.1) / ppu),
                             static_cast<float>((glyph->h + 0.1) / ppu)};
@@ -97,7 +98,7 @@ void SdlScreen::drawText(const TextFace& face, const std::string& utf8, double x
             SDL_SetTextureColorMod(glyph->texture, component(color.r / color.a),
                                    component(color.g / color.a), component(color.b / color.a));
         }
-        SDL_RenderCopyF(context_->renderer, glyph->texture, nullptr, &dst);
+        SDL_RenderCopyF(context_->renderer, glyph->texture, &src, &dst);
         if (tinted) {
             SDL_SetTextureAlphaMod(glyph->texture, 255);
             SDL_SetTextureColorMod(glyph->texture, 255, 255, 255);

@@ -48,7 +48,7 @@ SdlTextFace::SdlTextFace(FontBytes bytes, double size) : bytes_(std::move(bytes)
 }
 
 SdlTextFace::~SdlTextFace() {
-    dropGlyphs();
+    dropTextures();
     for (auto& [px, font] : fonts_)
         if (font) TTF_CloseFont(font);
     TTF_Quit();
@@ -106,12 +106,61 @@ double SdlTextFace::advance(const std::string& utf8) const {
     return static_cast<double>(total) * (size_ / base);
 }
 
-void SdlTextFace::dropGlyphs() const {
-    if (!context_.expired())
-        for (auto& [key, cached] : glyphs_)
-            if (cached.glyph.texture) SDL_DestroyTexture(cached.glyph.texture);
+void SdlTextFace::emptyAtlas() const {
     glyphs_.clear();
-    lru_.clear();
+    for (Page& page : pages_) {
+        page.shelves.clear();
+        page.bottom = 0;
+    }
+}
+
+void SdlTextFace::dropTextures() const {
+    if (!context_.expired())
+        for (Page& page : pages_) SDL_DestroyTexture(page.texture);
+    pages_.clear();
+    glyphs_.clear();
+}
+
+// Shelves: a glyph goes on the first shelf about its height with room left,
+// else on a new shelf below the others, else on a new page. A column and a
+// row of clear pixels stay between glyphs.
+bool SdlTextFace::place(const std::shared_ptr<RenderContext>& context, int w, int h, Glyph& glyph) const {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(context->renderer, &info);
+    int side = kAtlasPageSize;
+    if (info.max_texture_width > 0) side = std::min(side, info.max_texture_width);
+    if (info.max_texture_height > 0) side = std::min(side, info.max_texture_height);
+    const int cellW = w + 1, cellH = h + 1;
+    if (cellW > side || cellH > side) return false;
+    for (size_t p = 0;; p++) {
+        if (p == pages_.size()) {
+            if (pages_.size() >= kAtlasPages) return false;
+            SDL_Texture* texture = SDL_CreateTexture(context->renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                     SDL_TEXTUREACCESS_STATIC, side, side);
+            if (!texture) return false;
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+            pages_.push_back(Page{texture, {}, 0});
+        }
+        Page& page = pages_[p];
+        Shelf* shelf = nullptr;
+        for (Shelf& s : page.shelves)
+            if (s.h >= cellH && s.h <= cellH + cellH / 8 + 1 && s.x + cellW <= side) {
+                shelf = &s;
+                break;
+            }
+        if (!shelf && page.bottom + cellH <= side) {
+            page.shelves.push_back(Shelf{page.bottom, cellH, 0});
+            page.bottom += cellH;
+            shelf = &page.shelves.back();
+        }
+        if (!shelf) continue;
+        glyph.texture = page.texture;
+        glyph.x = shelf->x;
+        glyph.y = shelf->y;
+        shelf->x += cellW;
+        return true;
+    }
 }
 
 SdlTextFace::Glyph SdlTextFace::rasterise(const std::shared_ptr<RenderContext>& context,
@@ -124,16 +173,24 @@ SdlTextFace::Glyph SdlTextFace::rasterise(const std::shared_ptr<RenderContext>& 
         return glyph;
     glyph.originX = std::max(0, -minX);  // ink left of the pen widens the picture leftwards
     if (maxX <= minX || maxY <= minY) return glyph;  // no ink
-    SDL_Surface* picture = TTF_RenderGlyph32_Blended(f, codePoint, SDL_Color{255, 255, 255, 255});
+    SDL_Surface* rendered = TTF_RenderGlyph32_Blended(f, codePoint, SDL_Color{255, 255, 255, 255});
+    if (!rendered) return glyph;
+    SDL_Surface* picture = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(rendered);
     if (!picture) return glyph;
-    glyph.texture = SDL_CreateTextureFromSurface(context->renderer, picture);
-    glyph.w = picture->w;
-    glyph.h = picture->h;
-    SDL_FreeSurface(picture);
-    if (glyph.texture) {
-        SDL_SetTextureBlendMode(glyph.texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(glyph.texture, SDL_ScaleModeNearest);
+    Glyph placed = glyph;
+    placed.w = picture->w;
+    placed.h = picture->h;
+    bool fits = place(context, placed.w, placed.h, placed);
+    if (!fits) {
+        emptyAtlas();  // full: start again with what is drawn from now on
+        fits = place(context, placed.w, placed.h, placed);
     }
+    if (fits) {
+        const SDL_Rect where{placed.x, placed.y, placed.w, placed.h};
+        if (SDL_UpdateTexture(placed.texture, &where, picture->pixels, picture->pitch) == 0) glyph = placed;
+    }
+    SDL_FreeSurface(picture);
     return glyph;
 }
 
@@ -141,24 +198,15 @@ const SdlTextFace::Glyph* SdlTextFace::glyph(const std::shared_ptr<RenderContext
                                              char32_t codePoint, int pixelSize) const {
     if (pixelSize < 1 || !context) return nullptr;
     if (context_.lock() != context) {
-        dropGlyphs();
+        dropTextures();
         context_ = context;
     }
     const uint64_t key = (static_cast<uint64_t>(pixelSize) << 32) | codePoint;
     auto it = glyphs_.find(key);
-    if (it == glyphs_.end()) {
-        if (glyphs_.size() >= kGlyphCacheLimit) {
-            auto oldest = glyphs_.find(lru_.back());
-            if (oldest->second.glyph.texture) SDL_DestroyTexture(oldest->second.glyph.texture);
-            glyphs_.erase(oldest);
-            lru_.pop_back();
-        }
-        lru_.push_front(key);
-        it = glyphs_.emplace(key, CachedGlyph{rasterise(context, codePoint, pixelSize), lru_.begin()}).first;
-    } else {
-        lru_.splice(lru_.begin(), lru_, it->second.lru);
-    }
-    return &it->second.glyph;
+    if (it != glyphs_.end()) return &it->second;
+    if (glyphs_.size() >= kGlyphLimit) emptyAtlas();
+    Glyph made = rasterise(context, codePoint, pixelSize);  // may empty the atlas
+    return &glyphs_.emplace(key, made).first->second;
 }
 
 std::shared_ptr<TextFace> SdlFontSource::face(double size) {

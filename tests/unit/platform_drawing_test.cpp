@@ -531,26 +531,57 @@ TEST(TextDrawing, EmptyOrInvisibleTextDrawsNothing) {
     EXPECT_NEAR(brightest, 128, 2);
 }
 
-TEST(TextDrawing, GlyphsAreKeptAndTheirNumberIsBounded) {
+TEST(TextDrawing, GlyphsAreKeptInOneAtlasTexture) {
     auto face = gameFace();
     auto* sdlFace = dynamic_cast<SdlTextFace*>(face.get());
     ASSERT_TRUE(sdlFace);
-    Canvas canvas(200, 60);
+    Canvas canvas(400, 100);
     auto screen = canvas.screen();
     for (int i = 0; i < 3; i++) screen.drawText(*face, "SCORE", 0, 0, TextAlign::Start, 1, {});
     EXPECT_EQ(sdlFace->rasterisations(), 5u);
     screen.drawText(*face, "SCORE", 0, 0, TextAlign::Start, 2, {});  // another size
     EXPECT_EQ(sdlFace->rasterisations(), 10u);
-    EXPECT_EQ(sdlFace->cachedGlyphs(), 10u);
-    for (char32_t ch = 0x4E00; ch < 0x4E00 + SdlTextFace::kGlyphCacheLimit + 100; ch++)
-        screen.drawText(*face, runesToUtf8(std::u32string(1, ch)), 0, 0, TextAlign::Start, 1, {});
-    EXPECT_EQ(sdlFace->cachedGlyphs(), SdlTextFace::kGlyphCacheLimit);
-    // Still draws correctly after evictions, also glyphs that were evicted.
+    // A frame's worth of texts at three sizes comes from one texture: drawing
+    // from many textures in turn is what makes text slow.
+    screen.drawText(*face, "Press space to start", 0, 0, TextAlign::Start, 2, {});
+    screen.drawText(*face, " 1.  ZAPPER ZED         10     2.000.000", 0, 40, TextAlign::Start, 1, {});
+    screen.drawText(*face, "tea break!", 0, 0, TextAlign::Start, 3, {});
+    EXPECT_EQ(sdlFace->atlasPages(), 1u);
+}
+
+TEST(TextDrawing, AFullAtlasIsEmptiedAndDrawsAsBefore) {
+    auto face = gameFace();
+    auto* sdlFace = dynamic_cast<SdlTextFace*>(face.get());
+    ASSERT_TRUE(sdlFace);
+    // Glyphs of 240 pixels fill the pages after a few hundred: Latin and
+    // Cyrillic letters, each of its own shape.
+    std::u32string letters;
+    for (char32_t ch = 0x100; ch < 0x180; ch++) letters += ch;
+    for (char32_t ch = 0x400; ch < 0x510; ch++) letters += ch;
+    Canvas canvas(400, 400);
+    auto screen = canvas.screen();
+    for (char32_t ch : letters)
+        screen.drawText(*face, runesToUtf8(std::u32string(1, ch)), 0, 0, TextAlign::Start, 10, {});
+    ASSERT_GE(letters.size(), 400u);
+    EXPECT_EQ(sdlFace->rasterisations(), letters.size());
+    EXPECT_EQ(sdlFace->atlasPages(), SdlTextFace::kAtlasPages);
+    EXPECT_LT(sdlFace->cachedGlyphs(), letters.size());
+    // Texts drawn now look as from a fresh face.
+    auto fresh = gameFace();
+    Canvas expected(400, 400);
+    auto freshScreen = expected.screen();
     canvas.clear();
-    screen.drawText(*face, "SCORE", 0, 0, TextAlign::Start, 1, {});
-    int x0, y0, x1, y1;
-    EXPECT_TRUE(canvas.litBox(x0, y0, x1, y1));
-    EXPECT_GT(x1 - x0, 4 * face->advance("A"));
+    for (const char* text : {"Sg", "\xC4\x80\xD0\x80"}) {  // new glyphs, and the first ones drawn above
+        screen.drawText(*face, text, 10, 10, TextAlign::Start, 10, {});
+        freshScreen.drawText(*fresh, text, 10, 10, TextAlign::Start, 10, {});
+    }
+    for (int y = 0; y < 400; y++)
+        for (int x = 0; x < 400; x++) ASSERT_EQ(canvas.at(x, y), expected.at(x, y)) << x << "," << y;
+    // So many glyphs at the small size that not all can be known at once.
+    for (char32_t ch = 0x4E00; ch < 0x4E00 + SdlTextFace::kGlyphLimit + 100; ch++)
+        screen.drawText(*face, runesToUtf8(std::u32string(1, ch)), 0, 0, TextAlign::Start, 1, {});
+    EXPECT_LE(sdlFace->cachedGlyphs(), SdlTextFace::kGlyphLimit);
+    EXPECT_LE(sdlFace->atlasPages(), SdlTextFace::kAtlasPages);
 }
 
 TEST(TextDrawing, AGlyphThatFailsIsNotTriedAgainAndCutsNothing) {
