@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "fakes.h"
 #include "highscore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fakes::MemFiles files;
-    files.files[shardfall::kHighscoreFile] = std::string(reinterpret_cast<const char*>(data), size);
-    const std::vector<shardfall::HighscoreEntry> rows = shardfall::LoadHighscores(files);
+    const std::string document(reinterpret_cast<const char*>(data), size);
+    std::vector<shardfall::HighscoreEntry> rows;
+    if (!shardfall::decodeHighscores(document, rows)) return 0;
 
     std::vector<shardfall::HighscoreEntry> back;
     if (!shardfall::decodeHighscores(shardfall::encodeHighscores(rows), back) || back != rows) std::abort();

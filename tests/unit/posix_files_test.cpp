@@ -2,6 +2,9 @@
 // replacement used for the highscore table, in a fresh temporary directory.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -62,6 +66,43 @@ protected:
     PosixFiles files;
 };
 
+constexpr uid_t kPlayerId = 65534;  // "nobody": an ordinary user without privileges
+
+// Runs `body` in a child process, with `asPlayer` as an ordinary player: the
+// tests also run as root, who may write into any directory and read any
+// file, so a test of missing permissions drops root's privileges first.
+// Returns the body's result, or 100 + the signal that ended the child.
+int inChild(const std::function<int()>& body, bool asPlayer = false) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (asPlayer && ::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(kPlayerId, kPlayerId, kPlayerId) != 0 ||
+             ::setresuid(kPlayerId, kPlayerId, kPlayerId) != 0))
+            ::_exit(99);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// Gives `p` to the player when running as root (a no-op otherwise).
+void giveToPlayer(const std::string& p) {
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::lchown(p.c_str(), kPlayerId, kPlayerId), 0) << p;
+    }
+}
+
+// Closes a descriptor at the end of a test.
+struct Fd {
+    explicit Fd(int f) : fd(f) {}
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    int get() const { return fd; }
+    int fd;
+};
+
 std::string bigData(size_t n) {
     std::string s(n, '\0');
     for (size_t i = 0; i < n; i++) s[i] = static_cast<char>('a' + i % 26);
@@ -89,6 +130,40 @@ TEST_F(PosixFilesTest, ReadErrorsNameThePath) {
     Result<std::string> directory = files.read(path("sub"));
     ASSERT_FALSE(directory.ok());
     EXPECT_EQ(directory.error().text, "read " + path("sub") + ": Is a directory");
+}
+
+TEST_F(PosixFilesTest, ReadsOnlyRegularFilesWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(path("highscore.json").c_str(), 0644), 0);
+    // In a child with an alarm: a read that waited for a writer would hang.
+    const int rc = inChild([&] {
+        ::alarm(10);
+        Result<std::string> fifo = files.read(path("highscore.json"));
+        if (fifo.ok()) return 1;
+        return fifo.error().text == "read " + path("highscore.json") + ": not a regular file" ? 0 : 2;
+    });
+    EXPECT_EQ(rc, 0) << "1: read a FIFO, 2: wrong error text, 114: hung";
+    Result<std::string> device = files.read("/dev/zero", 1 << 20);
+    ASSERT_FALSE(device.ok());
+    EXPECT_EQ(device.error().text, "read /dev/zero: not a regular file");
+}
+
+TEST_F(PosixFilesTest, ReadRefusesFilesOverTheLimitUnread) {
+    put(path("f"), bigData(1000));
+    struct Case {
+        size_t limit;
+        bool ok;
+    } cases[] = {{1000, true}, {1001, true}, {999, false}, {0, false}, {Files::kAnySize, true}};
+    for (const auto& c : cases) {
+        Result<std::string> r = files.read(path("f"), c.limit);
+        ASSERT_EQ(r.ok(), c.ok) << c.limit;
+        if (r.ok()) {
+            EXPECT_EQ(r.value(), bigData(1000));
+        } else {
+            EXPECT_EQ(r.error().text, "read " + path("f") + ": File too large");
+        }
+    }
+    put(path("empty"), "");
+    EXPECT_TRUE(files.read(path("empty"), 0).ok());
 }
 
 // ------------------------------------------------------------- plain write ----
@@ -197,4 +272,157 @@ TEST_F(PosixFilesTest, FailedRenameRemovesTheTemporary) {
 TEST_F(PosixFilesTest, MissingDirectoryFails) {
     EXPECT_FALSE(files.writeAtomic(path("nowhere/highscore.json"), "[]"));
     EXPECT_TRUE(listing().empty());
+}
+
+// -------------------------------------------------------- symbolic links ----
+
+TEST_F(PosixFilesTest, AtomicWriteReplacesALinksTargetAndKeepsTheLink) {
+    fs::create_directories(path("store/deeper"));
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;  // name, what it points to
+        std::string target;  // the file that must get the content
+    } cases[] = {
+        {"relative link", {{"highscore.json", "store/table.json"}}, "store/table.json"},
+        {"absolute link", {{"highscore.json", path("store/table.json")}}, "store/table.json"},
+        {"chain: relative to each link's directory",
+         {{"highscore.json", "store/link"}, {"store/link", "deeper/table.json"}}, "store/deeper/table.json"},
+        {"dangling link: the target is made", {{"highscore.json", "store/new.json"}}, "store/new.json"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [name, to] : c.links) {
+            fs::remove(path(name));
+            fs::create_symlink(to, path(name));
+        }
+        if (c.target != "store/new.json") put(path(c.target), "old");
+        ASSERT_TRUE(files.writeAtomic(path("highscore.json"), "new")) << c.what;
+        for (const auto& [name, to] : c.links) {
+            EXPECT_TRUE(fs::is_symlink(path(name))) << c.what << ": " << name;
+            EXPECT_EQ(fs::read_symlink(path(name)).string(), to) << c.what;
+        }
+        EXPECT_EQ(get(path(c.target)), "new") << c.what;
+        EXPECT_EQ(get(path("highscore.json")), "new") << c.what;
+        for (const auto& d : {dir, path("store"), path("store/deeper")})
+            for (const auto& e : fs::directory_iterator(d))
+                EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << c.what << e.path();
+        fs::remove(path(c.target));
+    }
+}
+
+TEST_F(PosixFilesTest, AtomicWriteFailsOnALinkLoopAndLeavesOnlyRegularFiles) {
+    fs::create_symlink("b", path("a"));
+    fs::create_symlink("a", path("b"));
+    EXPECT_FALSE(files.writeAtomic(path("a"), "x"));
+    EXPECT_TRUE(fs::is_symlink(path("a")));
+    EXPECT_TRUE(fs::is_symlink(path("b")));
+
+    ASSERT_EQ(::mkfifo(path("fifo.json").c_str(), 0644), 0);
+    EXPECT_FALSE(files.writeAtomic(path("fifo.json"), "x"));
+    EXPECT_TRUE(fs::is_fifo(path("fifo.json")));
+    EXPECT_EQ(listing(), (std::set<std::string>{"a", "b", "fifo.json"}));
+}
+
+// --------------------------------------------------- stale temporary files ----
+
+TEST_F(PosixFilesTest, AtomicWriteRemovesOnlyItsOwnStaleTemporaries) {
+    put(path("highscore.json"), "old");
+    const std::set<std::string> kept = {
+        "highscore.json.tmp-12345",    // five characters: not of our making
+        "highscore.json.tmp-1234567",  // seven
+        "other.json.tmp-abc123",       // another file's
+        "highscore.json.tmp-inuse1",   // locked by a saver at work
+    };
+    for (const auto& name : kept) put(path(name), "keep");
+    for (const auto* name : {"highscore.json.tmp-abc123", "highscore.json.tmp-ZZ9zz0"}) put(path(name), "stale");
+    Fd inUse(::open(path("highscore.json.tmp-inuse1").c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(inUse.get(), LOCK_EX), 0);
+
+    ASSERT_TRUE(files.writeAtomic(path("highscore.json"), "new"));
+    std::set<std::string> expected = kept;
+    expected.insert("highscore.json");
+    EXPECT_EQ(listing(), expected);
+    EXPECT_EQ(get(path("highscore.json")), "new");
+}
+
+// ------------------------------------------------ no room for a temporary ----
+
+TEST_F(PosixFilesTest, ReadOnlyDirectoryRewritesAWritableFileInPlace) {
+    const std::string old = bigData(5000);
+    put(path("highscore.json"), old);
+    put(path("linked.json"), "linked");
+    ASSERT_EQ(::link(path("linked.json").c_str(), path("linked-too.json").c_str()), 0);
+    for (const auto* name : {"highscore.json", "linked.json", "linked-too.json"}) giveToPlayer(path(name));
+    giveToPlayer(dir);
+    ASSERT_EQ(::chmod(path("highscore.json").c_str(), 0640), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+
+    const int rc = inChild(
+        [&] {
+            // The case is what it says: no file can be made in the directory.
+            std::string probe = path("probe-XXXXXX");
+            if (::mkstemp(probe.data()) >= 0 || errno != EACCES) return 1;
+            if (!files.writeAtomic(path("highscore.json"), "shorter")) return 2;
+            if (!files.writeAtomic(path("highscore.json"), bigData(9000))) return 3;
+            // A file with a second name is left alone.
+            if (files.writeAtomic(path("linked.json"), "changed")) return 4;
+            return 0;
+        },
+        /*asPlayer=*/true);
+    EXPECT_EQ(rc, 0) << "1: directory writable, 2-3: in-place write failed, 4: wrote a linked file";
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    EXPECT_EQ(get(path("highscore.json")), bigData(9000));
+    EXPECT_EQ(modeOf(path("highscore.json")), 0640u);
+    EXPECT_EQ(get(path("linked.json")), "linked");
+    EXPECT_EQ(listing(), (std::set<std::string>{"highscore.json", "linked.json", "linked-too.json"}));
+}
+
+TEST_F(PosixFilesTest, ReadOnlyDirectoryAndFileSaveNothing) {
+    put(path("highscore.json"), "old");
+    giveToPlayer(path("highscore.json"));
+    giveToPlayer(dir);
+    ASSERT_EQ(::chmod(path("highscore.json").c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+    const int rc = inChild([&] { return files.writeAtomic(path("highscore.json"), "new") ? 1 : 0; },
+                           /*asPlayer=*/true);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(get(path("highscore.json")), "old");
+}
+
+// ------------------------------------------------------------ keep aside ----
+
+TEST_F(PosixFilesTest, KeepAsideKeepsTheFirstCopyAndSurvivesTheSave) {
+    // Nothing there: nothing to keep.
+    EXPECT_TRUE(files.keepAside(path("highscore.json"), ".unreadable"));
+    EXPECT_TRUE(listing().empty());
+
+    put(path("highscore.json"), "mine");
+    ASSERT_TRUE(files.keepAside(path("highscore.json"), ".unreadable"));
+    ASSERT_TRUE(files.writeAtomic(path("highscore.json"), "new"));
+    EXPECT_EQ(get(path("highscore.json")), "new");
+    EXPECT_EQ(get(path("highscore.json.unreadable")), "mine");
+
+    // A later copy never replaces the first.
+    put(path("highscore.json"), "second");
+    EXPECT_TRUE(files.keepAside(path("highscore.json"), ".unreadable"));
+    EXPECT_EQ(get(path("highscore.json.unreadable")), "mine");
+
+    // Behind a link the copy lies beside the file the link names.
+    fs::create_directory(path("store"));
+    put(path("store/table.json"), "linked");
+    fs::create_symlink("store/table.json", path("link.json"));
+    ASSERT_TRUE(files.keepAside(path("link.json"), ".unreadable"));
+    EXPECT_EQ(get(path("store/table.json.unreadable")), "linked");
+    EXPECT_FALSE(fs::exists(path("link.json.unreadable")));
+}
+
+TEST_F(PosixFilesTest, KeepAsideFailsWhereNoCopyCanBeMade) {
+    put(path("highscore.json"), "mine");
+    giveToPlayer(path("highscore.json"));
+    giveToPlayer(dir);
+    ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+    const int rc = inChild([&] { return files.keepAside(path("highscore.json"), ".unreadable") ? 1 : 0; },
+                           /*asPlayer=*/true);
+    EXPECT_EQ(rc, 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    EXPECT_EQ(listing(), std::set<std::string>{"highscore.json"});
 }
