@@ -1,0 +1,221 @@
+// Damaged, odd and unreachable "highscore.json" and "audio_settings.json" on
+// the real file system: the game reads the defaults where a file is unusable,
+// never hangs or crashes on one, and destroys nothing it could not read.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "audio.h"
+#include "highscore.h"
+#include "posix_files.h"
+
+using namespace shardfall;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t kPlayerId = 65534;  // "nobody"
+
+void put(const fs::path& p, const std::string& data) { std::ofstream(p, std::ios::binary) << data; }
+
+std::string get(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What a file looks like from outside: its kind and, for a regular file, its
+// bytes. Used to see that reading it changed nothing.
+std::string snapshot(const fs::path& p) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return "missing";
+    if (S_ISLNK(st.st_mode)) return "link to " + fs::read_symlink(p).string();
+    if (S_ISDIR(st.st_mode)) return "directory";
+    if (S_ISFIFO(st.st_mode)) return "fifo";
+    return "file " + std::to_string(st.st_mode & 07777) + " " + get(p);
+}
+
+std::string deepThen(const std::string& open, const std::string& close, const std::string& tail) {
+    return open + std::string(100000, '[') + std::string(100000, ']') + tail + close;
+}
+
+std::string manyKeys(const std::string& open, const std::string& close, const std::string& last) {
+    std::string s = open;
+    for (int i = 0; i < 400000; i++) s += "\"k" + std::to_string(i) + "\":0,";
+    return s + last + close;
+}
+
+struct Variant {
+    const char* what;
+    std::function<void(const fs::path& dir, const fs::path& file)> make;
+    bool usable;  // holds the table {"KEEP", 3, 77} or the setting "Muted": true
+};
+
+const std::string kTable = R"([{"Name":"KEEP","Level":3,"Score":77}])";
+const std::string kSetting = R"({"Muted": true})";
+
+std::vector<Variant> variants(const std::string& good, const std::string& open, const std::string& close,
+                              const std::string& member) {
+    auto bytes = [](std::string data) {
+        return [data](const fs::path&, const fs::path& f) { put(f, data); };
+    };
+    return {
+        {"as the game writes it", bytes(good), true},
+        {"wrong type", bytes(open + member.substr(0, member.find(':') + 1) + "123" + close), false},
+        {"number beyond 64 bits", bytes(open + "\"Score\": 1e999, \"Level\": 99999999999999999999" + close), false},
+        {"huge number elsewhere", bytes(open + "\"x\": 99999999999999999999999, " + member + close), true},
+        {"deep nesting alone", bytes(std::string(100000, '[') + std::string(100000, ']')), false},
+        {"deep nesting followed by a key", bytes(deepThen(open + "\"x\": ", close, ", " + member)), false},
+        {"400k keys", bytes(manyKeys(open, close, member)), false},
+        {"50 MB", bytes(good + std::string(50 << 20, ' ')), false},
+        {"invalid UTF-8 in a key", bytes(open + "\"n\xFF\xC0\": 1, " + member + close), true},
+        {"invalid UTF-8 outside strings", bytes(good + "\xFF"), false},
+        {"NUL byte", bytes(std::string("\0", 1) + good), false},
+        {"escaped NUL in a key", bytes(open + "\"a\\u0000b\": 1, " + member + close), true},
+        {"lone surrogate", bytes(open + "\"\\ud800\": \"\\udfff\", " + member + close), true},
+        {"not JSON", bytes("\x89PNG\r\n\x1a\n"), false},
+        {"empty", bytes(""), false},
+        {"cut short", bytes(good.substr(0, good.size() / 2)), false},
+        {"a directory", [](const fs::path&, const fs::path& f) { fs::create_directory(f); }, false},
+        {"a FIFO", [](const fs::path&, const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }, false},
+        {"a symbolic link to the file",
+         [good](const fs::path& d, const fs::path& f) {
+             put(d / "real.json", good);
+             fs::create_symlink("real.json", f);
+         },
+         true},
+        {"a dangling symbolic link", [](const fs::path&, const fs::path& f) { fs::create_symlink("gone", f); },
+         false},
+        {"a link to /dev/zero", [](const fs::path&, const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+         false},
+        {"no permission",
+         [good](const fs::path&, const fs::path& f) {
+             put(f, good);
+             fs::permissions(f, fs::perms::none);
+         },
+         false},
+        {"a read-only directory",
+         [good](const fs::path& d, const fs::path& f) {
+             put(f, good);
+             fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         true},
+    };
+}
+
+// Runs `body` in a child process as an ordinary player, in `dir`: as root
+// every file would be readable. Returns its result, 100 + a signal, or 98 and
+// 99 when the child could not be set up.
+int asPlayerIn(const fs::path& dir, const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(60);  // a read that waits for ever fails the test instead of hanging it
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(kPlayerId, kPlayerId, kPlayerId) != 0 ||
+             ::setresuid(kPlayerId, kPlayerId, kPlayerId) != 0))
+            ::_exit(99);
+        if (::chdir(dir.c_str()) != 0) ::_exit(98);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+class StoredFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "shardfall-stored-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        root = tmpl;
+        fs::permissions(root, fs::perms::others_exec, fs::perm_options::add);  // the player passes through
+    }
+    void TearDown() override {
+        std::error_code ec;
+        for (const auto& e : fs::recursive_directory_iterator(root, ec))
+            if (e.is_directory(ec)) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(root, ec);
+    }
+    // A fresh directory for one case, made over to the player.
+    fs::path caseDir(int n) {
+        const fs::path d = root / std::to_string(n);
+        fs::create_directory(d);
+        if (::geteuid() == 0) {
+            EXPECT_EQ(::chown(d.c_str(), kPlayerId, kPlayerId), 0);
+        }
+        return d;
+    }
+    static void giveAway(const fs::path& d) {
+        if (::geteuid() != 0) return;
+        for (const auto& e : fs::directory_iterator(d)) EXPECT_EQ(::lchown(e.path().c_str(), kPlayerId, kPlayerId), 0);
+    }
+    fs::path root;
+};
+
+}  // namespace
+
+TEST_F(StoredFiles, DamagedTablesGiveTheDefaultsAndAreKept) {
+    const std::vector<HighscoreEntry> kept = {{"KEEP", 3, 77}};
+    int n = 0;
+    for (const Variant& v : variants(kTable, "[{", "}]", R"("Name": "KEEP", "Level": 3, "Score": 77)")) {
+        const fs::path dir = caseDir(n++);
+        const fs::path file = dir / kHighscoreFile;
+        v.make(dir, file);
+        giveAway(dir);
+        const std::string before = snapshot(file);
+        const int read = asPlayerIn(dir, [&] {
+            PosixFiles files;
+            const auto rows = LoadHighscores(files);
+            return rows == (v.usable ? kept : defaultHighscores()) ? 0 : 1;
+        });
+        EXPECT_EQ(read, 0) << v.what << ": 1 wrong rows, 114 hung";
+        EXPECT_EQ(snapshot(file), before) << v.what << ": reading changed the file";
+
+        // A new entry is saved; whatever was there and could not be read
+        // survives, in place or beside it.
+        const int saved = asPlayerIn(dir, [&] {
+            PosixFiles files;
+            SaveHighscores(files, {{"NEW", 1, 1}});
+            return 0;
+        });
+        EXPECT_EQ(saved, 0) << v.what;
+        if (!v.usable && before.rfind("file ", 0) == 0) {
+            const fs::path copy = dir / "highscore.json.unreadable";
+            const bool survived = snapshot(file) == before || (fs::exists(copy) && snapshot(copy) == before);
+            EXPECT_TRUE(survived) << v.what << ": the unusable table was lost";
+        }
+    }
+    EXPECT_GE(n, 23);
+}
+
+TEST_F(StoredFiles, DamagedSettingsGiveTheDefault) {
+    int n = 0;
+    for (const Variant& v : variants(kSetting, "{", "}", R"("Muted": true)")) {
+        const fs::path dir = caseDir(n++);
+        const fs::path file = dir / kAudioSettingsFile;
+        v.make(dir, file);
+        giveAway(dir);
+        const std::string before = snapshot(file);
+        const int read = asPlayerIn(dir, [&] {
+            PosixFiles files;
+            const bool withOff = LoadMutedState(files, false);
+            const bool withOn = LoadMutedState(files, true);
+            if (v.usable) return withOff && withOn ? 0 : 1;
+            return !withOff && withOn ? 0 : 2;
+        });
+        EXPECT_EQ(read, 0) << v.what << ": 1 setting not read, 2 default not used, 114 hung";
+        EXPECT_EQ(snapshot(file), before) << v.what << ": reading changed the file";
+    }
+    EXPECT_GE(n, 23);
+}
