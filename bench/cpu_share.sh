@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# In-game CPU share of the real game beside the floor of the renderer.
+#
+#   bench/cpu_share.sh BUILD-DIR REPO-ROOT [PAIRS] [SECONDS]
+#
+# Needs a display (scripts/bench starts Xvfb at 1920 × 1080 and exports
+# DISPLAY). Runs PAIRS (default 3) pairs, alternately: the Release game,
+# started in a fresh working directory with the repository's assets, a game
+# started with Space, then fire held and the ship turning, measured over
+# SECONDS (default 10) of play; then the floor program measured over the same
+# time. Each run's CPU time is the process's utime + stime from /proc (all
+# threads); its frames are counted by the preloaded count_presents module.
+# Prints one line per run and at the end:
+#   RESULT game_cpu_share <median share of one core>
+#   RESULT floor_cpu_share <median>
+#   RESULT game_fps <median>  /  RESULT floor_fps <median>
+#   RESULT cpu_ratio <median of the pairs' ratios of CPU time per frame>
+#   RESULT game_peak_mib / floor_peak_mib <median VmHWM, MiB>
+# The ratio is taken per frame so that a busy machine, where a program may
+# fall below 60 frames per second, does not flatter the slower one; at 60
+# frames per second each it equals the ratio of the CPU shares.
+set -euo pipefail
+
+build=$(realpath "$1")
+root=$(realpath "$2")
+pairs=${3:-3}
+seconds=${4:-10}
+game="$build/shardfall"
+floor="$build/floor"
+shim="$build/libcount_presents.so"
+for f in "$game" "$floor" "$shim"; do
+    [ -e "$f" ] || { echo "cpu_share: $f is missing (build the bench targets first)" >&2; exit 1; }
+done
+[ -n "${DISPLAY:-}" ] || { echo "cpu_share: no DISPLAY" >&2; exit 1; }
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/shardfall-cpu.XXXXXX")
+pid=
+cleanup() {
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+    xdotool keyup space Left >/dev/null 2>&1 || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+ticks_per_s=$(getconf CLK_TCK)
+
+# utime + stime of a process, in clock ticks.
+cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+# Frames presented so far, from the counter file.
+frames() { od -An -t d8 -N 8 "$1" 2>/dev/null | tr -d ' ' || echo 0; }
+peak_kib() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
+now_ns() { date +%s%N; }
+
+# Measures process $1 (frame counter $2) over $seconds; prints
+# "cpu_share fps cpu_ms_per_frame".
+measure() {
+    local p=$1 counter=$2 c0 c1 f0 f1 t0 t1
+    c0=$(cpu_ticks "$p"); f0=$(frames "$counter"); t0=$(now_ns)
+    sleep "$seconds"
+    c1=$(cpu_ticks "$p"); f1=$(frames "$counter"); t1=$(now_ns)
+    awk -v c="$((c1 - c0))" -v hz="$ticks_per_s" -v f="$((f1 - f0))" -v t="$((t1 - t0))" 'BEGIN {
+        wall = t / 1e9; cpu = c / hz
+        printf "%.4f %.2f %.3f\n", cpu / wall, f / wall, (f > 0 ? 1000 * cpu / f : 0) }'
+}
+
+run_game() {
+    local work="$tmp/work" counter="$tmp/game.count" win="" i result peak
+    rm -rf "$work" "$counter"
+    mkdir -p "$work"
+    ln -s "$root/assets" "$work/assets"
+    (cd "$work" && exec env SDL_AUDIODRIVER=dummy LD_PRELOAD="$shim" COUNT_PRESENTS_FILE="$counter" \
+        "$game" >"$tmp/game.out" 2>"$tmp/game.err" </dev/null) &
+    pid=$!
+    for i in $(seq 200); do
+        win=$(xdotool search --onlyvisible --class shardfall 2>/dev/null | tail -n1 || true)
+        [ -n "$win" ] && [ "$(frames "$counter")" -gt 10 ] && break
+        kill -0 "$pid" 2>/dev/null || { echo "cpu_share: the game ended: $(cat "$tmp/game.err")" >&2; exit 1; }
+        sleep 0.1
+    done
+    [ -n "$win" ] || { echo "cpu_share: no game window" >&2; exit 1; }
+    xdotool windowfocus --sync "$win" 2>/dev/null || true
+    sleep 0.5
+    xdotool key --delay 50 space          # start a game
+    sleep 0.5
+    xdotool keydown space keydown Left    # fire held, turning
+    sleep 2                               # rocks come in
+    result=$(measure "$pid" "$counter")
+    peak=$(peak_kib "$pid")
+    xdotool keyup space keyup Left
+    xdotool key Escape
+    for i in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid"; fi
+    wait "$pid" 2>/dev/null || true
+    pid=
+    echo "$result $peak"
+}
+
+run_floor() {
+    local counter="$tmp/floor.count" i result peak
+    rm -f "$counter"
+    env LD_PRELOAD="$shim" COUNT_PRESENTS_FILE="$counter" "$floor" --seconds "$((seconds + 6))" \
+        >"$tmp/floor.out" 2>"$tmp/floor.err" </dev/null &
+    pid=$!
+    for i in $(seq 200); do
+        [ "$(frames "$counter")" -gt 10 ] && break
+        kill -0 "$pid" 2>/dev/null || { echo "cpu_share: the floor ended: $(cat "$tmp/floor.err")" >&2; exit 1; }
+        sleep 0.1
+    done
+    sleep 3  # as long as the game waits before it is measured
+    result=$(measure "$pid" "$counter")
+    peak=$(peak_kib "$pid")
+    wait "$pid" 2>/dev/null || true
+    pid=
+    echo "$result $peak"
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+: >"$tmp/runs"
+for p in $(seq "$pairs"); do
+    read -r gs gf gc gk < <(run_game)
+    read -r fs ff fc fk < <(run_floor)
+    ratio=$(awk -v g="$gc" -v f="$fc" 'BEGIN { printf "%.3f", (f > 0 ? g / f : 0) }')
+    printf 'pair %d: game %.1f %% of a core, %.1f fps, %.2f ms CPU a frame, peak %d MiB | floor %.1f %%, %.1f fps, %.2f ms, peak %d MiB | ratio %s  (load %s)\n' \
+        "$p" "$(awk -v s="$gs" 'BEGIN { print 100 * s }')" "$gf" "$gc" "$((gk / 1024))" \
+        "$(awk -v s="$fs" 'BEGIN { print 100 * s }')" "$ff" "$fc" "$((fk / 1024))" "$ratio" \
+        "$(cut -d' ' -f1 /proc/loadavg)"
+    echo "$gs $gf $gk $fs $ff $fk $ratio" >>"$tmp/runs"
+done
+col() { awk -v c="$1" '{ print $c }' "$tmp/runs" | median; }
+echo "RESULT game_cpu_share $(col 1)"
+echo "RESULT floor_cpu_share $(col 4)"
+echo "RESULT game_fps $(col 2)"
+echo "RESULT floor_fps $(col 5)"
+echo "RESULT cpu_ratio $(col 7)"
+echo "RESULT game_peak_mib $(awk -v k="$(col 3)" 'BEGIN { printf "%.1f", k / 1024 }')"
+echo "RESULT floor_peak_mib $(awk -v k="$(col 6)" 'BEGIN { printf "%.1f", k / 1024 }')"

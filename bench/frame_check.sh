@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Proves that pictures are unchanged: renders the deterministic scenes of
+# bench/frame_shots.cpp with the code of a base commit and with the working
+# tree, each under its own Xvfb at several screen sizes, and compares the
+# screenshots pixel for pixel.
+#
+#   bench/frame_check.sh [BASE]     (default BASE: main)
+#
+# The base must contain bench/frame_shots.cpp. Both builds are Release builds
+# (the base in a temporary git worktree, the working tree in build-bench/).
+# Screenshots stay in build-bench/frame-check/. Exit status 0 when every
+# scene at every size is identical, 1 otherwise.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+base=${1:-main}
+sizes=(1920x1080 1366x768 1280x1024)
+out="$root/build-bench/frame-check"
+jobs=${JOBS:-2}
+source "$root/bench/xvfb.sh"
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/shardfall-frames.XXXXXX")
+cleanup() {
+    bench_stop_x
+    git -C "$root" worktree remove --force "$tmp/base" >/dev/null 2>&1 || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+build() {  # SOURCE-DIR BUILD-DIR
+    cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DSHARDFALL_TESTS=OFF -DSHARDFALL_BENCH=ON >/dev/null
+    cmake --build "$2" -j"$jobs" --target frame_shots >/dev/null
+}
+
+# Runs frame_shots (built in $1) from the repository root $2 and saves each
+# scene as $3/NAME.png.
+shoot() {
+    local bin=$1/frame_shots dir=$2 dest=$3 word name
+    mkdir -p "$dest"
+    coproc SHOTS { cd "$dir" && exec env SDL_AUDIODRIVER=dummy "$bin" 2>"$dest/stderr"; }
+    while read -r word name <&"${SHOTS[0]}"; do
+        [ "$word" = ready ] || continue
+        sleep 0.3
+        import -window root "$dest/$name.png"
+        echo next >&"${SHOTS[1]}"
+    done
+    wait "$SHOTS_PID"
+}
+
+echo "building the base ($base) and the working tree"
+git -C "$root" worktree add --detach "$tmp/base" "$base" >/dev/null 2>&1
+[ -f "$tmp/base/bench/frame_shots.cpp" ] || { echo "the base has no bench/frame_shots.cpp" >&2; exit 1; }
+build "$tmp/base" "$tmp/base/build"
+build "$root" "$root/build-bench"
+
+rm -rf "$out"
+differ=0
+scenes=0
+for size in "${sizes[@]}"; do
+    bench_start_x "$size"
+    shoot "$tmp/base/build" "$tmp/base" "$out/$size/base"
+    shoot "$root/build-bench" "$root" "$out/$size/new"
+    bench_stop_x
+    for a in "$out/$size/base"/*.png; do
+        name=$(basename "$a")
+        b="$out/$size/new/$name"
+        scenes=$((scenes + 1))
+        if [ ! -f "$b" ]; then
+            echo "$size $name: missing in the new run"; differ=$((differ + 1)); continue
+        fi
+        n=$(compare -metric AE "$a" "$b" null: 2>&1 || true)
+        if [ "${n%% *}" = 0 ]; then
+            echo "$size ${name%.png}: identical"
+        else
+            echo "$size ${name%.png}: $n pixels differ"; differ=$((differ + 1))
+        fi
+    done
+done
+echo "RESULT frames_differing $differ of $scenes"
+[ "$differ" -eq 0 ]
