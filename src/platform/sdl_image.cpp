@@ -10,7 +10,21 @@
 
 namespace shardfall {
 
-SdlImage::SdlImage(SDL_Surface* rgba) : surface_(rgba) {}
+namespace {
+
+// True when every pixel of an RGBA32 surface has full alpha.
+bool everyPixelOpaque(const SDL_Surface* rgba) {
+    for (int y = 0; y < rgba->h; y++) {
+        const Uint8* row = static_cast<const Uint8*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch;
+        for (int x = 0; x < rgba->w; x++)
+            if (row[x * 4 + 3] != 255) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SdlImage::SdlImage(SDL_Surface* rgba) : surface_(rgba), opaque_(everyPixelOpaque(rgba)) {}
 
 SdlImage::~SdlImage() {
     if (texture_ && !context_.expired()) SDL_DestroyTexture(texture_);
@@ -29,7 +43,9 @@ SDL_Texture* SdlImage::texture(const std::shared_ptr<RenderContext>& context) co
     texture_ = SDL_CreateTextureFromSurface(context->renderer, surface_);
     context_ = context;
     if (!texture_) return nullptr;
-    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+    // Blending an opaque picture changes nothing but costs a read of every
+    // pixel under it; SdlScreen blends it all the same when it is faded.
+    SDL_SetTextureBlendMode(texture_, opaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     return texture_;
 }

@@ -177,11 +177,14 @@ void LoopRun::layOutAndDraw() {
         logicalH_ = h;
     }
 
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
     SdlScreen screen(context_, logicalW_, logicalH_,
                      logicalW_ > 0 ? static_cast<double>(pixelW_) / logicalW_ : 1.0);
+    // Black first; the screen saves the clear when the frame covers every
+    // pixel anyway, possible only where the logical screen has exactly the
+    // output's aspect ratio (no letterbox band).
+    screen.beginFrame(logicalW_ > 0 && pixelW_ * logicalH_ == pixelH_ * logicalW_);
     client_.Draw(screen);
+    screen.finishFrame();
 }
 
 void LoopRun::presentAndPace() {

@@ -84,11 +84,14 @@ public:
 
     int64_t width() const override;
     int64_t height() const override;
+    // Every pixel has full alpha: drawn unfaded, the picture needs no blending.
+    bool opaque() const { return opaque_; }
     // The texture for this context, made on first use; nullptr on failure.
     SDL_Texture* texture(const std::shared_ptr<RenderContext>& context) const;
 
 private:
     SDL_Surface* surface_;
+    bool opaque_;
     mutable std::weak_ptr<RenderContext> context_;
     mutable SDL_Texture* texture_ = nullptr;
 };
@@ -298,14 +301,41 @@ public:
     void drawText(const TextFace& face, const std::string& utf8, double x, double y,
                   TextAlign align, double scale, const ColorScale& color) override;
 
+    // A frame that starts black. The screen is cleared before the first
+    // drawing that something could show through, and not at all when
+    // `clearMayBeSaved` and the frame begins with unfaded, unturned copies of
+    // opaque pictures that cover the whole screen (the in-game background):
+    // such copies are held back until the first other drawing, then drawn
+    // after the clear if one is needed. Clearing may be saved only where the
+    // screen covers every pixel of the renderer's output (no letterbox).
+    void beginFrame(bool clearMayBeSaved);
+    // Draws what is still held back; call before presenting.
+    void finishFrame();
+    // Whether the frame begun last was cleared (known once it is finished).
+    bool cleared() const { return cleared_; }
+
 private:
+    struct HeldCopy {
+        SDL_Texture* texture;
+        double w, h;
+        Affine transform;
+    };
+    static constexpr size_t kMaxHeld = 32;
+
     void copy(SDL_Texture* texture, double w, double h, const Affine& transform,
-              const ColorScale& color);
+              const ColorScale& color, bool opaque);
+    void clearIfNeeded();
+    bool heldCopiesCoverScreen() const;
 
     std::shared_ptr<RenderContext> context_;
     int64_t width_, height_;
     double pixelsPerUnit_;
     std::vector<SdlTextFace::Cell> cells_;  // the line being drawn
+    bool clearPending_ = false;
+    bool clearMayBeSaved_ = false;
+    bool cleared_ = false;
+    std::array<HeldCopy, kMaxHeld> held_;
+    size_t heldCount_ = 0;
 };
 
 // ------------------------------------------------------------ game loop ----

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <numbers>
 #include <string>
@@ -364,6 +365,137 @@ TEST_F(Drawing, ImageOutlivesItsRenderer) {
     Canvas second(8, 8);
     second.screen().drawImage(*image, Affine{});
     EXPECT_EQ(second.at(1, 1), kRed);
+}
+
+// ------------------------------------------- opaque pictures, the clear ----
+
+TEST_F(Drawing, PicturesWithoutATranslucentPixelAreOpaque) {
+    Rgba almost = kBlue;
+    almost.a = 254;
+    struct Case {
+        std::vector<Rgba> pixels;
+        bool opaque;
+    } cases[] = {
+        {{kRed, kBlue, kRed, kBlue}, true},
+        {{kRed, kBlue, kRed, almost}, false},
+        {{kClear, kBlue, kRed, kBlue}, false},
+    };
+    for (const auto& c : cases) {
+        auto image = load(2, 2, c.pixels);
+        auto* sdl = dynamic_cast<const SdlImage*>(image.get());
+        ASSERT_TRUE(sdl);
+        EXPECT_EQ(sdl->opaque(), c.opaque);
+    }
+}
+
+// A frame drawn over stale pixels: whatever it draws must look as if the
+// screen had been cleared to black first, whether or not it was.
+class FrameStart : public Drawing {
+protected:
+    FrameStart() : canvas(16, 8) {
+        stale = load(16, 8, std::vector<Rgba>(128, Rgba{0, 255, 0, 255}));
+        tile = load(4, 4, std::vector<Rgba>(16, kBlue));
+        halfClear = load(1, 1, {Rgba{255, 0, 0, 128}});
+        canvas.screen().drawImage(*stale, Affine{});  // what the last frame left
+    }
+    // Tiles of 4 × 4 in a grid from (x0, y0) until the screen's edges,
+    // leaving out column `skipColumn`.
+    void tiles(SdlScreen& screen, int x0, int y0, int skipColumn = -1) {
+        for (int y = y0; y < 8; y += 4)
+            for (int x = x0, col = 0; x < 16; x += 4, col++) {
+                if (col == skipColumn) continue;
+                Affine t;
+                t.translate(x, y);
+                screen.drawImage(*tile, t);
+            }
+    }
+    Canvas canvas;
+    ImageRef stale, tile, halfClear;
+};
+
+TEST_F(FrameStart, OpaqueTilesCoveringTheScreenNeedNoClear) {
+    auto screen = canvas.screen();
+    screen.beginFrame(true);
+    tiles(screen, -1, -2);  // offset like the scrolling background
+    screen.drawImage(*halfClear, Affine{});  // a sprite over the tiles
+    screen.finishFrame();
+    EXPECT_FALSE(screen.cleared());
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 16; x++) {
+            if (x || y) {
+                EXPECT_EQ(canvas.at(x, y), kBlue) << x << "," << y;
+            }
+        }
+    // The sprite blended over the tiles, not over black or the stale green.
+    const Rgba sprite = canvas.at(0, 0);
+    EXPECT_NEAR(sprite.r, 128, 2);
+    EXPECT_NEAR(sprite.b, 127, 2);
+    EXPECT_EQ(sprite.g, 0);
+}
+
+TEST_F(FrameStart, WhatTheFrameDoesNotCoverIsBlack) {
+    struct Case {
+        const char* what;
+        std::function<void(SdlScreen&)> draw;
+        Rgba expected00;  // the pixel at (0, 0) afterwards
+    };
+    const Case cases[] = {
+        {"a column of tiles missing", [&](SdlScreen& s) { tiles(s, 0, 0, 0); }, kBlack},
+        {"tiles short of the bottom edge", [&](SdlScreen& s) { tiles(s, 0, 1); }, kBlack},
+        {"a translucent picture first",
+         [&](SdlScreen& s) {
+             s.drawImage(*halfClear, Affine{});
+             tiles(s, 0, 0);
+         },
+         kBlue},
+        {"text first",
+         [&](SdlScreen& s) {
+             s.drawText(*gameFace(), "x", 0, 0, TextAlign::Start, 1, {});
+             tiles(s, 0, 0);
+         },
+         kBlue},
+        {"the tiles faded",
+         [&](SdlScreen& s) {
+             for (int y = 0; y < 8; y += 4)
+                 for (int x = 0; x < 16; x += 4) {
+                     Affine t;
+                     t.translate(x, y);
+                     s.drawImage(*tile, t, ColorScale::fade(0.5f));
+                 }
+         },
+         Rgba{0, 0, 128, 255}},
+        {"the tiles turned",
+         [&](SdlScreen& s) {
+             Affine t;
+             t.rotate(1e-9).scale(4);
+             s.drawImage(*tile, t);
+         },
+         kBlue},
+        {"nothing drawn", [](SdlScreen&) {}, kBlack},
+    };
+    for (const auto& c : cases) {
+        canvas.screen().drawImage(*stale, Affine{});
+        auto screen = canvas.screen();
+        screen.beginFrame(true);
+        c.draw(screen);
+        screen.finishFrame();
+        EXPECT_TRUE(screen.cleared()) << c.what;
+        const Rgba p = canvas.at(0, 0);
+        EXPECT_NEAR(p.r, c.expected00.r, 1) << c.what;
+        EXPECT_NEAR(p.g, c.expected00.g, 1) << c.what;
+        EXPECT_NEAR(p.b, c.expected00.b, 1) << c.what;
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 16; x++) EXPECT_NE(canvas.at(x, y).g, 255) << c.what << " " << x << "," << y;
+    }
+}
+
+TEST_F(FrameStart, ALetterboxedScreenIsAlwaysCleared) {
+    auto screen = canvas.screen();
+    screen.beginFrame(false);
+    tiles(screen, 0, 0);
+    screen.finishFrame();
+    EXPECT_TRUE(screen.cleared());
+    EXPECT_EQ(canvas.at(5, 5), kBlue);
 }
 
 // ---------------------------------------------------------------- text ----
