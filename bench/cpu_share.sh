@@ -19,6 +19,11 @@
 # The ratio is taken per frame so that a busy machine, where a program may
 # fall below 60 frames per second, does not flatter the slower one; at 60
 # frames per second each it equals the ratio of the CPU shares.
+#
+# With BASE_GAME set to another build of the game (say, of the commit before
+# a change), each round also runs that one, and the RESULT lines add
+# base_cpu_share, base_cpu_ratio (base against the floor) and
+# game_vs_base (this game's CPU time per frame against the base's).
 set -euo pipefail
 
 build=$(realpath "$1")
@@ -26,6 +31,7 @@ root=$(realpath "$2")
 pairs=${3:-3}
 seconds=${4:-10}
 game="$build/shardfall"
+base=${BASE_GAME:-}
 floor="$build/floor"
 shim="$build/libcount_presents.so"
 for f in "$game" "$floor" "$shim"; do
@@ -66,13 +72,13 @@ measure() {
         printf "%.4f %.2f %.3f\n", cpu / wall, f / wall, (f > 0 ? 1000 * cpu / f : 0) }'
 }
 
-run_game() {
-    local work="$tmp/work" counter="$tmp/game.count" win="" i result peak
+run_game() {  # BINARY
+    local binary=$1 work="$tmp/work" counter="$tmp/game.count" win="" i result peak status
     rm -rf "$work" "$counter"
     mkdir -p "$work"
     ln -s "$root/assets" "$work/assets"
     (cd "$work" && exec env SDL_AUDIODRIVER=dummy LD_PRELOAD="$shim" COUNT_PRESENTS_FILE="$counter" \
-        "$game" >"$tmp/game.out" 2>"$tmp/game.err" </dev/null) &
+        "$binary" >"$tmp/game.out" 2>"$tmp/game.err" </dev/null) &
     pid=$!
     for i in $(seq 200); do
         win=$(xdotool search --onlyvisible --class shardfall 2>/dev/null | tail -n1 || true)
@@ -88,7 +94,12 @@ run_game() {
     xdotool keydown space keydown Left    # fire held, turning
     sleep 2                               # rocks come in
     result=$(measure "$pid" "$counter")
-    peak=$(peak_kib "$pid")
+    peak=$(peak_kib "$pid" 2>/dev/null || true)
+    if [ -z "$peak" ]; then
+        wait "$pid" 2>/dev/null && status=0 || status=$?
+        echo "cpu_share: $binary ended during the measurement (status $status): $(cat "$tmp/game.err")" >&2
+        exit 1
+    fi
     xdotool keyup space keyup Left
     xdotool key Escape
     for i in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -101,7 +112,8 @@ run_game() {
 run_floor() {
     local counter="$tmp/floor.count" i result peak
     rm -f "$counter"
-    env LD_PRELOAD="$shim" COUNT_PRESENTS_FILE="$counter" "$floor" --seconds "$((seconds + 6))" \
+    # It runs until told to stop (SIGTERM ends it as closing its window would).
+    env LD_PRELOAD="$shim" COUNT_PRESENTS_FILE="$counter" "$floor" --seconds 600 \
         >"$tmp/floor.out" 2>"$tmp/floor.err" </dev/null &
     pid=$!
     for i in $(seq 200); do
@@ -112,6 +124,7 @@ run_floor() {
     sleep 3  # as long as the game waits before it is measured
     result=$(measure "$pid" "$counter")
     peak=$(peak_kib "$pid")
+    kill -TERM "$pid"
     wait "$pid" 2>/dev/null || true
     pid=
     echo "$result $peak"
@@ -120,15 +133,21 @@ run_floor() {
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 : >"$tmp/runs"
+percent() { awk -v s="$1" 'BEGIN { printf "%.1f", 100 * s }'; }
 for p in $(seq "$pairs"); do
-    read -r gs gf gc gk < <(run_game)
+    read -r gs gf gc gk < <(run_game "$game")
+    bs=0 bf=0 bc=0 bk=0
+    [ -n "$base" ] && read -r bs bf bc bk < <(run_game "$base")
     read -r fs ff fc fk < <(run_floor)
     ratio=$(awk -v g="$gc" -v f="$fc" 'BEGIN { printf "%.3f", (f > 0 ? g / f : 0) }')
-    printf 'pair %d: game %.1f %% of a core, %.1f fps, %.2f ms CPU a frame, peak %d MiB | floor %.1f %%, %.1f fps, %.2f ms, peak %d MiB | ratio %s  (load %s)\n' \
-        "$p" "$(awk -v s="$gs" 'BEGIN { print 100 * s }')" "$gf" "$gc" "$((gk / 1024))" \
-        "$(awk -v s="$fs" 'BEGIN { print 100 * s }')" "$ff" "$fc" "$((fk / 1024))" "$ratio" \
-        "$(cut -d' ' -f1 /proc/loadavg)"
-    echo "$gs $gf $gk $fs $ff $fk $ratio" >>"$tmp/runs"
+    bratio=$(awk -v g="$bc" -v f="$fc" 'BEGIN { printf "%.3f", (f > 0 ? g / f : 0) }')
+    vsbase=$(awk -v g="$gc" -v b="$bc" 'BEGIN { printf "%.3f", (b > 0 ? g / b : 0) }')
+    printf 'round %d: game %s %% of a core, %.1f fps, %.2f ms CPU a frame, peak %d MiB | ' \
+        "$p" "$(percent "$gs")" "$gf" "$gc" "$((gk / 1024))"
+    [ -n "$base" ] && printf 'base %s %%, %.1f fps, %.2f ms, ratio %s | ' "$(percent "$bs")" "$bf" "$bc" "$bratio"
+    printf 'floor %s %%, %.1f fps, %.2f ms, peak %d MiB | ratio %s  (load %s)\n' \
+        "$(percent "$fs")" "$ff" "$fc" "$((fk / 1024))" "$ratio" "$(cut -d' ' -f1 /proc/loadavg)"
+    echo "$gs $gf $gk $fs $ff $fk $ratio $bs $bratio $vsbase" >>"$tmp/runs"
 done
 col() { awk -v c="$1" '{ print $c }' "$tmp/runs" | median; }
 echo "RESULT game_cpu_share $(col 1)"
@@ -138,3 +157,8 @@ echo "RESULT floor_fps $(col 5)"
 echo "RESULT cpu_ratio $(col 7)"
 echo "RESULT game_peak_mib $(awk -v k="$(col 3)" 'BEGIN { printf "%.1f", k / 1024 }')"
 echo "RESULT floor_peak_mib $(awk -v k="$(col 6)" 'BEGIN { printf "%.1f", k / 1024 }')"
+if [ -n "$base" ]; then
+    echo "RESULT base_cpu_share $(col 8)"
+    echo "RESULT base_cpu_ratio $(col 9)"
+    echo "RESULT game_vs_base $(col 10)"
+fi

@@ -6,10 +6,11 @@
 #
 #   bench/frame_check.sh [BASE]     (default BASE: main)
 #
-# The base must contain bench/frame_shots.cpp. Both builds are Release builds
-# (the base in a temporary git worktree, the working tree in build-bench/).
-# Screenshots stay in build-bench/frame-check/. Exit status 0 when every
-# scene at every size is identical, 1 otherwise.
+# The base must contain bench/frame_shots.cpp. Both builds are Release builds:
+# the base in a git worktree of its own under build-bench/ (kept, so that
+# checking against the same base again builds nothing), the working tree in
+# build-bench/. Screenshots stay in build-bench/frame-check/. Exit status 0
+# when every scene at every size is identical, 1 otherwise.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 base=${1:-main}
@@ -18,13 +19,9 @@ out="$root/build-bench/frame-check"
 jobs=${JOBS:-2}
 source "$root/bench/xvfb.sh"
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/shardfall-frames.XXXXXX")
-cleanup() {
-    bench_stop_x
-    git -C "$root" worktree remove --force "$tmp/base" >/dev/null 2>&1 || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
+commit=$(git -C "$root" rev-parse --verify "$base^{commit}")
+basedir="$root/build-bench/base-${commit:0:12}"
+trap bench_stop_x EXIT
 
 build() {  # SOURCE-DIR BUILD-DIR
     cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DSHARDFALL_TESTS=OFF -DSHARDFALL_BENCH=ON >/dev/null
@@ -34,22 +31,27 @@ build() {  # SOURCE-DIR BUILD-DIR
 # Runs frame_shots (built in $1) from the repository root $2 and saves each
 # scene as $3/NAME.png.
 shoot() {
-    local bin=$1/frame_shots dir=$2 dest=$3 word name
+    local bin=$1/frame_shots dir=$2 dest=$3 word name pid
     mkdir -p "$dest"
     coproc SHOTS { cd "$dir" && exec env SDL_AUDIODRIVER=dummy "$bin" 2>"$dest/stderr"; }
+    pid=$SHOTS_PID
     while read -r word name <&"${SHOTS[0]}"; do
         [ "$word" = ready ] || continue
         sleep 0.3
         import -window root "$dest/$name.png"
         echo next >&"${SHOTS[1]}"
     done
-    wait "$SHOTS_PID"
+    wait "$pid" || { echo "frame_shots failed: $(cat "$dest/stderr")" >&2; return 1; }
 }
 
-echo "building the base ($base) and the working tree"
-git -C "$root" worktree add --detach "$tmp/base" "$base" >/dev/null 2>&1
-[ -f "$tmp/base/bench/frame_shots.cpp" ] || { echo "the base has no bench/frame_shots.cpp" >&2; exit 1; }
-build "$tmp/base" "$tmp/base/build"
+echo "building the base ($base, ${commit:0:12}) and the working tree"
+mkdir -p "$root/build-bench"
+if [ ! -d "$basedir" ]; then
+    git -C "$root" worktree prune
+    git -C "$root" worktree add --detach "$basedir" "$commit" >/dev/null
+fi
+[ -f "$basedir/bench/frame_shots.cpp" ] || { echo "the base has no bench/frame_shots.cpp" >&2; exit 1; }
+build "$basedir" "$basedir/build"
 build "$root" "$root/build-bench"
 
 rm -rf "$out"
@@ -57,7 +59,7 @@ differ=0
 scenes=0
 for size in "${sizes[@]}"; do
     bench_start_x "$size"
-    shoot "$tmp/base/build" "$tmp/base" "$out/$size/base"
+    shoot "$basedir/build" "$basedir" "$out/$size/base"
     shoot "$root/build-bench" "$root" "$out/$size/new"
     bench_stop_x
     for a in "$out/$size/base"/*.png; do
