@@ -10,9 +10,9 @@
 //                 too slow for the display's rate (default 0)
 //
 // Prints the distribution of the intervals between frames (median, 99th
-// percentile, maximum), the frame rate, and the ticks counted in each whole
-// 10-second window of wall time (the loop promises 600 ± 1 at any frame
-// rate), as RESULT lines.
+// percentile, maximum), the frame rate, and the fewest and most ticks in 10 s
+// of wall time (the loop promises 600 ± 1 at any frame rate), as RESULT
+// lines.
 #include <SDL.h>
 
 #include <algorithm>
@@ -136,30 +136,49 @@ int main(int argc, char** argv) {
     double sum = 0;
     for (double v : intervals) sum += v;
 
-    // Ticks in each whole 10 s window from the first tick on.
-    std::vector<int64_t> perWindow;
+    // Ticks per 10 s of wall time. Ticks run in bursts just before a frame
+    // is drawn, so the count is taken between two frames about 10 s apart:
+    // the ticks run after frame i up to and including those before frame j,
+    // scaled to exactly 10 s by the time between the two frames. Every frame
+    // after the first second starts such a window; the fewest and most ticks
+    // over all of them are reported.
     const int64_t window = 10'000'000'000;
-    const int64_t first = client.ticks.front(), last = client.ticks.back();
-    for (int64_t from = first; from + window <= last; from += window) {
-        const auto a = std::lower_bound(client.ticks.begin(), client.ticks.end(), from);
-        const auto b = std::lower_bound(client.ticks.begin(), client.ticks.end(), from + window);
-        perWindow.push_back(b - a);
+    const std::vector<int64_t>& f = client.frames;
+    const std::vector<int64_t>& t = client.ticks;
+    double minTicks = 0, maxTicks = 0;
+    bool any = false;
+    size_t j = 0, a = 0, b = 0;
+    for (size_t i = 0; i < f.size(); i++) {
+        if (f[i] < settle) continue;
+        j = std::max(j, i + 1);
+        while (j < f.size() && f[j] < f[i] + window) j++;
+        if (j >= f.size()) break;
+        while (a < t.size() && t[a] <= f[i]) a++;
+        b = std::max(b, a);
+        while (b < t.size() && t[b] <= f[j]) b++;
+        const double per10s = static_cast<double>(b - a) * 1e10 / static_cast<double>(f[j] - f[i]);
+        minTicks = any ? std::min(minTicks, per10s) : per10s;
+        maxTicks = any ? std::max(maxTicks, per10s) : per10s;
+        any = true;
     }
-    int64_t minTicks = 0, maxTicks = 0;
-    if (!perWindow.empty()) {
-        minTicks = *std::min_element(perWindow.begin(), perWindow.end());
-        maxTicks = *std::max_element(perWindow.begin(), perWindow.end());
+    // Ticks in whole 10 s windows of wall time from the first frame on, as
+    // plain counts (these also show the bursts at the windows' edges).
+    std::vector<int64_t> perWindow;
+    for (int64_t from = f.front(); from + window <= t.back(); from += window) {
+        const auto lo = std::lower_bound(t.begin(), t.end(), from);
+        const auto hi = std::lower_bound(t.begin(), t.end(), from + window);
+        perWindow.push_back(hi - lo);
     }
-    std::printf("display refresh %d Hz, %lld s, extra draw time %.1f ms\n", refresh,
-                static_cast<long long>(seconds), drawMs);
-    std::printf("frames %zu, ticks %zu; ticks per 10 s window:", client.frames.size(), client.ticks.size());
+    std::printf("display refresh %d Hz (0: unknown, the loop assumes 60), %lld s, extra draw time %.1f ms\n",
+                refresh, static_cast<long long>(seconds), drawMs);
+    std::printf("frames %zu, ticks %zu; ticks in each 10 s of wall time from the first frame:", f.size(), t.size());
     for (int64_t n : perWindow) std::printf(" %lld", static_cast<long long>(n));
     std::printf("\n");
     std::printf("RESULT frame_interval_median_ms %.2f\n", percentile(intervals, 0.5));
     std::printf("RESULT frame_interval_p99_ms %.2f\n", percentile(intervals, 0.99));
     std::printf("RESULT frame_interval_max_ms %.2f\n", percentile(intervals, 1.0));
     std::printf("RESULT fps %.2f\n", intervals.empty() ? 0.0 : 1000.0 * static_cast<double>(intervals.size()) / sum);
-    std::printf("RESULT ticks_per_10s_min %lld\n", static_cast<long long>(minTicks));
-    std::printf("RESULT ticks_per_10s_max %lld\n", static_cast<long long>(maxTicks));
+    std::printf("RESULT ticks_per_10s_min %.1f\n", minTicks);
+    std::printf("RESULT ticks_per_10s_max %.1f\n", maxTicks);
     return 0;
 }
