@@ -28,12 +28,14 @@ build() {  # SOURCE-DIR BUILD-DIR
     cmake --build "$2" -j"$jobs" --target frame_shots >/dev/null
 }
 
-# Runs frame_shots (built in $1) from the repository root $2 and saves each
+# Runs frame_shots (built in $1) with the assets of the repository $2, in a
+# fresh working directory (no stored table or sound setting), and saves each
 # scene as $3/NAME.png.
 shoot() {
-    local bin=$1/frame_shots dir=$2 dest=$3 word name pid
-    mkdir -p "$dest"
-    coproc SHOTS { cd "$dir" && exec env SDL_AUDIODRIVER=dummy "$bin" 2>"$dest/stderr"; }
+    local bin=$1/frame_shots dest=$3 work=$3/work word name pid
+    mkdir -p "$work"
+    ln -s "$2/assets" "$work/assets"
+    coproc SHOTS { cd "$work" && exec env SDL_AUDIODRIVER=dummy "$bin" 2>"$dest/stderr"; }
     pid=$SHOTS_PID
     while read -r word name <&"${SHOTS[0]}"; do
         [ "$word" = ready ] || continue
