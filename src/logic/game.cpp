@@ -31,16 +31,7 @@ bool Game::Update() {
     if (keys.wentDown(Key::Escape)) return false;
     audio->CleanUp();
 
-    if (inGame && keys.wentDown(Key::P)) {
-        const int64_t now = services_.clock.nowMs();
-        if (!paused) {
-            paused = true;
-            pauseStartedAt = now;
-        } else {
-            paused = false;
-            pausedOffset += now - pauseStartedAt;
-        }
-    }
+    if (inGame && keys.wentDown(Key::P)) togglePause();
 
     if (inGame) {
         if (!paused) tick();
@@ -68,6 +59,21 @@ bool Game::Update() {
         inGame = true;
     }
     return true;
+}
+
+void Game::FocusLost() {
+    if (inGame && !paused) togglePause();
+}
+
+void Game::togglePause() {
+    const int64_t now = services_.clock.nowMs();
+    if (!paused) {
+        paused = true;
+        pauseStartedAt = now;
+    } else {
+        paused = false;
+        pausedOffset += now - pauseStartedAt;
+    }
 }
 
 void Game::Draw(Screen& screen) {

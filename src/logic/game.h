@@ -44,6 +44,8 @@ public:
     void Layout(int64_t outsideWidth, int64_t outsideHeight, int64_t& width, int64_t& height) override {
         LayoutSize(outsideWidth, outsideHeight, width, height);
     }
+    // A game in play pauses, as with P; nothing else changes.
+    void FocusLost() override;
 
     // ---- clock and flight state
     // The game clock in game ms: the wall clock less all paused time. It
@@ -170,6 +172,9 @@ private:
     void bulletHits();
     void ram();
     void levelEnd();
+
+    // P, or the window losing the focus: the game clock stops or goes on.
+    void togglePause();
 
     GameServices services_;
 };

@@ -55,6 +55,9 @@ public:
     virtual bool Update() = 0;
     virtual void Draw(Screen& screen) = 0;
     virtual void Layout(int64_t outsideWidth, int64_t outsideHeight, int64_t& width, int64_t& height) = 0;
+    // The game's window lost the keyboard focus (never before it first had
+    // it). Called between ticks, never during one.
+    virtual void FocusLost() {}
 };
 
 // The platform's game loop: 60 ticks per second, one Draw per displayed

@@ -9,18 +9,34 @@ namespace {
 size_t index(Key key) { return static_cast<size_t>(key); }
 }  // namespace
 
-bool KeyTracker::held(Key key) const { return down_[index(key)] || pressed_[index(key)]; }
+bool KeyTracker::anyHolds(Key key) const {
+    for (const auto& [source, keys] : down_)
+        if (keys[index(key)]) return true;
+    return false;
+}
+
+bool KeyTracker::held(Key key) const { return pressed_[index(key)] || anyHolds(key); }
 
 bool KeyTracker::wentDown(Key key) const { return pressed_[index(key)]; }
 
 void KeyTracker::keyDown(Key key, bool repeat) {
     // A down event for a key that is already down is a repeat as well.
-    if (repeat || down_[index(key)]) return;
-    down_[index(key)] = true;
-    pressed_[index(key)] = true;
+    if (!repeat) set(kKeyboard, key, true);
 }
 
-void KeyTracker::keyUp(Key key) { down_[index(key)] = false; }
+void KeyTracker::keyUp(Key key) { set(kKeyboard, key, false); }
+
+void KeyTracker::set(Source source, Key key, bool down) {
+    if (!down) {
+        if (auto it = down_.find(source); it != down_.end()) it->second[index(key)] = false;
+        return;
+    }
+    if (down_[source][index(key)]) return;
+    if (!anyHolds(key)) pressed_[index(key)] = true;
+    down_[source][index(key)] = true;
+}
+
+void KeyTracker::releaseAll(Source source) { down_.erase(source); }
 
 void KeyTracker::tickDone() { pressed_.fill(false); }
 
@@ -39,6 +55,11 @@ bool KeyFromSdl(int32_t keycode, Key& key) {
         case SDLK_KP_ENTER: key = Key::Enter; return true;
         default: return false;
     }
+}
+
+bool IsWindowModeKey(int32_t keycode, uint16_t modifiers) {
+    if (keycode == SDLK_F11) return true;
+    return (keycode == SDLK_RETURN || keycode == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0;
 }
 
 }  // namespace shardfall

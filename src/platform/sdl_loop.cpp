@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "sdl_gamepad.h"
 #include "sdl_platform.h"
 
 namespace shardfall {
@@ -44,7 +45,7 @@ void preferVisibleDrivers() {
 class LoopRun {
 public:
     LoopRun(LoopClient& client, KeyTracker& keys, bool fullscreen)
-        : client_(client), keys_(keys), fullscreen_(fullscreen) {}
+        : client_(client), keys_(keys), fullscreen_(fullscreen), gamepads_(keys) {}
     ~LoopRun();
     LoopRun(const LoopRun&) = delete;
     LoopRun& operator=(const LoopRun&) = delete;
@@ -62,12 +63,18 @@ public:
 
 private:
     void startPacing();
+    void keyEvent(const SDL_KeyboardEvent& event);
+    void windowEvent(const SDL_WindowEvent& event);
+    void toggleWindowMode();
 
     LoopClient& client_;
     KeyTracker& keys_;
     bool fullscreen_;
+    int windowedW_ = kWindowedWidth, windowedH_ = kWindowedHeight;  // window pixels
     SDL_Window* window_ = nullptr;
     std::shared_ptr<RenderContext> context_;
+    SdlGamepads gamepads_;
+    FocusWatch focus_;
 
     TickScheduler scheduler_;
     int64_t lastTickCheckNs_ = 0;
@@ -138,21 +145,59 @@ void LoopRun::startPacing() {
 bool LoopRun::pumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        Key key;
+        if (gamepads_.handle(event)) continue;
         switch (event.type) {
-            case SDL_QUIT:
-                return false;
+            case SDL_QUIT: return false;
             case SDL_KEYDOWN:
-                if (KeyFromSdl(event.key.keysym.sym, key)) keys_.keyDown(key, event.key.repeat != 0);
-                break;
-            case SDL_KEYUP:
-                if (KeyFromSdl(event.key.keysym.sym, key)) keys_.keyUp(key);
-                break;
-            default:
-                break;
+            case SDL_KEYUP: keyEvent(event.key); break;
+            case SDL_WINDOWEVENT: windowEvent(event.window); break;
+            default: break;
         }
     }
     return true;
+}
+
+void LoopRun::keyEvent(const SDL_KeyboardEvent& event) {
+    if (event.type == SDL_KEYDOWN && IsWindowModeKey(event.keysym.sym, event.keysym.mod)) {
+        if (!event.repeat) toggleWindowMode();
+        return;
+    }
+    Key key;
+    if (!KeyFromSdl(event.keysym.sym, key)) return;
+    if (event.type == SDL_KEYDOWN) {
+        keys_.keyDown(key, event.repeat != 0);
+    } else {
+        keys_.keyUp(key);
+    }
+}
+
+void LoopRun::windowEvent(const SDL_WindowEvent& event) {
+    if (event.event == SDL_WINDOWEVENT_FOCUS_GAINED) focus_.gained();
+    if (event.event == SDL_WINDOWEVENT_FOCUS_LOST && focus_.lost()) client_.FocusLost();
+}
+
+// Full screen covers the desktop; the window keeps the size it had last
+// (1280 × 720 at first). The renderer, and with it every texture, stays; the
+// next frame lays the logical screen out for the new size.
+void LoopRun::toggleWindowMode() {
+    if (fullscreen_) {
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowResizable(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowedW_, windowedH_);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    } else {
+        SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+        // As at the start: the desktop's size and place, for displays where
+        // no window manager acts on the full-screen request.
+        SDL_Rect desktop;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &desktop) == 0 && desktop.w > 0 &&
+            desktop.h > 0) {
+            SDL_SetWindowPosition(window_, desktop.x, desktop.y);
+            SDL_SetWindowSize(window_, desktop.w, desktop.h);
+        }
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    fullscreen_ = !fullscreen_;
 }
 
 bool LoopRun::runDueTicks() {

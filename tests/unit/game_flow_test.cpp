@@ -209,6 +209,57 @@ TEST(GameClock, PauseKeepsRemainingDurations) {
     EXPECT_EQ(g.shieldTill - g.getTime(), left);
 }
 
+TEST(FocusLoss, PausesAGameInPlayLikeP) {
+    GameFixture f;
+    Game& g = *f;
+    f.startGame();
+    f.step(30);
+    const int64_t t0 = g.getTime();
+    const int64_t intro = g.levelIntro;
+    g.FocusLost();
+    EXPECT_TRUE(g.paused);
+    EXPECT_EQ(g.pauseStartedAt, f.clock.now);
+    f.step(100);  // the loop goes on: nothing moves, the game clock stands
+    EXPECT_EQ(g.getTime(), t0);
+    EXPECT_EQ(g.levelIntro, intro);
+    g.FocusLost();  // lost again (the focus came back and went): still paused
+    EXPECT_TRUE(g.paused);
+    f.keyboard.press(Key::P);
+    f.update();
+    EXPECT_FALSE(g.paused);
+    EXPECT_EQ(g.getTime(), t0);
+    EXPECT_EQ(g.pausedOffset, 1600);
+    EXPECT_EQ(g.levelIntro, intro - 1);  // the tick of that P ran again
+}
+
+TEST(FocusLoss, ChangesNothingOutsideAGameInPlay) {
+    struct Case {
+        const char* state;
+        bool inGame, paused, inOutro, entering;
+    } cases[] = {
+        {"intro screen", false, false, false, false},
+        {"paused", true, true, false, false},
+        {"outro, name entry", false, false, true, true},
+        {"outro, table only", false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        GameFixture f;
+        Game& g = *f;
+        if (c.inGame) f.startGame();
+        g.paused = c.paused;
+        g.pauseStartedAt = 123;
+        g.inOutro = c.inOutro;
+        g.enteringHighscore = c.entering;
+        g.FocusLost();
+        EXPECT_EQ(g.inGame, c.inGame) << c.state;
+        EXPECT_EQ(g.paused, c.paused) << c.state;
+        EXPECT_EQ(g.inOutro, c.inOutro) << c.state;
+        EXPECT_EQ(g.enteringHighscore, c.entering) << c.state;
+        EXPECT_EQ(g.pauseStartedAt, 123) << c.state;
+        EXPECT_EQ(g.pausedOffset, 0) << c.state;
+    }
+}
+
 TEST(LevelFlow, StartLevelSetsTheFreshStateAndKeepsTheRest) {
     GameFixture f;
     Game& g = *f;

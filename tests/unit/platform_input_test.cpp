@@ -17,8 +17,10 @@ using namespace shardfall;
 
 namespace {
 
-// A script of key events and ticks for Space: 'd' down, 'r' repeat, 'u' up,
-// '|' a tick. The result lists held/wentDown per tick as "H"/"D"/"HD"/"-".
+// A script of key events and ticks for Space: on the keyboard 'd' down, 'r'
+// repeat, 'u' up; controller 0 'A' holds, 'a' releases, 'x' is unplugged;
+// controller 1 'B' holds, 'b' releases; '|' a tick. The result lists
+// held/wentDown per tick as "H"/"D"/"HD"/"-".
 std::string runScript(const std::string& script) {
     KeyTracker keys;
     std::string out;
@@ -27,6 +29,11 @@ std::string runScript(const std::string& script) {
             case 'd': keys.keyDown(Key::Space, false); break;
             case 'r': keys.keyDown(Key::Space, true); break;
             case 'u': keys.keyUp(Key::Space); break;
+            case 'A': keys.set(0, Key::Space, true); break;
+            case 'a': keys.set(0, Key::Space, false); break;
+            case 'x': keys.releaseAll(0); break;
+            case 'B': keys.set(1, Key::Space, true); break;
+            case 'b': keys.set(1, Key::Space, false); break;
             case '|': {
                 std::string tick;
                 if (keys.held(Key::Space)) tick += "H";
@@ -57,6 +64,29 @@ TEST(KeyTracker, WentDownOncePerPressHeldWhileDown) {
         {"d|u|d|u|", "HD - HD -"},             // two presses, two ticks apart
         {"d|ud|u|", "HD HD -"},                // released and pressed again between ticks
         {"u|u|", "- -"},                       // stray key-up
+    };
+    for (const auto& c : cases) EXPECT_EQ(runScript(c.script), c.ticks) << "script " << c.script;
+}
+
+TEST(KeyTracker, SourcesMergeHeldWhileAnyHoldsDownWhenTheFirstTakesHold) {
+    struct Case {
+        const char* script;
+        const char* ticks;
+    } cases[] = {
+        {"A||a|", "HD H -"},         // a controller button, as a key
+        {"Aa|", "HD"},               // tapped between two ticks
+        {"A|aA|", "HD HD"},          // released and pressed again between ticks
+        {"A|AA|", "HD H"},           // saying "held" again is no new press
+        {"dA|u|a|", "HD H -"},       // keyboard and controller at once: one press
+        {"A|d|a|u|", "HD H H -"},    // the keyboard joins: no new press, held till both let go
+        {"d|A|u|a|", "HD H H -"},    // the same, the other way round
+        {"AB|a|b|", "HD H -"},       // two controllers: one lets go, the other holds on
+        {"A|B|b|a|", "HD H H -"},
+        {"A|x|", "HD -"},            // unplugged mid-press: released
+        {"Ax|", "HD"},               // pressed and unplugged before the tick: still one press
+        {"AB|x|b|", "HD H -"},       // unplugging one keeps the other's hold
+        {"A|xd|", "HD HD"},          // unplugged, then the keyboard: a new press
+        {"a|x|b|", "- - -"},         // stray releases and an unknown controller
     };
     for (const auto& c : cases) EXPECT_EQ(runScript(c.script), c.ticks) << "script " << c.script;
 }
@@ -98,6 +128,35 @@ TEST(KeyFromSdl, MapsTheGamesKeysOnly) {
             EXPECT_EQ(key, c.key) << SDL_GetKeyName(c.code);
         }
     }
+}
+
+TEST(IsWindowModeKey, F11AndAltEnterOnly) {
+    struct Case {
+        SDL_Keycode code;
+        uint16_t mod;
+        bool toggles;
+    } cases[] = {
+        {SDLK_F11, KMOD_NONE, true},        {SDLK_F11, KMOD_LSHIFT, true},
+        {SDLK_RETURN, KMOD_LALT, true},     {SDLK_RETURN, KMOD_RALT, true},
+        {SDLK_KP_ENTER, KMOD_LALT, true},   {SDLK_RETURN, KMOD_LALT | KMOD_NUM, true},
+        {SDLK_RETURN, KMOD_NONE, false},    {SDLK_RETURN, KMOD_LCTRL, false},
+        {SDLK_RETURN, KMOD_NUM, false},     {SDLK_KP_ENTER, KMOD_NONE, false},
+        {SDLK_SPACE, KMOD_LALT, false},     {SDLK_F10, KMOD_NONE, false},
+        {SDLK_LALT, KMOD_LALT, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsWindowModeKey(c.code, c.mod), c.toggles) << SDL_GetKeyName(c.code) << " mod " << c.mod;
+}
+
+TEST(FocusWatch, PausesOnlyAfterTheWindowHadTheFocus) {
+    FocusWatch focus;
+    EXPECT_FALSE(focus.lost());  // never had it: a display without a window manager
+    EXPECT_FALSE(focus.lost());
+    focus.gained();
+    EXPECT_TRUE(focus.lost());
+    EXPECT_TRUE(focus.lost());  // lost again without a gain in between: still pauses
+    focus.gained();
+    EXPECT_TRUE(focus.lost());
 }
 
 // --------------------------------------------------------------- timing ----

@@ -31,7 +31,7 @@ class ScriptedClient : public LoopClient {
 public:
     int stopAfter = 600;  // ten seconds at most
     std::vector<std::function<bool()>> frameSteps;
-    int ticks = 0, draws = 0;
+    int ticks = 0, draws = 0, focusLost = 0;
     int64_t outsideW = -1, outsideH = -1, screenW = -1, screenH = -1;
 
     bool Update() override {
@@ -47,20 +47,27 @@ public:
         drawnSinceStep = true;
         screenW = screen.width();
         screenH = screen.height();
+        const std::string size = std::to_string(outsideW) + "x" + std::to_string(outsideH) + " " +
+                                 std::to_string(screenW) + "x" + std::to_string(screenH);
+        if (sizes.empty() || sizes.back() != size) sizes.push_back(size);
     }
+    // Each new pair of window size and logical screen size that frames were
+    // drawn with: "1280x720 1920x1080".
+    std::vector<std::string> sizes;
     void Layout(int64_t w, int64_t h, int64_t& outW, int64_t& outH) override {
         outsideW = w;
         outsideH = h;
         outW = 1920;
         outH = w > 0 ? h * 1920 / w : h;
     }
+    void FocusLost() override { focusLost++; }
 
 private:
     bool drawnSinceStep = true;
     size_t next = 0;
 };
 
-void pushKey(Uint32 type, SDL_Keycode code, bool repeat = false) {
+void pushKey(Uint32 type, SDL_Keycode code, bool repeat = false, Uint16 mod = KMOD_NONE) {
     SDL_Event e{};
     e.type = type;
     e.key.type = type;
@@ -68,6 +75,14 @@ void pushKey(Uint32 type, SDL_Keycode code, bool repeat = false) {
     e.key.repeat = repeat ? 1 : 0;
     e.key.keysym.sym = code;
     e.key.keysym.scancode = SDL_GetScancodeFromKey(code);
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+}
+
+void pushWindowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
     SDL_PushEvent(&e);
 }
 
@@ -131,6 +146,141 @@ TEST_F(Loop, KeyEventsReachTheTicks) {
     const std::vector<std::string> expected = {"space HD", "enter HD", "space ",
                                                "enter H",  "enter ",   "escape HD"};
     EXPECT_EQ(seen, expected);
+}
+
+// F11 and Alt+Enter switch between full screen and a 1280 × 720 window; the
+// logical screen follows, and the game sees no key of it.
+TEST_F(Loop, F11AndAltEnterSwitchTheWindowModeUnseenByTheGame) {
+    SdlGameLoop loop;
+    loop.requestFullscreen();
+    ScriptedClient client;
+    Keyboard& keys = loop.keyboard();
+    bool enterSeen = false;
+    auto noEnter = [&] { enterSeen = enterSeen || keys.held(Key::Enter) || keys.wentDown(Key::Enter); };
+    SDL_Rect desktop{};
+    client.frameSteps = {
+        [&] {
+            EXPECT_EQ(SDL_GetDisplayBounds(0, &desktop), 0) << SDL_GetError();
+            pushKey(SDL_KEYDOWN, SDLK_F11);
+            pushKey(SDL_KEYUP, SDLK_F11);
+            return true;
+        },
+        [&] {
+            pushKey(SDL_KEYDOWN, SDLK_LALT, false, KMOD_LALT);
+            pushKey(SDL_KEYDOWN, SDLK_RETURN, false, KMOD_LALT);
+            return true;
+        },
+        [&] {
+            noEnter();
+            pushKey(SDL_KEYDOWN, SDLK_RETURN, true, KMOD_LALT);  // held on: repeats switch nothing
+            pushKey(SDL_KEYDOWN, SDLK_RETURN, true, KMOD_LALT);
+            return true;
+        },
+        [&] {
+            noEnter();
+            pushKey(SDL_KEYUP, SDLK_RETURN, false, KMOD_LALT);
+            pushKey(SDL_KEYUP, SDLK_LALT);
+            pushKey(SDL_KEYDOWN, SDLK_F11);
+            return true;
+        },
+        [&] {
+            pushKey(SDL_KEYDOWN, SDLK_F11, true);
+            pushKey(SDL_KEYUP, SDLK_F11);
+            return true;
+        },
+        [&] {
+            pushKey(SDL_KEYDOWN, SDLK_RETURN);  // Enter without Alt is the game's
+            return true;
+        },
+        [&] {
+            EXPECT_TRUE(keys.wentDown(Key::Enter));
+            return false;
+        },
+    };
+    ASSERT_TRUE(loop.run(client).ok());
+    const std::string full = std::to_string(desktop.w) + "x" + std::to_string(desktop.h) + " 1920x" +
+                             std::to_string(desktop.h * 1920 / desktop.w);
+    const std::string window = "1280x720 1920x1080";
+    EXPECT_EQ(client.sizes, (std::vector<std::string>{full, window, full, window}));
+    EXPECT_FALSE(enterSeen);
+}
+
+TEST_F(Loop, LosingTheFocusTellsTheGameOnlyAfterItHadIt) {
+    SdlGameLoop loop;
+    ScriptedClient client;
+    std::vector<int> lost;
+    client.frameSteps = {
+        [&] {
+            pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);  // never had it
+            return true;
+        },
+        [&] {
+            lost.push_back(client.focusLost);
+            pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+            pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+            return true;
+        },
+        [&] {
+            lost.push_back(client.focusLost);
+            pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+            return true;
+        },
+        [&] {
+            lost.push_back(client.focusLost);
+            pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+            return true;
+        },
+        [&] {
+            lost.push_back(client.focusLost);
+            return false;
+        },
+    };
+    ASSERT_TRUE(loop.run(client).ok());
+    EXPECT_EQ(lost, (std::vector<int>{0, 1, 1, 2}));
+}
+
+// A controller reaches the game's keyboard through the loop.
+TEST_F(Loop, ControllerButtonsReachTheTicks) {
+    // The dummy window never has the keyboard focus, without which SDL
+    // drops controller presses.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+
+    SdlGameLoop loop;
+    ScriptedClient client;
+    Keyboard& keys = loop.keyboard();
+    std::vector<std::string> seen;
+    client.frameSteps = {
+        [&] {
+            SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+            return true;
+        },
+        [&] {
+            seen.push_back(std::string("space ") + (keys.held(Key::Space) ? "H" : "") +
+                           (keys.wentDown(Key::Space) ? "D" : ""));
+            SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+            return true;
+        },
+        [&] {
+            seen.push_back(std::string("space ") + (keys.held(Key::Space) ? "H" : "") +
+                           (keys.wentDown(Key::Space) ? "D" : ""));
+            return false;
+        },
+    };
+    ASSERT_TRUE(loop.run(client).ok());
+    EXPECT_EQ(seen, (std::vector<std::string>{"space HD", "space "}));
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 TEST_F(Loop, WindowCloseEndsTheLoopNormally) {

@@ -1,0 +1,163 @@
+# The window and the keyboard focus, with real key presses:
+#  1. F11 and Alt+Enter switch between full screen and a 1280 × 720 window
+#     and back; the picture follows the window and nothing of the game
+#     changes (the intro looks the same again, a paused game stays paused
+#     and exactly as it was, a running game runs on);
+#  2. another window taking the focus pauses a game in play ("tea break!"
+#     blinks, the world stands still); the game stays paused when the focus
+#     comes back, until P.
+# Xvfb has no window manager: the test hands the focus around itself.
+source "$(dirname "$0")/lib.sh" "$@"
+e2e_require xwininfo
+
+e2e_start_x
+dir=$(e2e_workdir_with_assets)
+e2e_launch "$dir"
+if ! e2e_wait_window; then
+    e2e_fail "no window appeared; stderr: $(head -c 2000 "$E2E_STDERR")"
+    e2e_finish
+fi
+
+FULL=1920x1080+0+0
+WINDOW=1280x720+320+180   # centred on the 1920 × 1080 screen
+# Regions of the screen. Full screen: the intro above its texts, the top of
+# the playfield (score and lives, clear of the pause text), the centre with
+# the pause text. In the window: the window itself and its top band.
+ABOVE_TEXTS=1920x640+0+0
+TOP=1920x300+0+0
+CENTRE=800x140+560+470
+IN_WINDOW=1280x720+320+180
+WINDOW_TOP=1280x200+320+180
+
+# The game window's size and place as WxH+X+Y.
+geometry() {
+    xwininfo -id "$E2E_WIN" 2>/dev/null | awk '
+        /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF }
+        END { printf "%sx%s+%s+%s\n", w, h, x, y }'
+}
+
+# Waits up to 5 s for the window to take geometry $1; prints the last one seen.
+wait_geometry() {
+    local g i
+    for i in $(seq 50); do
+        g=$(geometry)
+        [ "$g" = "$1" ] && break
+        sleep 0.1
+    done
+    echo "$g"
+}
+
+crop() {  # IMAGE GEOMETRY NAME: the region as $E2E_TMP/NAME.png
+    convert "$1" -crop "$2" +repage "$E2E_TMP/$3.png"
+    echo "$E2E_TMP/$3.png"
+}
+
+# Whether region $1 comes to look as image $2 within a few shots (the first
+# frames at a new window size may still be on their way).
+comes_back() {
+    local i
+    for i in $(seq 6); do
+        [ "$(e2e_pixels_differing "$(e2e_shot_region "$3" "$1")" "$2")" = 0 ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# Whether region $1 changes within a second (the game runs).
+moving() {
+    local a b
+    a=$(e2e_shot_region "$2-a" "$1")
+    sleep 1
+    b=$(e2e_shot_region "$2-b" "$1")
+    [ "$(e2e_pixels_differing "$a" "$b")" -gt 0 ]
+}
+still() { ! moving "$@"; }
+
+# Whether the pause text blinks: the brightest and the darkest centre of ten
+# shots differ.
+blinking() {
+    local best=-1 worst=100000 c b i
+    for i in $(seq 10); do
+        c=$(e2e_shot_region "$1-centre" "$CENTRE")
+        b=$(e2e_brightness "$c")
+        if [ "$b" -gt "$best" ]; then best=$b; cp "$c" "$E2E_TMP/$1-on.png"; fi
+        if [ "$b" -lt "$worst" ]; then worst=$b; cp "$c" "$E2E_TMP/$1-off.png"; fi
+        sleep 0.05
+    done
+    [ "$(e2e_pixels_differing "$E2E_TMP/$1-on.png" "$E2E_TMP/$1-off.png")" -ge 500 ]
+}
+
+# ------------------------------------------------- window mode, intro --
+
+e2e_check_eq "the game starts full screen" "$(geometry)" "$FULL"
+intro=$(e2e_shot_region intro-full "$ABOVE_TEXTS")
+
+e2e_press F11
+e2e_check_eq "F11 makes it a 1280 × 720 window" "$(wait_geometry "$WINDOW")" "$WINDOW"
+sleep 0.5
+shot=$(e2e_shot intro-window)
+e2e_check_not_black "the intro is drawn in the window" "$(crop "$shot" "$IN_WINDOW" inside)"
+e2e_check "nothing is drawn left of the window" [ "$(e2e_brightness "$(crop "$shot" 300x1080+0+0 left)")" -eq 0 ]
+
+xdotool key alt+Return
+e2e_check_eq "Alt+Enter makes it full screen again" "$(wait_geometry "$FULL")" "$FULL"
+e2e_check "the intro is as it was" comes_back "$ABOVE_TEXTS" "$intro" intro-full-again
+
+# ------------------------------------------- window mode, a game in play --
+
+e2e_press space
+sleep 3.8         # the level intro fades out after 200 ticks
+e2e_press Up 0.3  # some thrust: from now on the world streams past
+
+e2e_press F11
+e2e_check_eq "F11 during a game makes it a window" "$(wait_geometry "$WINDOW")" "$WINDOW"
+e2e_check "the game runs on in the window" moving "$WINDOW_TOP" running-window
+e2e_shot game-window >/dev/null
+
+e2e_press p
+sleep 0.3
+before=$(e2e_shot_region paused-window-top "$WINDOW_TOP")
+e2e_shot paused-window >/dev/null
+xdotool key alt+Return
+e2e_check_eq "Alt+Enter while paused: full screen" "$(wait_geometry "$FULL")" "$FULL"
+xdotool key alt+Return
+e2e_check_eq "Alt+Enter again: a window" "$(wait_geometry "$WINDOW")" "$WINDOW"
+e2e_check "the paused game is exactly as it was" comes_back "$WINDOW_TOP" "$before" paused-window-again
+
+e2e_press F11
+wait_geometry "$FULL" >/dev/null
+e2e_press p
+e2e_check "P resumes the game, full screen" moving "$TOP" resumed
+
+# --------------------------------------------------------------- focus --
+
+# A second client's window in the bottom right corner takes the focus.
+xev -geometry 40x40+1870+1030 -name shardfall-other >/dev/null 2>&1 &
+other_pid=$!
+other=
+for i in $(seq 50); do
+    other=$(xdotool search --onlyvisible --name '^shardfall-other$' 2>/dev/null | head -n1)
+    [ -n "$other" ] && break
+    sleep 0.1
+done
+[ -n "$other" ] || e2e_die "the second window did not appear"
+xdotool windowfocus --sync "$other"
+sleep 0.6  # SDL waits 200 ms before it believes a focus change
+e2e_check "losing the focus pauses the game: the pause text blinks" blinking focus-lost
+e2e_shot focus-lost >/dev/null
+e2e_check "nothing moves while the focus is elsewhere" still "$TOP" focus-lost
+
+xdotool windowfocus --sync "$E2E_WIN"
+sleep 0.6
+e2e_check "the focus back: still paused" still "$TOP" focus-back
+e2e_press p
+e2e_check "P resumes the game after the focus came back" moving "$TOP" focus-resumed
+kill "$other_pid" 2>/dev/null
+wait "$other_pid" 2>/dev/null
+
+e2e_press Escape
+e2e_wait_exit 30 || e2e_fail "the game did not end within 30 s of Escape"
+e2e_check_eq "exit status after Escape" "$E2E_STATUS" 0
+e2e_check_empty_file "nothing on stderr" "$E2E_STDERR"
+e2e_finish
