@@ -15,6 +15,7 @@
 #   E2E_SCREEN          size of the virtual screen, WIDTHxHEIGHT (1920x1080);
 #                       e2e_start_x also takes it as its argument
 #   E2E_KEEP            1 keeps the temporary directory
+#   E2E_AS_PLAYER       1 runs the game as nobody when the tests run as root
 
 set -u
 
@@ -109,6 +110,7 @@ e2e_package_of() {
         xdotool) echo xdotool ;;
         xdpyinfo | xev | xwininfo) echo x11-utils ;;
         import | compare | identify | convert) echo imagemagick ;;
+        setpriv) echo util-linux ;;
         oggdec) echo vorbis-tools ;;
         awk) echo mawk ;;
         cmp) echo diffutils ;;
@@ -206,8 +208,14 @@ e2e_launch() {
     if [ -f "$E2E_ROOT/tests/lsan.supp" ]; then
         lsan="suppressions=$E2E_ROOT/tests/lsan.supp:print_suppressions=0${lsan:+:$lsan}"
     fi
+    # E2E_AS_PLAYER=1: run as an ordinary user (nobody) when the tests run
+    # as root, for whom no file is unreadable and no directory read-only.
+    local as_player=()
+    if [ "${E2E_AS_PLAYER:-0}" = 1 ] && [ "$(id -u)" = 0 ]; then
+        as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    fi
     (cd "$dir" && exec env SDL_AUDIODRIVER="$E2E_AUDIODRIVER" LSAN_OPTIONS="$lsan" \
-        "$E2E_BIN" >"$E2E_STDOUT" 2>"$E2E_STDERR" </dev/null) &
+        "${as_player[@]}" "$E2E_BIN" >"$E2E_STDOUT" 2>"$E2E_STDERR" </dev/null) &
     E2E_PID=$!
     e2e_log "started the game (pid $E2E_PID) in $dir"
 }
