@@ -1,6 +1,7 @@
 #include "audio.h"
 
 #include <array>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -13,10 +14,18 @@ namespace {
 
 std::string soundPath(const std::string& soundFile) { return "assets/music/" + soundFile + ".ogg"; }
 
+// Runs on a decoding thread of its own: nothing may escape it, not even a
+// decoder's exception, which would end the process without the fatal line.
 Result<SoundBuffer> decodeBytes(SoundDecoder& decoder, const std::string& path, const std::string& bytes) {
-    auto pcm = decoder.decodeVorbis(bytes);
-    if (!pcm) return Error{"decode " + path + ": " + pcm.error().text};
-    return SoundBuffer(std::make_shared<const std::vector<int16_t>>(std::move(pcm.value())));
+    try {
+        auto pcm = decoder.decodeVorbis(bytes);
+        if (!pcm) return Error{"decode " + path + ": " + pcm.error().text};
+        return SoundBuffer(std::make_shared<const std::vector<int16_t>>(std::move(pcm.value())));
+    } catch (const std::bad_alloc&) {
+        return Error{"decode " + path + ": out of memory"};
+    } catch (...) {
+        return Error{"decode " + path + ": the decoder failed"};
+    }
 }
 
 // Player operations report nothing; a missing player is simply skipped.

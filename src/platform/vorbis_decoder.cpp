@@ -6,8 +6,12 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "audio.h"
 
@@ -15,31 +19,117 @@ namespace shardfall {
 
 namespace {
 
+constexpr int64_t kMaxBlockFrames = 4096;  // half the largest Vorbis block: most frames one packet yields
+constexpr int64_t kMinPieceSeconds = 10;   // shorter pieces cost more in opening than they save
+
+// ------------------------------------------------------------ Ogg pages ----
+
+// The Ogg page checksum: CRC-32 with polynomial 0x04c11db7, most significant
+// bit first, no reflection, starting at 0.
+constexpr std::array<uint32_t, 256> makeCrcTable() {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t i = 0; i < 256; i++) {
+        uint32_t r = i << 24;
+        for (int bit = 0; bit < 8; bit++) r = (r & 0x80000000u) ? (r << 1) ^ 0x04c11db7u : r << 1;
+        table[i] = r;
+    }
+    return table;
+}
+constexpr std::array<uint32_t, 256> kCrcTable = makeCrcTable();
+
+uint32_t pageCrc(const unsigned char* page, size_t size) {
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; i++) {
+        const unsigned char byte = (i >= 22 && i < 26) ? 0 : page[i];  // the checksum field counts as zeros
+        crc = (crc << 8) ^ kCrcTable[((crc >> 24) ^ byte) & 0xff];
+    }
+    return crc;
+}
+
+uint32_t le32(const unsigned char* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+int64_t le64(const unsigned char* p) {
+    return static_cast<int64_t>(uint64_t{le32(p)} | uint64_t{le32(p + 4)} << 32);
+}
+
+// What the page walk learnt about the Vorbis stream.
+struct PageScan {
+    int64_t packets = 0;                     // packets of the Vorbis stream(s)
+    int64_t framesPerPacket = kMaxBlockFrames;  // at most, from the largest block size
+};
+
 // Walks the Ogg pages without decoding them: the data must be whole pages
-// from its first byte to its last, and the last page must close the stream.
-// Anything else is a cut-off or foreign file, which the Vorbis library would
-// otherwise partly accept as a shorter sound.
-std::optional<std::string> checkPages(const std::string& bytes) {
+// from its first byte to its last, each with its checksum, and the last page
+// must close its stream. Anything else is a cut-off, damaged or foreign
+// file, which the Vorbis library would otherwise partly accept as a shorter
+// sound. In the Vorbis stream the granule positions (frames decoded up to
+// the page's end) must never go back nor grow by more than the page's
+// packets can yield: a damaged position could otherwise claim any length.
+Result<PageScan> scanPages(const std::string& bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t size = bytes.size();
     constexpr size_t kHeader = 27;
+    PageScan scan;
+    bool tracking = false;          // inside a Vorbis stream
+    uint32_t serial = 0;            // its serial number
+    int64_t granule = -1;           // its last granule position, -1 before the first
+    int64_t perPacket = kMaxBlockFrames;  // its most frames a packet
+    int64_t largest = 0;            // the most of every stream
     size_t pos = 0;
     unsigned lastFlags = 0;
     while (pos < size) {
         if (size - pos < 4 || std::memcmp(p + pos, "OggS", 4) != 0)
-            return pos == 0 ? "not an Ogg stream" : "damaged Ogg data";
-        if (size - pos < kHeader) return "truncated Ogg data";
-        const size_t segments = p[pos + 26];
-        if (size - pos < kHeader + segments) return "truncated Ogg data";
+            return Error{pos == 0 ? "not an Ogg stream" : "damaged Ogg data"};
+        if (size - pos < kHeader) return Error{"truncated Ogg data"};
+        const unsigned char* page = p + pos;
+        const size_t segments = page[26];
+        if (size - pos < kHeader + segments) return Error{"truncated Ogg data"};
         size_t body = 0;
-        for (size_t i = 0; i < segments; i++) body += p[pos + kHeader + i];
-        if (size - pos < kHeader + segments + body) return "truncated Ogg data";
-        lastFlags = p[pos + 5];
-        pos += kHeader + segments + body;
+        int64_t packetsEnding = 0;
+        for (size_t i = 0; i < segments; i++) {
+            body += page[kHeader + i];
+            if (page[kHeader + i] < 255) packetsEnding++;
+        }
+        const size_t pageSize = kHeader + segments + body;
+        if (size - pos < pageSize) return Error{"truncated Ogg data"};
+        if (pageCrc(page, pageSize) != le32(page + 22)) return Error{"damaged Ogg data (page checksum)"};
+
+        const unsigned flags = page[5];
+        const uint32_t pageSerial = le32(page + 14);
+        const unsigned char* packet = page + kHeader + segments;
+        if ((flags & 0x02) && body >= 30 && std::memcmp(packet, "\x01vorbis", 7) == 0) {
+            // A Vorbis stream begins: its identification header names the
+            // larger block size as a power of two in the high nibble.
+            tracking = true;
+            serial = pageSerial;
+            granule = -1;
+            const int largeBlockBits = packet[28] >> 4;
+            perPacket = (largeBlockBits >= 6 && largeBlockBits <= 13) ? (int64_t{1} << largeBlockBits) / 2
+                                                                       : kMaxBlockFrames;
+            largest = std::max(largest, perPacket);
+        }
+        if (tracking && pageSerial == serial) {
+            scan.packets += packetsEnding;
+            const int64_t g = le64(page + 6);
+            if (g != -1) {
+                if (g < 0) return Error{"damaged Ogg data (granule position)"};
+                // The first position after the headers may start anywhere.
+                if (granule > 0 && (g < granule || g - granule > packetsEnding * perPacket))
+                    return Error{"damaged Ogg data (granule position)"};
+                granule = g;
+            }
+        }
+        lastFlags = flags;
+        pos += pageSize;
     }
-    if (!(lastFlags & 0x04)) return "truncated Ogg data (the stream does not end)";
-    return std::nullopt;
+    if (!(lastFlags & 0x04)) return Error{"truncated Ogg data (the stream does not end)"};
+    if (largest > 0) scan.framesPerPacket = largest;
+    return scan;
 }
+
+// ------------------------------------------------------------- decoding ----
 
 // ov_callbacks over a string in memory.
 struct MemorySource {
@@ -60,9 +150,8 @@ struct MemorySource {
         if (whence == SEEK_CUR) base = static_cast<ogg_int64_t>(s->pos);
         else if (whence == SEEK_END) base = static_cast<ogg_int64_t>(s->bytes.size());
         else if (whence != SEEK_SET) return -1;
-        const ogg_int64_t to = base + offset;
-        if (to < 0 || to > static_cast<ogg_int64_t>(s->bytes.size())) return -1;
-        s->pos = static_cast<size_t>(to);
+        if (offset < -base || offset > static_cast<ogg_int64_t>(s->bytes.size()) - base) return -1;
+        s->pos = static_cast<size_t>(base + offset);
         return 0;
     }
     static long tell(void* source) { return static_cast<long>(static_cast<MemorySource*>(source)->pos); }
@@ -82,22 +171,119 @@ std::string vorbisError(long code) {
     }
 }
 
+// One decoder over the bytes. A failed open has already been cleaned up by
+// the library itself (ov_clear must then not be called).
 class OpenFile {
 public:
-    OpenFile() = default;
-    ~OpenFile() {
-        if (open) ov_clear(&vf);
+    explicit OpenFile(const std::string& bytes) : source_{bytes} {
+        const ov_callbacks callbacks{&MemorySource::read, &MemorySource::seek, nullptr, &MemorySource::tell};
+        status_ = ov_open_callbacks(&source_, &vf, nullptr, 0, callbacks);
     }
+    ~OpenFile() {
+        if (status_ == 0) ov_clear(&vf);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int status() const { return status_; }
+
     OggVorbis_File vf{};
-    bool open = false;
+
+private:
+    MemorySource source_;
+    int status_ = -1;
 };
+
+struct Format {
+    int channels;
+    long rate;
+};
+
+// Reads decoded frames into `out` as stereo, at most `maxFrames` of them.
+// Returns the frames read (0 at the stream's end) or an error.
+Result<int64_t> readFrames(OggVorbis_File& vf, const Format& format, int16_t* out, int64_t maxFrames) {
+    std::array<int16_t, 8192> buf;
+    constexpr int kBigEndian = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0;  // native samples
+    const int64_t wantBytes =
+        std::min<int64_t>(static_cast<int64_t>(buf.size() * 2), maxFrames * format.channels * 2);
+    int link = 0;
+    const long got = ov_read(&vf, reinterpret_cast<char*>(buf.data()), static_cast<int>(wantBytes), kBigEndian,
+                             2 /* 16 bits */, 1 /* signed */, &link);
+    if (got < 0) return Error{vorbisError(got)};
+    const vorbis_info* linkInfo = ov_info(&vf, link);
+    if (got > 0 && (!linkInfo || linkInfo->channels != format.channels || linkInfo->rate != format.rate))
+        return Error{"the stream changes its channel count or rate"};
+    const int64_t frames = got / 2 / format.channels;
+    if (format.channels == 2) {
+        std::memcpy(out, buf.data(), static_cast<size_t>(frames) * 4);
+    } else {
+        for (int64_t i = 0; i < frames; i++) out[2 * i] = out[2 * i + 1] = buf[static_cast<size_t>(i)];
+    }
+    return frames;
+}
+
+// The whole stream in one pass, appended to `pcm` (stereo), at most
+// `maxFrames` frames.
+Status decodeOnePass(OggVorbis_File& vf, const Format& format, int64_t maxFrames, std::vector<int16_t>& pcm) {
+    const int64_t maxSeconds = maxFrames / format.rate;
+    std::array<int16_t, 8192> chunk;
+    for (;;) {
+        auto frames = readFrames(vf, format, chunk.data(), static_cast<int64_t>(chunk.size() / 2));
+        if (!frames) return frames.error();
+        if (*frames == 0) return Ok{};
+        if (static_cast<int64_t>(pcm.size() / 2) + *frames > maxFrames)
+            return Error{"too long (a game sound has at most " + std::to_string(maxSeconds) + " s)"};
+        pcm.insert(pcm.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(*frames * 2));
+    }
+}
+
+// How one piece of a pieced decode went.
+enum class Piece { Exact, Mismatch, Failed };
+
+// Decodes frames [first, first + count) with a decoder of its own into `out`
+// (stereo). Exact when it got exactly those frames (and, for the last piece,
+// the stream ended there); Mismatch when the stream did not fit its length.
+Piece decodePiece(const std::string& bytes, const Format& format, int64_t first, int64_t count, bool last,
+                  int16_t* out, std::string& error) {
+    OpenFile file(bytes);
+    if (file.status() != 0) {
+        error = vorbisError(file.status());
+        return Piece::Failed;
+    }
+    if (first > 0 && ov_pcm_seek(&file.vf, first) != 0) return Piece::Mismatch;
+    int64_t done = 0;
+    while (done < count) {
+        auto frames = readFrames(file.vf, format, out + done * 2, count - done);
+        if (!frames) {
+            error = frames.error().text;
+            return Piece::Failed;
+        }
+        if (*frames == 0) return Piece::Mismatch;  // ended early
+        done += *frames;
+    }
+    if (last) {
+        std::array<int16_t, 2> extra;
+        auto more = readFrames(file.vf, format, extra.data(), 1);
+        if (!more) {
+            error = more.error().text;
+            return Piece::Failed;
+        }
+        if (*more != 0) return Piece::Mismatch;  // longer than it claimed
+    }
+    return Piece::Exact;
+}
 
 // Resamples interleaved stereo from `fromRate` to `toRate` frames per second.
 Result<std::vector<int16_t>> resample(const std::vector<int16_t>& in, int fromRate, int toRate) {
     SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, 2, fromRate, AUDIO_S16SYS, 2, toRate);
     if (!stream) return Error{std::string("resampling: ") + SDL_GetError()};
+    struct Free {
+        SDL_AudioStream* s;
+        ~Free() { SDL_FreeAudioStream(s); }
+    } freeStream{stream};
+    const auto inFrames = static_cast<int64_t>(in.size() / 2);
+    const int64_t outFrames = (inFrames * toRate + fromRate / 2) / fromRate;
     std::vector<int16_t> out;
-    out.reserve(static_cast<size_t>(static_cast<double>(in.size() + 8192) * toRate / fromRate) + 1024);
+    out.reserve(static_cast<size_t>(outFrames + 8192) * 2);
     std::vector<int16_t> chunk;
     auto drain = [&]() {
         const int available = SDL_AudioStreamAvailable(stream);
@@ -122,62 +308,114 @@ Result<std::vector<int16_t>> resample(const std::vector<int16_t>& in, int fromRa
     }
     if (!failed) failed = SDL_AudioStreamFlush(stream) != 0;
     drain();
-    std::string reason = failed ? std::string("resampling: ") + SDL_GetError() : std::string();
-    SDL_FreeAudioStream(stream);
-    if (failed) return Error{reason};
-    const auto inFrames = static_cast<int64_t>(in.size() / 2);
-    const int64_t outFrames = (inFrames * toRate + fromRate / 2) / fromRate;
+    if (failed) return Error{std::string("resampling: ") + SDL_GetError()};
     out.resize(std::min(out.size() & ~size_t{1}, static_cast<size_t>(outFrames) * 2));
     return out;
 }
 
-}  // namespace
+// Decodes in at most `maxPieces` pieces of at least `minPieceSeconds` each
+// (0: of at least one frame), a sound of at most `maxSeconds`.
+Result<std::vector<int16_t>> decode(const std::string& bytes, int maxPieces, int64_t minPieceSeconds,
+                                    int64_t maxSeconds, VorbisDecoder::Report& report) {
+    if (bytes.empty()) return Error{"empty file"};
+    auto scan = scanPages(bytes);
+    if (!scan) return scan.error();
 
-Result<std::vector<int16_t>> VorbisDecoder::decodeVorbis(const std::string& fileBytes) {
-    if (fileBytes.empty()) return Error{"empty file"};
-    if (auto bad = checkPages(fileBytes)) return Error{*bad};
-
-    MemorySource source{fileBytes};
-    const ov_callbacks callbacks{&MemorySource::read, &MemorySource::seek, nullptr, &MemorySource::tell};
-    OpenFile file;
-    if (const int r = ov_open_callbacks(&source, &file.vf, nullptr, 0, callbacks); r < 0)
-        return Error{vorbisError(r)};
-    file.open = true;
-
+    OpenFile file(bytes);
+    if (file.status() != 0) return Error{vorbisError(file.status())};
     const vorbis_info* info = ov_info(&file.vf, -1);
     if (!info) return Error{"invalid Vorbis stream"};
-    const int channels = info->channels;
-    const long rate = info->rate;
-    if (channels != 1 && channels != 2)
-        return Error{"unsupported channel count " + std::to_string(channels) + " (only mono and stereo)"};
-    if (rate <= 0 || rate > 1'000'000) return Error{"unsupported sample rate " + std::to_string(rate)};
+    const Format format{info->channels, info->rate};
+    if (format.channels != 1 && format.channels != 2)
+        return Error{"unsupported channel count " + std::to_string(format.channels) + " (only mono and stereo)"};
+    if (format.rate < VorbisDecoder::kMinRate || format.rate > VorbisDecoder::kMaxRate)
+        return Error{"unsupported sample rate " + std::to_string(format.rate) + " Hz (only " +
+                     std::to_string(VorbisDecoder::kMinRate) + " to " + std::to_string(VorbisDecoder::kMaxRate) +
+                     " Hz)"};
 
-    std::vector<int16_t> pcm;  // interleaved stereo
-    const ogg_int64_t total = ov_pcm_total(&file.vf, -1);
-    if (total > 0) pcm.reserve(static_cast<size_t>(total) * 2);
-    std::vector<int16_t> buf(8192);
-    constexpr int kBigEndian = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0;  // native samples
-    for (;;) {
-        int link = 0;
-        const long got = ov_read(&file.vf, reinterpret_cast<char*>(buf.data()), static_cast<int>(buf.size() * 2),
-                                 kBigEndian, 2 /* 16 bits */, 1 /* signed */, &link);
-        if (got == 0) break;
-        if (got < 0) return Error{vorbisError(got)};
-        const vorbis_info* linkInfo = ov_info(&file.vf, link);
-        if (!linkInfo || linkInfo->channels != channels || linkInfo->rate != rate)
-            return Error{"the stream changes its channel count or rate"};
-        const size_t samples = static_cast<size_t>(got) / 2;
-        if (channels == 2) {
-            pcm.insert(pcm.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(samples & ~size_t{1}));
-        } else {
-            for (size_t i = 0; i < samples; i++) {
-                pcm.push_back(buf[i]);
-                pcm.push_back(buf[i]);
+    // The length the stream claims, held against what its packets can
+    // yield and what a game sound can be.
+    const int64_t maxFrames = maxSeconds * format.rate;
+    const ogg_int64_t claimed = ov_pcm_total(&file.vf, -1);
+    if (claimed < 0) return Error{"invalid Vorbis stream"};
+    if (claimed > scan->packets * scan->framesPerPacket) return Error{"damaged Ogg data (stream length)"};
+    if (claimed > maxFrames)
+        return Error{"too long: " + std::to_string(claimed / format.rate) + " s (a game sound has at most " +
+                     std::to_string(maxSeconds) + " s)"};
+
+    std::vector<int16_t> pcm;  // interleaved stereo at the stream's rate
+    const int64_t minPieceFrames = std::max<int64_t>(1, minPieceSeconds * format.rate);
+    const int pieces = static_cast<int>(std::clamp<int64_t>(claimed / minPieceFrames, 1, std::max(maxPieces, 1)));
+    bool whole = false;
+    report.pieces = 1;
+    if (pieces > 1 && ov_streams(&file.vf) == 1) {
+        report.pieces = pieces;
+        pcm.resize(static_cast<size_t>(claimed) * 2);
+        std::vector<Piece> results(static_cast<size_t>(pieces), Piece::Failed);
+        std::vector<std::string> errors(static_cast<size_t>(pieces));
+        auto run = [&](int i) {
+            const int64_t first = claimed * i / pieces, end = claimed * (i + 1) / pieces;
+            const auto slot = static_cast<size_t>(i);
+            try {
+                results[slot] = decodePiece(bytes, format, first, end - first, i == pieces - 1,
+                                            pcm.data() + first * 2, errors[slot]);
+            } catch (...) {
+                errors[slot] = "out of memory";
+            }
+        };
+        std::vector<std::thread> threads;
+        threads.reserve(static_cast<size_t>(pieces));  // before any starts: no throw with threads running
+        for (int i = 1; i < pieces; i++) {
+            try {
+                threads.emplace_back(run, i);
+            } catch (const std::system_error&) {
+                run(i);  // no thread to be had: decode the piece right here
             }
         }
+        run(0);
+        for (auto& t : threads) t.join();
+        whole = true;
+        for (size_t i = 0; i < results.size(); i++) {
+            if (results[i] == Piece::Failed) return Error{errors[i]};
+            whole = whole && results[i] == Piece::Exact;
+        }
+        // A stream whose pages do not match its length is decoded once
+        // more, in one pass, as a whole.
+        if (!whole) std::vector<int16_t>().swap(pcm);
+        report.onePassAfterAll = !whole;
     }
-    if (rate == kSampleRate) return pcm;
-    return resample(pcm, static_cast<int>(rate), kSampleRate);
+    if (!whole) {
+        pcm.reserve(static_cast<size_t>(claimed) * 2);
+        if (auto st = decodeOnePass(file.vf, format, maxFrames, pcm); !st) return st.error();
+    }
+    if (format.rate == kSampleRate) return pcm;
+    return resample(pcm, static_cast<int>(format.rate), kSampleRate);
+}
+
+}  // namespace
+
+Result<std::vector<int16_t>> VorbisDecoder::decodeInPieces(const std::string& fileBytes, int pieces,
+                                                           Report* report) {
+    Report ignored;
+    try {
+        return decode(fileBytes, pieces, 0, maxSeconds_, report ? *report : ignored);
+    } catch (const std::bad_alloc&) {
+        return Error{"out of memory"};
+    } catch (const std::exception& e) {
+        return Error{e.what()};
+    }
+}
+
+Result<std::vector<int16_t>> VorbisDecoder::decodeVorbis(const std::string& fileBytes) {
+    const int threads = threads_ > 0 ? threads_ : static_cast<int>(std::thread::hardware_concurrency());
+    Report ignored;
+    try {
+        return decode(fileBytes, threads, kMinPieceSeconds, maxSeconds_, ignored);
+    } catch (const std::bad_alloc&) {
+        return Error{"out of memory"};
+    } catch (const std::exception& e) {
+        return Error{e.what()};
+    }
 }
 
 }  // namespace shardfall

@@ -12,13 +12,45 @@ namespace shardfall {
 
 // Decodes a whole file at once. A mono stream is copied into both channels;
 // a stream at another rate is resampled (SDL's resampler), keeping pitch and
-// duration. Empty, truncated or non-Vorbis data and channel counts other
-// than 1 or 2 are errors whose text is the reason alone.
+// duration. Empty, truncated, damaged or non-Vorbis data are errors whose
+// text is the reason alone, and so is anything beyond what a game sound can
+// be: more than two channels, a rate outside kMinRate..kMaxRate, or more
+// than kMaxSeconds of sound. No size read from the file is trusted before
+// the pages agree with it, and running out of memory is an error too.
+//
+// A long stream is decoded in pieces on several threads at once, each piece
+// by a decoder of its own that seeks to the piece's first frame; the result
+// is the same, sample for sample, as decoding it in one pass.
 //
 // Holds no state: several threads may decode at the same time.
 class VorbisDecoder : public SoundDecoder {
 public:
+    static constexpr long kMinRate = 8000;      // frames per second
+    static constexpr long kMaxRate = 192000;    // frames per second
+    static constexpr int64_t kMaxSeconds = 20 * 60;  // after resampling
+
+    // `threads`: how many threads one file may use, 0 for one per core;
+    // `maxSeconds`: the longest sound accepted.
+    explicit VorbisDecoder(int threads = 0, int64_t maxSeconds = kMaxSeconds)
+        : threads_(threads), maxSeconds_(maxSeconds) {}
+
     Result<std::vector<int16_t>> decodeVorbis(const std::string& fileBytes) override;
+
+    // How a decoding went: into how many pieces the stream was cut, and
+    // whether they had to be thrown away for one pass over the whole stream
+    // (when the stream's pages do not agree with its length).
+    struct Report {
+        int pieces = 0;
+        bool onePassAfterAll = false;
+    };
+    // The same, in exactly `pieces` pieces when the stream has that many
+    // frames (1: in one pass).
+    Result<std::vector<int16_t>> decodeInPieces(const std::string& fileBytes, int pieces,
+                                                Report* report = nullptr);
+
+private:
+    int threads_;
+    int64_t maxSeconds_;
 };
 
 }  // namespace shardfall

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,7 @@ public:
 //   "frames:N:L:R"      N frames, left sample L, right sample R
 //   "ramp:N:S"          N frames, frame f has left S·(f+1), right 0
 //   "error:reason"      decoding fails with that reason
+//   "throw"             the decoder throws std::bad_alloc (as when memory runs out)
 // Stateless, so NewAudio may call it from several threads.
 class FakeDecoder : public SoundDecoder {
 public:
@@ -58,6 +60,7 @@ public:
             return std::stol(bytes.substr(start, bytes.find(':', start) - start));
         };
         if (bytes.rfind("error:", 0) == 0) return Error{bytes.substr(6)};
+        if (bytes == "throw") throw std::bad_alloc();
         std::vector<int16_t> out;
         if (bytes.rfind("frames:", 0) == 0) {
             const long n = field(1);

@@ -140,6 +140,10 @@ TEST(NewAudio, ReportsTheFirstFailingFileInDecodingOrder) {
         {{{"intro", "error:first"}, {"shot", "error:last"}}, "decode assets/music/intro.ogg: first"},
         {{{"explosion", "error:a"}, {"big_explosion", "error:b"}, {"shot", "error:c"}},
          "decode assets/music/explosion.ogg: a"},
+        // A decoder that throws on its thread is an error of that file, in its place.
+        {{{"in_game", "throw"}}, "decode assets/music/in_game.ogg: out of memory"},
+        {{{"intro", "error:first"}, {"in_game", "throw"}}, "decode assets/music/intro.ogg: first"},
+        {{{"in_game", "throw"}, {"shot", "error:last"}}, "decode assets/music/in_game.ogg: out of memory"},
     };
     for (const auto& c : cases) {
         MemFiles files;

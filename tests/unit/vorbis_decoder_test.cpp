@@ -1,7 +1,9 @@
 // Decoding Ogg Vorbis files into 16-bit stereo at 44,100 frames per second.
 // The fixtures (tests/data/audio, made by make_fixtures.sh there) are one
 // second of a 441 Hz sine, mono or stereo (right channel 882 Hz), at several
-// sample rates.
+// sample rates, and three seconds of tones with bursts of noise. One more,
+// chained_bad_second_link.ogg, was found by fuzzing: two streams in a row,
+// the second with broken headers.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -123,6 +125,136 @@ TEST(VorbisDecoder, BadDataIsAnErrorNotACrash) {
             EXPECT_FALSE(pcm.error().text.empty()) << c.what;
         }
     }
+}
+
+// ------------------------------------------------- damaged and odd files ----
+
+uint32_t le32(const std::string& b, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; i--) v = v << 8 | static_cast<unsigned char>(b[at + static_cast<size_t>(i)]);
+    return v;
+}
+
+void put32(std::string& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; i++) b[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+}
+
+void put64(std::string& b, size_t at, uint64_t v) {
+    for (int i = 0; i < 8; i++) b[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+}
+
+uint64_t get64(const std::string& b, size_t at) { return uint64_t{le32(b, at)} | uint64_t{le32(b, at + 4)} << 32; }
+
+// Where each Ogg page starts.
+std::vector<size_t> pages(const std::string& b) {
+    std::vector<size_t> out;
+    for (size_t pos = 0; pos + 27 <= b.size();) {
+        out.push_back(pos);
+        const size_t segments = static_cast<unsigned char>(b[pos + 26]);
+        size_t body = 0;
+        for (size_t i = 0; i < segments; i++) body += static_cast<unsigned char>(b[pos + 27 + i]);
+        pos += 27 + segments + body;
+    }
+    return out;
+}
+
+// Recomputes every page's checksum, so that a change gets past the page
+// check and reaches what reads the pages' content.
+std::string withChecksums(std::string b) {
+    const auto starts = pages(b);
+    for (size_t k = 0; k < starts.size(); k++) {
+        const size_t from = starts[k], to = k + 1 < starts.size() ? starts[k + 1] : b.size();
+        put32(b, from + 22, 0);
+        uint32_t crc = 0;
+        for (size_t i = from; i < to; i++) {
+            crc ^= static_cast<uint32_t>(static_cast<unsigned char>(b[i])) << 24;
+            for (int bit = 0; bit < 8; bit++) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+        }
+        put32(b, from + 22, crc);
+    }
+    return b;
+}
+
+// The first differing sample, or -1.
+long firstDifference(const std::vector<int16_t>& a, const std::vector<int16_t>& b) {
+    for (size_t i = 0; i < std::min(a.size(), b.size()); i++)
+        if (a[i] != b[i]) return static_cast<long>(i);
+    return a.size() == b.size() ? -1 : static_cast<long>(std::min(a.size(), b.size()));
+}
+
+TEST(VorbisDecoder, PiecesGiveTheSameSamplesAsOnePass) {
+    const char* files[] = {"bursts_stereo_44100.ogg", "sine441_mono_44100.ogg", "sine441_mono_48000.ogg",
+                           "sine441_882_stereo_22050.ogg"};
+    VorbisDecoder decoder;
+    for (const char* file : files) {
+        const std::string bytes = fixture(file);
+        VorbisDecoder::Report onePass;
+        auto reference = decoder.decodeInPieces(bytes, 1, &onePass);
+        ASSERT_TRUE(reference.ok()) << file << ": " << reference.error().text;
+        EXPECT_EQ(onePass.pieces, 1);
+        for (int pieces : {2, 3, 7, 16}) {
+            VorbisDecoder::Report report;
+            auto pcm = decoder.decodeInPieces(bytes, pieces, &report);
+            ASSERT_TRUE(pcm.ok()) << file << " in " << pieces << ": " << pcm.error().text;
+            EXPECT_EQ(report.pieces, pieces) << file;
+            EXPECT_FALSE(report.onePassAfterAll) << file << " in " << pieces;
+            EXPECT_EQ(firstDifference(pcm.value(), reference.value()), -1) << file << " in " << pieces;
+        }
+    }
+}
+
+TEST(VorbisDecoder, RefusesWhatNoGameSoundIs) {
+    const std::string good = fixture("bursts_stereo_44100.ogg");
+    const auto starts = pages(good);
+    ASSERT_GE(starts.size(), 5u);
+    const size_t last = starts.back(), middle = starts[starts.size() / 2];
+    const size_t idHeader = 27 + static_cast<unsigned char>(good[26]);  // first packet of the first page
+    ASSERT_EQ(good.substr(idHeader + 1, 6), "vorbis");
+    auto rate = [&](uint32_t hz) {
+        std::string b = good;
+        put32(b, idHeader + 12, hz);
+        return withChecksums(b);
+    };
+    auto granule = [&](size_t page, uint64_t g) {
+        std::string b = good;
+        put64(b, page + 6, g);
+        return withChecksums(b);
+    };
+    std::string flipped = good;
+    flipped[middle + 100] = static_cast<char>(~flipped[middle + 100]);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"a rate of 1 Hz", rate(1), "sample rate 1 Hz"},
+        {"a rate of 7999 Hz", rate(7999), "sample rate 7999 Hz"},
+        {"a rate of 400 kHz", rate(400000), "sample rate 400000 Hz"},
+        {"a length of 4.5 PB", granule(last, uint64_t{1} << 50), "damaged"},
+        {"ten times its length", granule(last, get64(good, last + 6) * 10), "damaged"},
+        {"a position in the middle gone wrong", granule(middle, get64(good, middle + 6) + 100000), "damaged"},
+        {"a page whose checksum fails", flipped, "checksum"},
+        {"two streams, the second with broken headers", fixture("chained_bad_second_link.ogg"), ""},
+    };
+    VorbisDecoder decoder;
+    for (const auto& c : cases) {
+        auto pcm = decoder.decodeVorbis(c.bytes);
+        ASSERT_FALSE(pcm.ok()) << c.what;
+        EXPECT_NE(pcm.error().text.find(c.reason), std::string::npos) << c.what << ": " << pcm.error().text;
+        EXPECT_FALSE(pcm.error().text.empty()) << c.what;
+    }
+    // The unchanged file decodes (the changes above are what breaks it),
+    // also with its checksums recomputed.
+    EXPECT_TRUE(decoder.decodeVorbis(good).ok());
+    EXPECT_TRUE(decoder.decodeVorbis(withChecksums(good)).ok());
+}
+
+TEST(VorbisDecoder, RefusesSoundsLongerThanTheLimit) {
+    const std::string threeSeconds = fixture("bursts_stereo_44100.ogg");
+    EXPECT_TRUE(VorbisDecoder(0, 3).decodeVorbis(threeSeconds).ok());
+    auto pcm = VorbisDecoder(0, 2).decodeVorbis(threeSeconds);
+    ASSERT_FALSE(pcm.ok());
+    EXPECT_NE(pcm.error().text.find("too long"), std::string::npos) << pcm.error().text;
 }
 
 }  // namespace

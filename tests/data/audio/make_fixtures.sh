@@ -1,6 +1,6 @@
 #!/bin/bash
 # Regenerates the small Ogg Vorbis files the decoder tests read.
-# Needs sox and oggenc (vorbis-tools). Run from anywhere.
+# Needs sox, python3 and oggenc (vorbis-tools). Run from anywhere.
 set -euo pipefail
 cd "$(dirname "$0")"
 tmp=$(mktemp -d)
@@ -22,3 +22,22 @@ make sine441_882_stereo_22050 22050 2 1 sine 441 sine 882
 make sine441_882_stereo_44100 44100 2 1 sine 441 sine 882
 # Three channels: not a format the game plays.
 make three_channels 44100 3 0.2 sine 441 sine 882 sine 1323
+
+# Three seconds of stereo: a rising tone left, a falling one right, and a
+# burst of noise every 0.37 s, which makes the encoder switch between long
+# and short blocks (the piecewise decoding must get both right).
+python3 - "$tmp/bursts.raw" <<'PY'
+import math, random, struct, sys
+random.seed(7)
+rate, out = 44100, bytearray()
+for n in range(rate * 3):
+    t = n / rate
+    l = 0.3 * math.sin(2 * math.pi * (200 * t + 150 * t * t))
+    r = 0.3 * math.sin(2 * math.pi * (900 * t - 120 * t * t))
+    if (t % 0.37) < 0.02:
+        l += random.uniform(-0.6, 0.6)
+        r += random.uniform(-0.6, 0.6)
+    out += struct.pack('<hh', int(max(-1, min(1, l)) * 32767), int(max(-1, min(1, r)) * 32767))
+open(sys.argv[1], 'wb').write(out)
+PY
+oggenc -Q -q 2 --serial 1 --raw --raw-rate=44100 --raw-chan=2 -o bursts_stereo_44100.ogg "$tmp/bursts.raw"
