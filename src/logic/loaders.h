@@ -15,6 +15,11 @@ class ImageLoader {
 public:
     virtual ~ImageLoader() = default;
     virtual Result<ImageRef> load(const std::string& path) = 0;
+    // Names the files that will be loaded next. The loader may start
+    // decoding them in the background; `load` gives the same results either
+    // way, so the order of the `load` calls still decides which failure is
+    // met first.
+    virtual void prefetch(const std::vector<std::string>& paths) { (void)paths; }
 };
 
 // A parsed TrueType font, from which faces of a given size are made.

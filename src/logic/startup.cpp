@@ -13,9 +13,15 @@ namespace {
 constexpr const char* kShipOutlineFile = "assets/polylines/raumschiff.poly.json";
 constexpr double kFontSize = 24;  // screen units
 
-Result<ImageRef> loadImage(ImageLoader& loader, const std::string& name) {
-    return loader.load("assets/images/" + name + ".png");
-}
+// Every picture, in the order in which start-up loads them.
+constexpr const char* kPictureOrder[] = {
+    "asteroid", "bullet", "background", "raumschiff", "explosion", "extra_inner", "extra_outter",
+    "extra_shield", "extra_point", "extra_life", "extra_zoom", "extra_bullet", "intro_ground", "logo",
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "level"};
+
+std::string picturePath(const std::string& name) { return "assets/images/" + name + ".png"; }
+
+Result<ImageRef> loadImage(ImageLoader& loader, const std::string& name) { return loader.load(picturePath(name)); }
 
 }  // namespace
 
@@ -27,6 +33,12 @@ Result<std::unique_ptr<Game>> BuildGame(StartupServices& s) {
     if (!fontSource) return fontSource.error();
 
     s.loop.requestFullscreen();
+
+    // Every picture may decode in the background from here on, while the
+    // sounds decode; the loads below still take them in the fixed order.
+    std::vector<std::string> picturePaths;
+    for (const char* name : kPictureOrder) picturePaths.push_back(picturePath(name));
+    s.images.prefetch(picturePaths);
 
     // Loads the named images into the given fields, stopping at the first failure.
     auto loadAll = [&](std::initializer_list<std::pair<const char*, ImageRef*>> images) -> Status {

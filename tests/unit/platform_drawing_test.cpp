@@ -4,9 +4,11 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -86,7 +88,33 @@ TEST(SdlImageLoader, LoadsAPngWithItsSize) {
     EXPECT_EQ((*image)->height(), 3);
 }
 
-TEST(SdlImageLoader, BadFilesAreErrorsNamingThePath) {
+// Everything written to standard error (file descriptor 2) while it lives.
+class StderrCapture {
+public:
+    StderrCapture() {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        FILE* tmp = std::tmpfile();
+        file_ = tmp;
+        dup2(fileno(tmp), 2);
+    }
+    std::string finish() {
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        std::string text;
+        std::rewind(file_);
+        for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
+        std::fclose(file_);
+        return text;
+    }
+
+private:
+    int saved_;
+    FILE* file_;
+};
+
+TEST(SdlImageLoader, BadFilesAreErrorsNamingThePathAndPrintNothing) {
     TempDir dir;
     writePng(dir.file("good.png"), 16, 16, std::vector<Rgba>(256, kBlue));
     const std::string png = readFile(dir.file("good.png"));
@@ -96,32 +124,83 @@ TEST(SdlImageLoader, BadFilesAreErrorsNamingThePath) {
     SDL_SaveBMP(bmp, dir.file("picture.bmp").c_str());
     SDL_FreeSurface(bmp);
 
+    std::string flipped = png;
+    flipped[png.size() / 2] = static_cast<char>(~flipped[png.size() / 2]);
+    // A header that claims 30000 × 30000 pixels, its checksum intact.
+    std::string huge = png.substr(0, 16) + std::string("\0\0\x75\x30\0\0\x75\x30", 8) + png.substr(24, 5);
+    uint32_t crc = 0xffffffffu;
+    for (size_t i = 12; i < 29; i++) {
+        crc ^= static_cast<unsigned char>(huge[i]);
+        for (int k = 0; k < 8; k++) crc = (crc & 1) ? 0xedb88320u ^ (crc >> 1) : crc >> 1;
+    }
+    crc ^= 0xffffffffu;
+    for (int k = 3; k >= 0; k--) huge += static_cast<char>(crc >> (8 * k));
+    huge += png.substr(33);
+
     writeFile(dir.file("empty.png"), "");
     writeFile(dir.file("header_only.png"), png.substr(0, 8));
     writeFile(dir.file("truncated.png"), png.substr(0, png.size() / 2));
+    writeFile(dir.file("flipped.png"), flipped);
+    writeFile(dir.file("huge.png"), huge);
     writeFile(dir.file("text.png"), "this is not a picture\n");
     fs::create_directory(dir.file("folder.png"));
+    ASSERT_EQ(mkfifo(dir.file("pipe.png").c_str(), 0600), 0);  // would block a plain read for good
 
     struct Case {
-        std::string name, prefix;
+        std::string name, prefix, reason;
     } cases[] = {
-        {"missing.png", "open "},       {"empty.png", "decode "},
-        {"header_only.png", "decode "}, {"truncated.png", "decode "},
-        {"text.png", "decode "},        {"picture.bmp", "decode "},
-        {"folder.png", "decode "},
+        {"missing.png", "open ", "No such file or directory"},
+        {"folder.png", "open ", "Is a directory"},
+        {"pipe.png", "open ", "not a regular file"},
+        {"empty.png", "decode ", "not a PNG file"},
+        {"header_only.png", "decode ", "truncated"},
+        {"truncated.png", "decode ", "truncated"},
+        {"flipped.png", "decode ", "checksum"},
+        {"huge.png", "decode ", "30000 × 30000"},
+        {"text.png", "decode ", "not a PNG file"},
+        {"picture.bmp", "decode ", "not a PNG file"},
     };
     SdlImageLoader loader;
+    StderrCapture capture;
+    std::vector<std::string> errors;
     for (const auto& c : cases) {
-        const std::string path = dir.file(c.name);
-        auto image = loader.load(path);
-        ASSERT_FALSE(image.ok()) << c.name;
-        const std::string& text = image.error().text;
-        EXPECT_EQ(text.rfind(c.prefix + path + ": ", 0), 0u) << text;
-        EXPECT_GT(text.size(), c.prefix.size() + path.size() + 2) << "no reason given: " << text;
+        auto image = loader.load(dir.file(c.name));
+        errors.push_back(image.ok() ? std::string("loaded") : image.error().text);
     }
-    auto missing = loader.load(dir.file("missing.png"));
-    EXPECT_NE(missing.error().text.find("No such file or directory"), std::string::npos)
-        << missing.error().text;
+    // The image library never got to say anything.
+    EXPECT_EQ(capture.finish(), "");
+    for (size_t i = 0; i < std::size(cases); i++) {
+        const auto& c = cases[i];
+        const std::string path = dir.file(c.name);
+        EXPECT_EQ(errors[i].rfind(c.prefix + path + ": ", 0), 0u) << errors[i];
+        EXPECT_NE(errors[i].find(c.reason), std::string::npos) << errors[i];
+    }
+}
+
+TEST(SdlImageLoader, PrefetchedLoadsGiveTheSameResults) {
+    TempDir dir;
+    writePng(dir.file("big.png"), 300, 200, std::vector<Rgba>(60000, kRed));
+    writePng(dir.file("small.png"), 3, 2, std::vector<Rgba>(6, kBlue));
+    writeFile(dir.file("bad.png"), "not a picture");
+    const std::vector<std::string> paths = {dir.file("big.png"), dir.file("missing.png"), dir.file("small.png"),
+                                            dir.file("bad.png"), dir.file("big.png")};
+    auto describe = [](const Result<ImageRef>& r) {
+        return r.ok() ? std::to_string((*r.value()).width()) + "x" + std::to_string((*r.value()).height())
+                      : r.error().text;
+    };
+    std::vector<std::string> plain, prefetched;
+    SdlImageLoader one;
+    for (const auto& p : paths) plain.push_back(describe(one.load(p)));
+    SdlImageLoader other;
+    other.prefetch(paths);
+    for (const auto& p : paths) prefetched.push_back(describe(other.load(p)));
+    EXPECT_EQ(prefetched, plain);
+    EXPECT_EQ(plain[0], "300x200");
+    EXPECT_EQ(plain[2], "3x2");
+
+    // A loader that goes away with pictures still decoding waits for them.
+    SdlImageLoader abandoned;
+    abandoned.prefetch(paths);
 }
 
 TEST(SdlFontLoader, RejectsGarbageAndAcceptsTheGamesFont) {
@@ -264,6 +343,30 @@ TEST_F(Drawing, TranslatedAndScaledImageCoversItsRect) {
     EXPECT_EQ(x1, 15);
     EXPECT_EQ(y1, 10);
     EXPECT_EQ(canvas.at(12, 7), kRed);
+}
+
+TEST_F(Drawing, PixelsGoToTheRendererAndComeBackForAnotherOne) {
+    auto image = load(2, 1, {kRed, kBlue});
+    const auto& sdlImage = dynamic_cast<const SdlImage&>(*image);
+    EXPECT_TRUE(sdlImage.holdsPixels());
+    Affine t;
+    t.scale(4);
+    {
+        Canvas first(16, 8);
+        auto screen = first.screen();
+        screen.drawImage(*image, t);
+        EXPECT_EQ(first.at(1, 1), kRed);
+        EXPECT_EQ(first.at(5, 1), kBlue);
+        EXPECT_FALSE(sdlImage.holdsPixels());  // the texture is the only copy
+    }
+    // A new renderer gets the same picture, decoded again from the file.
+    Canvas second(16, 8);
+    auto screen = second.screen();
+    screen.drawImage(*image, t);
+    EXPECT_EQ(second.at(1, 1), kRed);
+    EXPECT_EQ(second.at(5, 1), kBlue);
+    EXPECT_EQ(image->width(), 2);
+    EXPECT_EQ(image->height(), 1);
 }
 
 TEST_F(Drawing, NearestNeighbourSampling) {

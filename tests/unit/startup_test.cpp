@@ -23,7 +23,12 @@ public:
         if (path == missing) return Error{"open " + path + ": No such file or directory"};
         return ImageRef(image(path, 64, 32));
     }
+    void prefetch(const std::vector<std::string>& paths) override {
+        log.push_back("prefetch");
+        prefetched = paths;
+    }
     std::string missing;
+    std::vector<std::string> prefetched;
     std::vector<std::string>& log;
     explicit FakeImageLoader(std::vector<std::string>& l) : log(l) {}
 };
@@ -118,7 +123,12 @@ TEST(Startup, BuildsTheGameFromEveryAsset) {
 TEST(Startup, LoadsInTheFixedOrder) {
     Startup s;
     ASSERT_TRUE(BuildGame(s.services).ok());
-    std::vector<std::string> expected = {"font"};
+    // Every picture is named for decoding in the background before the first
+    // is taken, in the order in which they are then taken.
+    std::vector<std::string> expected = {"font", "prefetch"};
+    std::vector<std::string> pictures;
+    for (const auto& name : kImageOrder) pictures.push_back("assets/images/" + name + ".png");
+    EXPECT_EQ(s.images.prefetched, pictures);
     for (size_t i = 0; i < kImageOrder.size(); i++) {
         expected.push_back("assets/images/" + kImageOrder[i] + ".png");
         if (kImageOrder[i] == "explosion")
@@ -155,7 +165,7 @@ TEST(Startup, BadFontComesBeforeImages) {
     Startup s;
     s.fonts.fail = true;
     ASSERT_FALSE(BuildGame(s.services).ok());
-    EXPECT_EQ(s.log, std::vector<std::string>{"font"});
+    EXPECT_EQ(s.log, std::vector<std::string>{"font"});  // not even a picture prefetched
 }
 
 TEST(Startup, MissingSoundAfterTheFirstFiveImages) {

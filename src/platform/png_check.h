@@ -1,0 +1,36 @@
+// A PNG file's structure, checked before the image library decodes it.
+//
+// The library (libpng under SDL_image) prints its own complaints about a
+// damaged file on standard error, where the game promises one line, and it
+// believes the size a header claims before decoding a single row. So the
+// loader first walks the file's chunks here: the signature, every chunk's
+// length and checksum, the header's size and format, the palette and
+// transparency chunks, the image data and the end chunk. Only a file that
+// passes is handed to the library, and only with the chunks it decodes: the
+// optional chunks that it ignores anyway (and that it would warn about when
+// odd) are left out.
+//
+// No SDL here: plain bytes in, an error text or the chunks out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "result.h"
+
+namespace shardfall {
+
+struct PngFile {
+    uint32_t width = 0;   // pixels
+    uint32_t height = 0;  // pixels
+    // The file with only the chunks that decoding reads: IHDR, PLTE, tRNS,
+    // IDAT and IEND.
+    std::string decodable;
+};
+
+// Errors name what is wrong ("not a PNG file", "truncated PNG data",
+// "damaged PNG data (checksum of chunk IDAT)", "picture of 30000 × 30000
+// pixels is larger than 8192 a side", ...).
+Result<PngFile> CheckPng(const std::string& bytes, uint32_t maxSide);
+
+}  // namespace shardfall
