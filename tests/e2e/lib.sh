@@ -112,6 +112,8 @@ e2e_package_of() {
         import | compare | identify | convert) echo imagemagick ;;
         setpriv) echo util-linux ;;
         oggdec) echo vorbis-tools ;;
+        setpriv) echo util-linux ;;
+        time) echo time ;;
         awk) echo mawk ;;
         cmp) echo diffutils ;;
         *) echo coreutils ;;

@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""Makes the damaged asset files that the bad-asset end-to-end test and the
+fuzzers use, from the decoder fixtures and the game's own pictures. Each file
+keeps valid checksums, so that the damage reaches what reads the content.
+Run from anywhere: python3 tests/data/bad_assets/make_bad_assets.py"""
+import os
+import struct
+import zlib
+
+here = os.path.dirname(os.path.abspath(__file__))
+root = os.path.normpath(os.path.join(here, '..', '..', '..'))
+
+
+def ogg_crc(page):
+    c = 0
+    for b in page:
+        c ^= b << 24
+        for _ in range(8):
+            c = ((c << 1) ^ 0x04c11db7) & 0xffffffff if c & 0x80000000 else (c << 1) & 0xffffffff
+    return c
+
+
+def ogg_pages(b):
+    pos = 0
+    while pos + 27 <= len(b):
+        segments = b[pos + 26]
+        end = pos + 27 + segments + sum(b[pos + 27:pos + 27 + segments])
+        yield pos, end
+        pos = end
+
+
+def ogg_fix_checksums(b):
+    b = bytearray(b)
+    for start, end in ogg_pages(b):
+        b[start + 22:start + 26] = b'\0\0\0\0'
+        b[start + 22:start + 26] = struct.pack('<I', ogg_crc(b[start:end]))
+    return bytes(b)
+
+
+def read(path):
+    with open(os.path.join(root, path), 'rb') as f:
+        return f.read()
+
+
+def write(name, data):
+    with open(os.path.join(here, name), 'wb') as f:
+        f.write(data)
+
+
+# A sound whose header says 1 frame per second.
+ogg = bytearray(read('tests/data/audio/sine441_mono_44100.ogg'))
+first_packet = 27 + ogg[26]
+assert ogg[first_packet + 1:first_packet + 7] == b'vorbis'
+ogg[first_packet + 12:first_packet + 16] = struct.pack('<I', 1)
+write('rate_1hz.ogg', ogg_fix_checksums(ogg))
+
+# A sound whose last page claims 2^52 frames (about 3,000 years). It has
+# several pages of sound: with only one, the decoder takes the length from
+# the page's packets and the claim does no harm.
+ogg = bytearray(read('tests/data/audio/bursts_stereo_44100.ogg'))
+last = list(ogg_pages(ogg))[-1][0]
+ogg[last + 6:last + 14] = struct.pack('<q', 1 << 52)
+write('length_2e52.ogg', ogg_fix_checksums(ogg))
+
+# A picture whose header claims 30000 x 30000 pixels, with a little image data.
+ihdr = b'IHDR' + struct.pack('>IIBBBBB', 30000, 30000, 8, 6, 0, 0, 0)
+idat = b'IDAT' + zlib.compress(b'\0' * 64)
+png = b'\x89PNG\r\n\x1a\n'
+for body in (ihdr, idat, b'IEND'):
+    png += struct.pack('>I', len(body) - 4) + body + struct.pack('>I', zlib.crc32(body))
+write('huge_30000.png', png)

@@ -1,0 +1,142 @@
+# A damaged asset stops the real game with exactly one dated line naming the
+# file, exit status 1, no window, no sanitizer report, quickly and in bounded
+# memory: every kind of asset (the first and the last picture, the ship's
+# outline, the first and the last sound) × every kind of damage (missing,
+# empty, cut in half, random bytes, another format under the name, a
+# directory in its place, unreadable), and three files whose headers lie: a
+# picture claiming 30000 × 30000 pixels, a sound at 1 Hz and a sound whose
+# length claims 2^52 frames.
+#
+# Each case runs in a working directory of its own whose assets are links to
+# the repository's, but for the damaged file. "Quickly" is CPU time (user +
+# system, from GNU time), at most 5 s, which a busy machine does not inflate
+# the way it does wall time; a case that has not ended after 60 s of wall
+# time is killed and fails. Memory is the peak resident size from GNU time
+# (%M), at most 500 MB, sanitizer shadow memory included. "Unreadable" runs
+# the game as user nobody when the test runs as root, who could read any file.
+# A game that hangs leaves its threads' stacks in <case>.hang (with gdb).
+source "$(dirname "$0")/lib.sh" "$@"
+
+e2e_require setpriv awk
+[ -x /usr/bin/time ] || e2e_die "'/usr/bin/time' is missing (Debian package time; scripts/setup --test installs it)"
+
+e2e_start_x
+
+readonly kCpuLimit=5          # seconds
+readonly kMemoryLimitKb=512000  # 500 MB
+readonly kWallLimit=60        # seconds
+bad="$E2E_ROOT/tests/data/bad_assets"
+
+# A working directory whose assets are links to the repository's; prints it.
+workdir_with_links() {
+    local dir sub
+    dir=$(e2e_workdir)
+    chmod 755 "$dir"
+    for sub in images music polylines; do
+        mkdir -p "$dir/assets/$sub"
+        ln -s "$E2E_ROOT/assets/$sub"/* "$dir/assets/$sub/"
+    done
+    chmod -R go+rX "$dir/assets"  # the unreadable case runs as another user
+    echo "$dir"
+}
+
+# 4096 bytes from a fixed seed.
+random_bytes() {
+    awk 'BEGIN { srand(7); for (i = 0; i < 4096; i++) printf "%c", int(rand() * 256) }'
+}
+
+# Puts damage $2 at path $1 (relative to the working directory $3).
+damage() {
+    local file=$3/$1 kind=$2 real=$E2E_ROOT/$1
+    rm -f "$file"
+    case "$kind" in
+        missing) ;;
+        empty) : >"$file" ;;
+        truncated) head -c "$(($(stat -c %s "$real") / 2))" "$real" >"$file" ;;
+        random) random_bytes >"$file" ;;
+        other_format)
+            case "$1" in
+                *.png) cp "$E2E_ROOT/assets/music/shot.ogg" "$file" ;;
+                *) cp "$E2E_ROOT/assets/images/bullet.png" "$file" ;;
+            esac ;;
+        directory) mkdir "$file" ;;
+        unreadable) cp "$real" "$file" && chmod 000 "$file" ;;
+        huge_picture) cp "$bad/huge_30000.png" "$file" ;;
+        rate_1hz) cp "$bad/rate_1hz.ogg" "$file" ;;
+        length_2e52) cp "$bad/length_2e52.ogg" "$file" ;;
+        *) e2e_die "unknown damage $kind" ;;
+    esac
+}
+
+# Runs the game in $1; sets STATUS, CPU (seconds), RSS_KB, STDERR_FILE. A
+# game still running after kWallLimit seconds is killed (status 137), after
+# its threads' stacks went to <case>.hang when gdb is there to take them.
+run_game() {
+    local dir=$1 name=$2 as_nobody=$3
+    local prefix="$E2E_OUT/$E2E_NAME-$name" lsan=${LSAN_OPTIONS:-}
+    local wrapper=()
+    if [ "$as_nobody" = yes ] && [ "$(id -u)" = 0 ]; then
+        wrapper=(setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all)
+    fi
+    [ -f "$E2E_ROOT/tests/lsan.supp" ] &&
+        lsan="suppressions=$E2E_ROOT/tests/lsan.supp:print_suppressions=0${lsan:+:$lsan}"
+    STDERR_FILE="$prefix.stderr"
+    (cd "$dir" && exec env SDL_AUDIODRIVER="$E2E_AUDIODRIVER" LSAN_OPTIONS="$lsan" \
+        /usr/bin/time -f '%U %S %M' -o "$prefix.time" \
+        "${wrapper[@]}" "$E2E_BIN" >"$prefix.stdout" 2>"$STDERR_FILE" </dev/null) &
+    local timer=$! i game
+    for i in $(seq $((kWallLimit * 10))); do
+        kill -0 "$timer" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$timer" 2>/dev/null; then
+        game=$(pgrep -P "$timer" | head -n1)
+        if [ -n "$game" ] && command -v gdb >/dev/null; then
+            gdb -batch -p "$game" -ex 'thread apply all bt' >"$prefix.hang" 2>&1
+        fi
+        [ -n "$game" ] && kill -KILL "$game"
+    fi
+    wait "$timer"
+    STATUS=$?
+    read -r user sys RSS_KB < <(tail -n1 "$prefix.time")
+    CPU=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
+}
+
+# One case: damage $2 at asset $1; the fatal line must name $1.
+check_case() {
+    local asset=$1 kind=$2 dir name windows_before
+    name="$(basename "$asset" | tr . _)-$kind"
+    dir=$(workdir_with_links)
+    damage "$asset" "$kind" "$dir"
+    windows_before=$(e2e_windows_created)
+    run_game "$dir" "$name" "$([ "$kind" = unreadable ] && echo yes || echo no)"
+    local problems=()
+    [ "$STATUS" = 1 ] || problems+=("exit status $STATUS")
+    local lines
+    lines=$(wc -l <"$STDERR_FILE")
+    [ "$lines" = 1 ] || problems+=("$lines lines on stderr")
+    local pattern="^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} .*${asset//./\\.}"
+    grep -qE "$pattern" "$STDERR_FILE" || problems+=("the line does not name $asset")
+    awk -v c="$CPU" -v l="$kCpuLimit" 'BEGIN { exit !(c <= l) }' || problems+=("${CPU} s of CPU time")
+    [ "${RSS_KB:-0}" -le "$kMemoryLimitKb" ] 2>/dev/null || problems+=("peak ${RSS_KB} KB resident")
+    [ "$(e2e_windows_created)" = "$windows_before" ] || problems+=("a window was created")
+    if [ ${#problems[@]} -eq 0 ]; then
+        e2e_pass "$name: $(cut -c21- "$STDERR_FILE") (${CPU} s CPU, $((RSS_KB / 1024)) MB)"
+    else
+        e2e_fail "$name: ${problems[*]}; stderr: $(head -c 1500 "$STDERR_FILE")"
+    fi
+}
+
+for asset in assets/images/asteroid.png assets/images/level.png assets/polylines/raumschiff.poly.json \
+    assets/music/intro.ogg assets/music/shot.ogg; do
+    for kind in missing empty truncated random other_format directory unreadable; do
+        check_case "$asset" "$kind"
+    done
+done
+check_case assets/images/asteroid.png huge_picture
+check_case assets/music/intro.ogg rate_1hz
+check_case assets/music/in_game.ogg length_2e52
+
+sleep 0.5  # lets the window log catch up
+e2e_check_eq "no window was created in any case" "$(e2e_windows_created)" 0
+e2e_finish
