@@ -239,36 +239,39 @@ Status decodeOnePass(OggVorbis_File& vf, const Format& format, int64_t maxFrames
 // How one piece of a pieced decode went.
 enum class Piece { Exact, Mismatch, Failed };
 
+// Frames that each piece decodes beyond its end, to be held against the
+// start of the next piece: two of the largest blocks, so that the seam
+// covers whole packets on both sides.
+constexpr int64_t kSeamFrames = 2 * kMaxBlockFrames;
+
 // Decodes frames [first, first + count) with a decoder of its own into `out`
-// (stereo). Exact when it got exactly those frames (and, for the last piece,
-// the stream ended there); Mismatch when the stream did not fit its length.
+// (stereo), then up to kSeamFrames more into `seam` (unless it is the last
+// piece, which must end with the stream). Exact when it got exactly those
+// frames; Mismatch when the stream did not fit its length; Failed on a
+// decoding error.
 Piece decodePiece(const std::string& bytes, const Format& format, int64_t first, int64_t count, bool last,
-                  int16_t* out, std::string& error) {
+                  int16_t* out, std::vector<int16_t>& seam) {
     OpenFile file(bytes);
-    if (file.status() != 0) {
-        error = vorbisError(file.status());
-        return Piece::Failed;
-    }
+    if (file.status() != 0) return Piece::Failed;
     if (first > 0 && ov_pcm_seek(&file.vf, first) != 0) return Piece::Mismatch;
-    int64_t done = 0;
-    while (done < count) {
-        auto frames = readFrames(file.vf, format, out + done * 2, count - done);
-        if (!frames) {
-            error = frames.error().text;
-            return Piece::Failed;
+    auto read = [&](int16_t* to, int64_t want) -> Result<int64_t> {
+        int64_t done = 0;
+        while (done < want) {
+            auto frames = readFrames(file.vf, format, to + done * 2, want - done);
+            if (!frames) return frames.error();
+            if (*frames == 0) break;  // the stream's end
+            done += *frames;
         }
-        if (*frames == 0) return Piece::Mismatch;  // ended early
-        done += *frames;
-    }
-    if (last) {
-        std::array<int16_t, 2> extra;
-        auto more = readFrames(file.vf, format, extra.data(), 1);
-        if (!more) {
-            error = more.error().text;
-            return Piece::Failed;
-        }
-        if (*more != 0) return Piece::Mismatch;  // longer than it claimed
-    }
+        return done;
+    };
+    auto got = read(out, count);
+    if (!got) return Piece::Failed;
+    if (*got != count) return Piece::Mismatch;  // ended early
+    std::array<int16_t, 2> extra;
+    auto more = last ? read(extra.data(), 1) : read(seam.data(), static_cast<int64_t>(seam.size() / 2));
+    if (!more) return Piece::Failed;
+    if (last && *more != 0) return Piece::Mismatch;  // longer than it claimed
+    if (!last) seam.resize(static_cast<size_t>(*more) * 2);
     return Piece::Exact;
 }
 
@@ -351,21 +354,21 @@ Result<std::vector<int16_t>> decode(const std::string& bytes, int maxPieces, int
     if (pieces > 1 && ov_streams(&file.vf) == 1) {
         report.pieces = pieces;
         pcm.resize(static_cast<size_t>(claimed) * 2);
-        std::vector<Piece> results(static_cast<size_t>(pieces), Piece::Failed);
-        std::vector<std::string> errors(static_cast<size_t>(pieces));
-        auto run = [&](int i) {
-            const int64_t first = claimed * i / pieces, end = claimed * (i + 1) / pieces;
-            const auto slot = static_cast<size_t>(i);
+        const auto n = static_cast<size_t>(pieces);
+        std::vector<Piece> results(n, Piece::Failed);
+        std::vector<std::vector<int16_t>> seams(n, std::vector<int16_t>(static_cast<size_t>(kSeamFrames) * 2));
+        auto start = [&](size_t i) { return claimed * static_cast<int64_t>(i) / pieces; };
+        auto run = [&](size_t i) {
             try {
-                results[slot] = decodePiece(bytes, format, first, end - first, i == pieces - 1,
-                                            pcm.data() + first * 2, errors[slot]);
+                results[i] = decodePiece(bytes, format, start(i), start(i + 1) - start(i), i == n - 1,
+                                         pcm.data() + start(i) * 2, seams[i]);
             } catch (...) {
-                errors[slot] = "out of memory";
+                results[i] = Piece::Failed;  // nothing may leave the thread
             }
         };
         std::vector<std::thread> threads;
-        threads.reserve(static_cast<size_t>(pieces));  // before any starts: no throw with threads running
-        for (int i = 1; i < pieces; i++) {
+        threads.reserve(n);  // before any starts: no throw with threads running
+        for (size_t i = 1; i < n; i++) {
             try {
                 threads.emplace_back(run, i);
             } catch (const std::system_error&) {
@@ -374,13 +377,17 @@ Result<std::vector<int16_t>> decode(const std::string& bytes, int maxPieces, int
         }
         run(0);
         for (auto& t : threads) t.join();
-        whole = true;
-        for (size_t i = 0; i < results.size(); i++) {
-            if (results[i] == Piece::Failed) return Error{errors[i]};
-            whole = whole && results[i] == Piece::Exact;
+        whole = std::all_of(results.begin(), results.end(), [](Piece r) { return r == Piece::Exact; });
+        // Where a piece ends, the decoder that went on past its end must
+        // have heard what the next piece's decoder heard after seeking there:
+        // then the pieces join up into what one pass gives.
+        for (size_t i = 0; whole && i + 1 < n; i++) {
+            const auto expected = static_cast<size_t>(std::min(kSeamFrames, claimed - start(i + 1))) * 2;
+            const int16_t* next = pcm.data() + start(i + 1) * 2;
+            whole = seams[i].size() == expected && std::equal(seams[i].begin(), seams[i].end(), next);
         }
-        // A stream whose pages do not match its length is decoded once
-        // more, in one pass, as a whole.
+        // A stream whose pieces fail or do not join up (a damaged one) is
+        // decoded once more, in one pass, which has the last word.
         if (!whole) std::vector<int16_t>().swap(pcm);
         report.onePassAfterAll = !whole;
     }

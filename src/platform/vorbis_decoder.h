@@ -19,8 +19,11 @@ namespace shardfall {
 // the pages agree with it, and running out of memory is an error too.
 //
 // A long stream is decoded in pieces on several threads at once, each piece
-// by a decoder of its own that seeks to the piece's first frame; the result
-// is the same, sample for sample, as decoding it in one pass.
+// by a decoder of its own that seeks to the piece's first frame. Each piece
+// also decodes a little past its end, and that must match the start of the
+// next piece sample for sample; so the result is the same as decoding the
+// stream in one pass, and when the pieces do not join up (a damaged stream)
+// it is decoded again in one pass.
 //
 // Holds no state: several threads may decode at the same time.
 class VorbisDecoder : public SoundDecoder {
@@ -38,7 +41,7 @@ public:
 
     // How a decoding went: into how many pieces the stream was cut, and
     // whether they had to be thrown away for one pass over the whole stream
-    // (when the stream's pages do not agree with its length).
+    // (when they did not join up).
     struct Report {
         int pieces = 0;
         bool onePassAfterAll = false;
