@@ -1,6 +1,7 @@
 // Shardfall: loads everything, then hands the game to the loop until Escape.
 #include <cstdio>
 #include <ctime>
+#include <new>
 
 #include "game.h"
 #include "posix_files.h"
@@ -31,8 +32,13 @@ int main() {
     SystemRandom random;
     StartupServices services{files, images, fonts, decoder, audio, loop, clock, random};
 
-    auto game = BuildGame(services);
-    if (!game) fatal(game.error());
-    if (auto ended = loop.run(**game); !ended) fatal(ended.error());
+    try {
+        auto game = BuildGame(services);
+        if (!game) fatal(game.error());
+        if (auto ended = loop.run(**game); !ended) fatal(ended.error());
+    } catch (const std::bad_alloc&) {
+        // The one failure the standard library reports by throwing.
+        fatal(Error{"out of memory"});
+    }
     return 0;
 }

@@ -79,7 +79,6 @@ Result<SoundBuffer> decodeAudio(Files& files, SoundDecoder& decoder, const std::
 Result<std::unique_ptr<Audio>> Audio::NewAudio(AudioSystem& system, Files& files, SoundDecoder& decoder,
                                                bool muted) {
     std::unique_ptr<Audio> audio(new Audio(files));
-    audio->context = system.openOutput(kSampleRate);
     audio->muted = muted;
 
     // The files are read here in order, and each is decoded on a thread of
@@ -89,7 +88,13 @@ Result<std::unique_ptr<Audio>> Audio::NewAudio(AudioSystem& system, Files& files
     constexpr std::array<const char*, 5> kNames = {"intro", "in_game", "explosion", "big_explosion", "shot"};
     std::array<std::string, kNames.size()> paths, contents;
     std::array<std::optional<Result<SoundBuffer>>, kNames.size()> decoded;
-    std::vector<std::thread> workers;
+    struct Workers {
+        std::vector<std::thread> threads;
+        ~Workers() {
+            for (auto& t : threads) t.join();
+        }
+    } workers;
+    workers.threads.reserve(kNames.size());
     for (size_t i = 0; i < kNames.size(); i++) {
         paths[i] = soundPath(kNames[i]);
         auto bytes = files.read(paths[i]);
@@ -102,12 +107,16 @@ Result<std::unique_ptr<Audio>> Audio::NewAudio(AudioSystem& system, Files& files
             slot = decodeBytes(decoder, path, data);
         };
         try {
-            workers.emplace_back(job);
+            workers.threads.emplace_back(job);
         } catch (const std::system_error&) {
             job();  // no thread to be had: decode right here
         }
     }
-    for (auto& w : workers) w.join();
+    // The output context is made while the sounds decode: looking for a
+    // sound device can take a while, and nothing of it depends on them.
+    audio->context = system.openOutput(kSampleRate);
+    for (auto& w : workers.threads) w.join();
+    workers.threads.clear();
 
     for (const auto& d : decoded) {
         if (!d) break;
