@@ -1,6 +1,7 @@
 #include "vorbis_decoder.h"
 
 #include <SDL.h>
+#include <sys/mman.h>
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
@@ -130,6 +131,31 @@ Result<PageScan> scanPages(const std::string& bytes) {
 }
 
 // ------------------------------------------------------------- decoding ----
+
+// A sound buffer is written once from end to end right after it is made, a
+// page fault for every 4 KiB: on a virtual machine that costs as much as a
+// quarter of the decoding (100 ms for the 33 MB of the in-game track). Huge
+// pages, where the system offers them, need one fault in 512. Only the whole
+// 2 MiB pages inside the buffer are marked; without huge pages nothing changes.
+void preferHugePages(const void* data, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (start + bytes) & ~(kHugePage - 1);
+    if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+// Makes `pcm` hold `samples` samples (zero), preferring huge pages.
+void sizeOnce(std::vector<int16_t>& pcm, size_t samples) {
+    pcm.reserve(samples);
+    preferHugePages(pcm.data(), samples * sizeof(int16_t));
+    pcm.resize(samples);
+}
 
 // ov_callbacks over a string in memory.
 struct MemorySource {
@@ -353,7 +379,7 @@ Result<std::vector<int16_t>> decode(const std::string& bytes, int maxPieces, int
     report.pieces = 1;
     if (pieces > 1 && ov_streams(&file.vf) == 1) {
         report.pieces = pieces;
-        pcm.resize(static_cast<size_t>(claimed) * 2);
+        sizeOnce(pcm, static_cast<size_t>(claimed) * 2);
         const auto n = static_cast<size_t>(pieces);
         std::vector<Piece> results(n, Piece::Failed);
         std::vector<std::vector<int16_t>> seams(n, std::vector<int16_t>(static_cast<size_t>(kSeamFrames) * 2));
@@ -393,6 +419,7 @@ Result<std::vector<int16_t>> decode(const std::string& bytes, int maxPieces, int
     }
     if (!whole) {
         pcm.reserve(static_cast<size_t>(claimed) * 2);
+        preferHugePages(pcm.data(), static_cast<size_t>(claimed) * 2 * sizeof(int16_t));
         if (auto st = decodeOnePass(file.vf, format, maxFrames, pcm); !st) return st.error();
     }
     if (format.rate == kSampleRate) return pcm;
