@@ -78,7 +78,8 @@ SDL_Surface* decodeRgba(const std::string& png) {
     return rgba;
 }
 
-Result<ImageRef> loadPicture(const std::string& path) {
+// The file's pixels as RGBA, checked and decoded; errors name the file.
+Result<SDL_Surface*> decodeFile(const std::string& path) {
     auto bytes = readPicture(path);
     if (!bytes) return bytes.error();
     if (bytes->size() > static_cast<size_t>(INT32_MAX)) return Error{"decode " + path + ": file too large"};
@@ -94,8 +95,13 @@ Result<ImageRef> loadPicture(const std::string& path) {
         SDL_FreeSurface(rgba);
         return Error{"decode " + path + ": the picture's size changed while decoding"};
     }
-    png->decodable.shrink_to_fit();
-    return ImageRef(std::make_shared<SdlImage>(rgba, std::move(png->decodable)));
+    return rgba;
+}
+
+Result<ImageRef> loadPicture(const std::string& path) {
+    auto rgba = decodeFile(path);
+    if (!rgba) return rgba.error();
+    return ImageRef(std::make_shared<SdlImage>(*rgba, path));
 }
 
 Result<ImageRef> loadCatching(const std::string& path) {
@@ -110,8 +116,8 @@ Result<ImageRef> loadCatching(const std::string& path) {
 
 // ------------------------------------------------------------ the image ----
 
-SdlImage::SdlImage(SDL_Surface* rgba, std::string png)
-    : width_(rgba->w), height_(rgba->h), opaque_(everyPixelOpaque(rgba)), png_(std::move(png)), surface_(rgba) {}
+SdlImage::SdlImage(SDL_Surface* rgba, std::string path)
+    : width_(rgba->w), height_(rgba->h), opaque_(everyPixelOpaque(rgba)), path_(std::move(path)), surface_(rgba) {}
 
 SdlImage::~SdlImage() {
     if (texture_ && !context_.expired()) SDL_DestroyTexture(texture_);
@@ -125,8 +131,17 @@ SDL_Texture* SdlImage::texture(const std::shared_ptr<RenderContext>& context) co
     if (current && texture_) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
     context_ = context;
-    if (!surface_) surface_ = decodeRgba(png_);  // the pixels went with the first texture
-    if (!surface_) return nullptr;
+    if (!surface_) {
+        // The pixels went with the first texture: decode the file again. A
+        // file that changed its size since cannot stand in for the picture.
+        auto again = decodeFile(path_);
+        if (!again) return nullptr;
+        if ((*again)->w != width_ || (*again)->h != height_) {
+            SDL_FreeSurface(*again);
+            return nullptr;
+        }
+        surface_ = *again;
+    }
     texture_ = SDL_CreateTextureFromSurface(context->renderer, surface_);
     if (!texture_) return nullptr;
     // The renderer holds the pixels now.

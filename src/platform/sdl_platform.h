@@ -75,14 +75,14 @@ struct RenderContext {
 
 // A decoded picture. Its RGBA pixels stay in memory only until the texture
 // is made from them (on the first draw with a renderer: pictures load before
-// the window exists); from then on the renderer holds the only copy. The
-// file's compressed chunks are kept, so that the pixels can be decoded again
-// should a texture have to be made anew for another renderer.
+// the window exists); from then on the renderer holds the only copy. Should
+// a texture have to be made anew for another renderer, the file is decoded
+// again (and when it is gone or changed its size, the picture is not drawn).
 class SdlImage : public Image {
 public:
-    // Takes ownership of `rgba` (SDL_PIXELFORMAT_RGBA32); `png` is the
-    // file's decodable chunks (see CheckPng).
-    SdlImage(SDL_Surface* rgba, std::string png);
+    // Takes ownership of `rgba` (SDL_PIXELFORMAT_RGBA32), decoded from the
+    // file at `path`.
+    SdlImage(SDL_Surface* rgba, std::string path);
     ~SdlImage() override;
     SdlImage(const SdlImage&) = delete;
     SdlImage& operator=(const SdlImage&) = delete;
@@ -99,7 +99,7 @@ public:
 private:
     int64_t width_, height_;  // pixels
     bool opaque_;
-    std::string png_;
+    std::string path_;
     mutable SDL_Surface* surface_;
     mutable std::weak_ptr<RenderContext> context_;
     mutable SDL_Texture* texture_ = nullptr;

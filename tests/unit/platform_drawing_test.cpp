@@ -360,11 +360,21 @@ TEST_F(Drawing, PixelsGoToTheRendererAndComeBackForAnotherOne) {
         EXPECT_FALSE(sdlImage.holdsPixels());  // the texture is the only copy
     }
     // A new renderer gets the same picture, decoded again from the file.
-    Canvas second(16, 8);
-    auto screen = second.screen();
+    {
+        Canvas second(16, 8);
+        auto screen = second.screen();
+        screen.drawImage(*image, t);
+        EXPECT_EQ(second.at(1, 1), kRed);
+        EXPECT_EQ(second.at(5, 1), kBlue);
+    }
+    // With the file gone (or changed in size) there is nothing to draw, and
+    // the size stays what it was.
+    fs::remove(dir.file("img0.png"));
+    Canvas third(16, 8);
+    auto screen = third.screen();
     screen.drawImage(*image, t);
-    EXPECT_EQ(second.at(1, 1), kRed);
-    EXPECT_EQ(second.at(5, 1), kBlue);
+    int x0, y0, x1, y1;
+    EXPECT_FALSE(third.litBox(x0, y0, x1, y1));
     EXPECT_EQ(image->width(), 2);
     EXPECT_EQ(image->height(), 1);
 }
