@@ -6,6 +6,10 @@
 // checksum made right again, which lets the change reach the granule
 // positions, the headers and the audio packets. The second is also decoded
 // in three pieces, which must give exactly what one pass gives.
+//
+// The seeds are whole sound files of 2 to 21 KB (a Vorbis stream's headers
+// alone take 3 to 4 KB), so run it with room for them:
+//   scripts/fuzz vorbis_decoder 1800 -max_len=24000
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
