@@ -64,11 +64,15 @@ comes_back() {
     return 1
 }
 
-# Whether region $1 changes within a second (the game runs).
+# Whether region $1 changes within a second (the game runs). Thrust is held
+# meanwhile: a flying ship sets the world scrolling, and a ship that has just
+# been restarted after a lost life stands still otherwise.
 moving() {
     local a b
     a=$(e2e_shot_region "$2-a" "$1")
+    xdotool keydown Up
     sleep 1
+    xdotool keyup Up
     b=$(e2e_shot_region "$2-b" "$1")
     [ "$(e2e_pixels_differing "$a" "$b")" -gt 0 ]
 }
