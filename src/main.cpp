@@ -22,6 +22,7 @@ namespace {
 
 int main() {
     using namespace shardfall;
+    StartSdlCore();  // before any thread: see its comment
     PosixFiles files;
     SdlImageLoader images;
     SdlFontLoader fonts;

@@ -1,10 +1,17 @@
-// The game's clock and the random source.
+// SDL's core, the game's clock and the random source.
+#include <SDL.h>
+
 #include <chrono>
 #include <utility>
 
 #include "sdl_platform.h"
 
 namespace shardfall {
+
+void StartSdlCore() {
+    // Fails only without memory, and then every subsystem reports it again.
+    (void)SDL_Init(0);
+}
 
 SystemClock::SystemClock()
     : SystemClock(
