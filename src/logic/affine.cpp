@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "affine.h"
 
 #include <cmath>
 
