@@ -1,73 +1,12 @@
-// Sound output: a mixer that sums every playing player into one stream of
-// signed 16-bit interleaved stereo frames, and the SDL device (or, without
-// one, a timer) that pulls that stream at 44,100 frames per second.
-//
-// Positions and lengths are in frames (one left and one right sample).
+// Sound output through SDL: the audio device that pulls the mixer's stream
+// (mixer.h) at 44,100 frames per second, with its fallbacks.
 #pragma once
 
-#include <cstdint>
 #include <memory>
-#include <mutex>
-#include <vector>
 
 #include "loaders.h"
-#include "platform.h"
 
 namespace shardfall {
-
-// The pure mixing core, free of SDL so that it runs in tests.
-//
-// Threads: `mix` runs on the audio thread; the players are driven from the
-// logic thread. Both sides share one mutex, and neither holds it while doing
-// real work: `mix` copies what it needs under the lock, sums the samples
-// without it, then takes the lock again to move the players on. A player
-// changed by the logic thread in between (paused, rewound, closed) keeps the
-// state the logic thread gave it.
-class Mixer : public std::enable_shared_from_this<Mixer> {
-public:
-    static std::shared_ptr<Mixer> create();
-
-    // A new player over `sound`, at frame 0, paused. A null buffer is silence.
-    std::shared_ptr<Player> newPlayer(SoundBuffer sound);
-
-    // Fills `out` with `frames` stereo frames (2·frames samples): the sum of
-    // every playing player, saturated to the int16 range. Players that reach
-    // the end of their buffer stop and stay at the end.
-    void mix(int16_t* out, int64_t frames);
-
-    // Players not yet closed (for tests and diagnostics).
-    size_t openPlayers() const;
-
-    struct Voice;
-
-private:
-    Mixer() = default;
-    class MixPlayer;
-
-    mutable std::mutex mutex_;
-    std::vector<std::shared_ptr<Voice>> voices_;  // open players, under mutex_
-
-    // Audio-thread scratch space, reused between calls.
-    struct Take {
-        std::shared_ptr<Voice> voice;
-        int64_t position;
-        uint64_t generation;
-        int64_t frames;
-    };
-    std::vector<Take> takes_;
-    std::vector<int32_t> sum_;
-};
-
-// An output over a mixer, pulled by the SDL device or by a timer thread.
-class MixerOutput : public AudioOutput {
-public:
-    explicit MixerOutput(std::shared_ptr<Mixer> mixer) : mixer_(std::move(mixer)) {}
-    std::shared_ptr<Player> newPlayer(SoundBuffer sound) override { return mixer_->newPlayer(std::move(sound)); }
-    Mixer& mixer() { return *mixer_; }
-
-protected:
-    std::shared_ptr<Mixer> mixer_;
-};
 
 // Opens SDL's audio output (initialising SDL's audio part). When no device
 // can be opened it falls back to SDL's "dummy" driver, and when even that
@@ -77,9 +16,5 @@ class SdlAudioSystem : public AudioSystem {
 public:
     std::unique_ptr<AudioOutput> openOutput(int framesPerSecond) override;
 };
-
-// The last fallback on its own: an output without any device, its mixer
-// pulled by a timer thread at `framesPerSecond`.
-std::unique_ptr<AudioOutput> openTimerOutput(int framesPerSecond);
 
 }  // namespace shardfall

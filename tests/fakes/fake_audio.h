@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fakes.h"
-#include "sdl_audio.h"
+#include "mixer.h"
 
 namespace fakes {
 

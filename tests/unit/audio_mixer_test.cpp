@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "mixer.h"
 #include "sdl_audio.h"
 
 using namespace shardfall;
