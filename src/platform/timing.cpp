@@ -1,7 +1,7 @@
 // The fixed tick rate and the frame cap.
-#include <algorithm>
+#include "timing.h"
 
-#include "sdl_platform.h"
+#include <algorithm>
 
 namespace shardfall {
 

@@ -1,0 +1,59 @@
+// The loop's timing: the fixed tick rate, the frame cap and the check that
+// presenting really waits for the display. Plain arithmetic on durations in
+// nanoseconds of the monotonic clock; the loop (sdl_loop.cpp) feeds it.
+#pragma once
+
+#include <cstdint>
+
+namespace shardfall {
+
+// Fixed 60 ticks per second from the measured frame times. The accumulator
+// starts half a tick full, so the jitter of a frame cadence near 60 Hz does
+// not make single frames run zero or two ticks.
+class TickScheduler {
+public:
+    static constexpr int64_t kTicksPerSecond = 60;
+    static constexpr int kMaxTicksPerFrame = 8;
+    // Ticks to run for a frame that follows the previous one after
+    // `elapsedNs` nanoseconds; at most kMaxTicksPerFrame (the rest of a long
+    // stall is dropped).
+    int ticksFor(int64_t elapsedNs);
+
+private:
+    static constexpr int64_t kSecondNs = 1'000'000'000;
+    int64_t accumulator_ = kSecondNs / 2;  // nanoseconds × 60
+};
+
+// Sleeps frames up to a given rate when the display does not pace them.
+class FramePacer {
+public:
+    explicit FramePacer(int64_t periodNs) : periodNs_(periodNs) {}
+    // How long to sleep now (given the monotonic time) so frames come at most
+    // once a period; a frame late by more than a period restarts the cadence.
+    int64_t sleepNs(int64_t nowNs);
+
+private:
+    int64_t periodNs_;
+    int64_t nextNs_ = -1;
+};
+
+// Tells whether presenting really waits for the display: the frames after
+// the first few must take about a display period each.
+class VsyncWatch {
+public:
+    static constexpr int kSkipped = 5;
+    static constexpr int kFrames = 30;
+    explicit VsyncWatch(int64_t periodNs) : periodNs_(periodNs) {}
+    // Given the time between two presented frames. False from the moment
+    // that kFrames frames (after kSkipped) came on average faster than 80 %
+    // of the display's rate; true before and otherwise.
+    bool waits(int64_t frameNs);
+
+private:
+    int64_t periodNs_;
+    int frames_ = 0;
+    int64_t totalNs_ = 0;
+    bool waits_ = true;
+};
+
+}  // namespace shardfall
