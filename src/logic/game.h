@@ -195,7 +195,4 @@ struct StartupServices {
 // first failure is returned.
 Result<std::unique_ptr<Game>> BuildGame(StartupServices& services);
 
-// The fatal line: "YYYY/MM/DD HH:MM:SS text" in local time, ending in a line end.
-std::string fatalLine(int64_t unixSeconds, const std::string& text);
-
 }  // namespace shardfall

@@ -1,6 +1,7 @@
 // Error values: the game reports failures by returning them, never by throwing.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +12,11 @@ namespace shardfall {
 struct Error {
     std::string text;
 };
+
+// The line a fatal error leaves on standard error before the game exits:
+// "YYYY/MM/DD HH:MM:SS text" in local time (`unixSeconds` since the epoch),
+// ending in a line end.
+std::string fatalLine(int64_t unixSeconds, const std::string& text);
 
 template <typename T>
 class [[nodiscard]] Result {

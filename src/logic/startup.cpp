@@ -1,7 +1,5 @@
 // Start-up: every asset is loaded in one fixed order (which decides the
 // failure reported when several are missing), then the game record is built.
-#include <ctime>
-
 #include "font_data.h"
 #include "game.h"
 
@@ -96,17 +94,6 @@ Result<std::unique_ptr<Game>> BuildGame(StartupServices& s) {
     g.audio = std::move(*audio);
     g.levels = std::move(levels);
     return game;
-}
-
-std::string fatalLine(int64_t unixSeconds, const std::string& text) {
-    const std::time_t t = static_cast<std::time_t>(unixSeconds);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local);
-    std::string line = std::string(stamp) + " " + text;
-    if (line.empty() || line.back() != '\n') line += '\n';
-    return line;
 }
 
 }  // namespace shardfall
