@@ -5,7 +5,16 @@
 #     source "$(dirname "$0")/lib.sh" "$@"
 # where the arguments are the path of the shardfall binary and the repo root
 # (ctest passes them). It then uses the e2e_* functions and ends with
-# e2e_finish, which exits 0 only if every check passed.
+# e2e_finish, which exits 0 only if every check passed. A typical run:
+#     e2e_start_x
+#     e2e_start_game "$(e2e_workdir_with_assets)" || e2e_finish
+#     e2e_press space ...            (keys, screenshots, checks)
+#     e2e_quit                       (Escape; it must end with status 0)
+#     e2e_check_empty_file "nothing on stderr" "$E2E_STDERR"
+# Waits are on conditions (e2e_wait_until) polled every E2E_POLL seconds
+# with generous time limits; a fixed sleep is left only where the game's own
+# timing is what the test waits for. Independent game starts may run two at
+# a time as jobs (e2e_job, e2e_jobs_wait), each on a display of its own.
 #
 # Environment (all optional):
 #   E2E_OUT             where screenshots and logs go (default: e2e-shots
@@ -16,6 +25,8 @@
 #                       e2e_start_x also takes it as its argument
 #   E2E_KEEP            1 keeps the temporary directory
 #   E2E_AS_PLAYER       1 runs the game as nobody when the tests run as root
+#   E2E_JOBS            how many jobs run at once (2)
+#   E2E_POLL            seconds between two looks at a condition (0.05)
 
 set -u
 
@@ -41,15 +52,21 @@ E2E_WIN=
 E2E_RUN=0
 E2E_STDOUT=
 E2E_STDERR=
+E2E_XDIR=
+E2E_POLL=${E2E_POLL:-0.05}
+E2E_JOBS=${E2E_JOBS:-2}
+E2E_JOB=
+E2E_JOB_PIDS=()
+E2E_JOB_NAMES=()
 mkdir -p "$E2E_OUT"
 
 # ------------------------------------------------------------------ output --
 
-e2e_log() { echo "[$E2E_NAME ${SECONDS}s] $*"; }
+e2e_log() { echo "[$E2E_NAME${E2E_JOB:+/$E2E_JOB} ${SECONDS}s] $*"; }
 
 # A fatal problem of the test itself (not a failed check): stop at once.
 e2e_die() {
-    echo "[$E2E_NAME] ERROR: $*" >&2
+    echo "[$E2E_NAME${E2E_JOB:+/$E2E_JOB}] ERROR: $*" >&2
     exit 1
 }
 
@@ -61,11 +78,12 @@ e2e_pass() {
 e2e_fail() {
     E2E_CHECKS=$((E2E_CHECKS + 1))
     E2E_FAILED=$((E2E_FAILED + 1))
-    echo "[$E2E_NAME] FAILED: $*" >&2
+    echo "[$E2E_NAME${E2E_JOB:+/$E2E_JOB}] FAILED: $*" >&2
 }
 
 # Ends the test: status 0 only when checks ran and none failed.
 e2e_finish() {
+    e2e_jobs_wait
     if [ "$E2E_CHECKS" -eq 0 ]; then
         e2e_die "no checks ran"
     fi
@@ -80,18 +98,14 @@ e2e_finish() {
 # --------------------------------------------------------------- clean-up --
 
 e2e_cleanup() {
-    if [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; then
-        kill -KILL "$E2E_PID" 2>/dev/null
-        wait "$E2E_PID" 2>/dev/null
-    fi
-    if [ -n "$E2E_XEV_PID" ]; then
-        kill "$E2E_XEV_PID" 2>/dev/null
-        wait "$E2E_XEV_PID" 2>/dev/null
-    fi
-    if [ -n "$E2E_XVFB_PID" ]; then
-        kill "$E2E_XVFB_PID" 2>/dev/null
-        wait "$E2E_XVFB_PID" 2>/dev/null
-    fi
+    local pid
+    for pid in "${E2E_JOB_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    for pid in "${E2E_JOB_PIDS[@]}"; do
+        wait "$pid" 2>/dev/null
+    done
+    e2e_stop_x
     if [ "${E2E_KEEP:-0}" = 1 ]; then
         e2e_log "kept $E2E_TMP"
     else
@@ -100,6 +114,34 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 trap 'exit 130' INT TERM
+
+# ------------------------------------------------------------------ waits --
+
+# Milliseconds since the epoch.
+e2e_now_ms() {
+    local t=${EPOCHREALTIME/[.,]/}
+    echo $((t / 1000))
+}
+
+# Seconds (with up to three decimals, as in 1.5) as milliseconds.
+e2e_ms() {
+    local whole=${1%%.*} frac=
+    [[ $1 == *.* ]] && frac=${1#*.}
+    frac=${frac}000
+    echo $((10#${whole:-0} * 1000 + 10#${frac:0:3}))
+}
+
+# Runs COMMAND every E2E_POLL seconds until it succeeds (status 0) or
+# TIMEOUT seconds have passed, when it returns 1. COMMAND runs at least once.
+e2e_wait_until() {  # TIMEOUT COMMAND...
+    local deadline
+    deadline=$(($(e2e_now_ms) + $(e2e_ms "$1")))
+    shift
+    while ! "$@"; do
+        [ "$(e2e_now_ms)" -lt "$deadline" ] || return 1
+        sleep "$E2E_POLL"
+    done
+}
 
 # ------------------------------------------------------------- the display --
 
@@ -134,25 +176,43 @@ e2e_require() {
 # exports DISPLAY; the screen is $1 (WIDTHxHEIGHT), else $E2E_SCREEN, else
 # 1920x1080, at 24 bits. Also logs every window created on it.
 e2e_start_x() {
-    e2e_require Xvfb xdotool xdpyinfo xev import compare identify stdbuf
+    e2e_require Xvfb xdotool xdpyinfo xev xprop import compare identify stdbuf
     [ -x "$E2E_BIN" ] || e2e_die "no game binary at $E2E_BIN"
-    local size=${1:-${E2E_SCREEN:-1920x1080}} fdfile="$E2E_TMP/displayfd" i
+    local size=${1:-${E2E_SCREEN:-1920x1080}} fdfile
     [[ $size =~ ^[0-9]+x[0-9]+$ ]] || e2e_die "screen size '$size' is not WIDTHxHEIGHT"
-    rm -f "$fdfile"
+    # Each display keeps its files apart: jobs run displays side by side.
+    E2E_XDIR=$(mktemp -d "$E2E_TMP/display.XXXXXX")
+    fdfile="$E2E_XDIR/displayfd"
     Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
-        3>"$fdfile" >"$E2E_TMP/xvfb.log" 2>&1 &
+        3>"$fdfile" >"$E2E_XDIR/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
-    for i in $(seq 100); do
-        if [ -s "$fdfile" ] && grep -q '^[0-9]\+$' "$fdfile"; then break; fi
-        kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_die "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
-        sleep 0.1
-    done
+    e2e_display_known() {
+        [ -s "$fdfile" ] && grep -q '^[0-9]\+$' "$fdfile" && return 0
+        kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_die "Xvfb did not start: $(cat "$E2E_XDIR/xvfb.log")"
+        return 1
+    }
+    e2e_wait_until 10 e2e_display_known || e2e_die "Xvfb gave no display number within 10 s"
     export DISPLAY=":$(head -n1 "$fdfile")"
-    [ "$DISPLAY" != ":" ] || e2e_die "Xvfb gave no display number"
     xdpyinfo >/dev/null 2>&1 || e2e_die "display $DISPLAY does not answer"
-    stdbuf -oL xev -root -event substructure >"$E2E_TMP/windows.log" 2>&1 &
+    # Window creation, and the root window's properties for e2e_sync_windows.
+    stdbuf -oL xev -root -event substructure -event property >"$E2E_XDIR/windows.log" 2>&1 &
     E2E_XEV_PID=$!
+    e2e_sync_windows || e2e_die "the window log does not answer"
     e2e_log "Xvfb $size on $DISPLAY"
+}
+
+# Waits until the window log holds every event the X server sent before
+# this call: a root window property set now comes back through the log
+# after them. (It is set again at each look, so that one set before the log
+# listened counts as well.)
+e2e_sync_windows() {
+    local log="$E2E_XDIR/windows.log" before
+    before=$(grep -c '(_SHARDFALL_E2E_MARK)' "$log")
+    e2e_mark_arrived() {
+        xprop -root -f _SHARDFALL_E2E_MARK 32c -set _SHARDFALL_E2E_MARK 1 2>/dev/null &&
+            [ "$(grep -c '(_SHARDFALL_E2E_MARK)' "$log")" -gt "$before" ]
+    }
+    e2e_wait_until 10 e2e_mark_arrived
 }
 
 # Stops the display of e2e_start_x (and the game, if it still runs), so that
@@ -177,7 +237,7 @@ e2e_stop_x() {
 
 # Windows that were created on the display since e2e_start_x.
 e2e_windows_created() {
-    grep -c 'CreateNotify' "$E2E_TMP/windows.log" 2>/dev/null || true
+    grep -c 'CreateNotify' "$E2E_XDIR/windows.log" 2>/dev/null || true
 }
 
 # ---------------------------------------------------------------- the game --
@@ -197,48 +257,58 @@ e2e_workdir_with_assets() {
     echo "$dir"
 }
 
-# Starts the game in the background in directory $1. Its output goes to
-# $E2E_STDOUT and $E2E_STDERR; its pid is $E2E_PID.
-e2e_launch() {
-    local dir=$1
-    E2E_RUN=$((E2E_RUN + 1))
-    E2E_STDOUT="$E2E_OUT/$E2E_NAME-run$E2E_RUN.stdout"
-    E2E_STDERR="$E2E_OUT/$E2E_NAME-run$E2E_RUN.stderr"
-    E2E_STATUS=
-    E2E_WIN=
+# Starts the game in the background in directory DIR, its output going to
+# OUT.stdout and OUT.stderr, and sets E2E_SPAWNED to the pid. The game runs
+# with the tests' sanitizer and audio settings, under COMMAND-PREFIX if one
+# is given (e.g. /usr/bin/time -o FILE), and with E2E_AS_PLAYER=1 as an
+# ordinary user (nobody) when the tests run as root, for whom no file is
+# unreadable and no directory read-only.
+e2e_spawn() {  # DIR OUT [COMMAND-PREFIX...]
+    local dir=$1 out=$2
+    shift 2
     local lsan=${LSAN_OPTIONS:-}
     if [ -f "$E2E_ROOT/tests/lsan.supp" ]; then
         lsan="suppressions=$E2E_ROOT/tests/lsan.supp:print_suppressions=0${lsan:+:$lsan}"
     fi
-    # E2E_AS_PLAYER=1: run as an ordinary user (nobody) when the tests run
-    # as root, for whom no file is unreadable and no directory read-only.
     local as_player=()
     if [ "${E2E_AS_PLAYER:-0}" = 1 ] && [ "$(id -u)" = 0 ]; then
-        as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+        as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all)
     fi
     (cd "$dir" && exec env SDL_AUDIODRIVER="$E2E_AUDIODRIVER" LSAN_OPTIONS="$lsan" \
-        "${as_player[@]}" "$E2E_BIN" >"$E2E_STDOUT" 2>"$E2E_STDERR" </dev/null) &
-    E2E_PID=$!
+        "$@" "${as_player[@]}" "$E2E_BIN" >"$out.stdout" 2>"$out.stderr" </dev/null) &
+    E2E_SPAWNED=$!
+}
+
+# Starts the game (as e2e_spawn) as the test's current game: its output goes
+# to $E2E_STDOUT and $E2E_STDERR; its pid is $E2E_PID.
+e2e_launch() {  # DIR [COMMAND-PREFIX...]
+    local dir=$1 out
+    shift
+    E2E_RUN=$((E2E_RUN + 1))
+    out="$E2E_OUT/$E2E_NAME-${E2E_JOB:+$E2E_JOB-}run$E2E_RUN"
+    E2E_STDOUT="$out.stdout"
+    E2E_STDERR="$out.stderr"
+    E2E_STATUS=
+    E2E_WIN=
+    e2e_spawn "$dir" "$out" "$@"
+    E2E_PID=$E2E_SPAWNED
     e2e_log "started the game (pid $E2E_PID) in $dir"
 }
 
 e2e_running() { [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; }
+e2e_ended() { ! e2e_running; }
 
 # Waits up to $1 seconds for the game to end; its exit status is then in
 # $E2E_STATUS. Returns 1 (and kills the game) when it does not end in time.
 e2e_wait_exit() {
-    local timeout=$1 i
-    for i in $(seq $((timeout * 10))); do
-        e2e_running || break
-        sleep 0.1
-    done
-    if e2e_running; then
+    if ! e2e_wait_until "$1" e2e_ended; then
         kill -KILL "$E2E_PID" 2>/dev/null
         wait "$E2E_PID" 2>/dev/null
         E2E_PID=
         E2E_STATUS=timeout
         return 1
     fi
+    [ -n "$E2E_PID" ] || return 0
     wait "$E2E_PID"
     E2E_STATUS=$?
     E2E_PID=
@@ -257,22 +327,101 @@ e2e_find_window() {
 # Waits until the game's window is visible and its first frames drew more
 # than black (SDL may replace its first window while it picks a renderer, so
 # the window is looked up again then). Returns 1 if the game ended or the
-# time ran out.
+# time ran out. Screenshots are only taken once a window shows: while the
+# game loads, the display is asked only whether its window is there.
 e2e_wait_window() {
-    local timeout=${1:-$E2E_STARTUP_TIMEOUT} i shot="$E2E_TMP/drawn.png"
-    for i in $(seq $((timeout * 4))); do
-        if e2e_find_window; then
-            import -window root "$shot" 2>/dev/null
-            if [ "$(e2e_brightness "$shot")" -gt 0 ]; then
-                sleep 0.2
-                e2e_find_window
-                return $?
-            fi
-        fi
-        e2e_running || return 1
-        sleep 0.25
-    done
+    local timeout=${1:-$E2E_STARTUP_TIMEOUT} shot="$E2E_XDIR/drawn.png"
+    e2e_window_drawn() {
+        e2e_running || return 0
+        xdotool search --onlyvisible --class shardfall >/dev/null 2>&1 || return 1
+        import -window root "$shot" 2>/dev/null
+        [ "$(e2e_brightness "$shot")" -gt 0 ]
+    }
+    e2e_wait_until "$timeout" e2e_window_drawn && e2e_running || return 1
+    sleep 0.2
+    e2e_find_window
+}
+
+# Waits up to $1 seconds until the screen is more than (nearly) black, as
+# e2e_check_not_black asks; returns 1 if it is not.
+e2e_wait_not_black() {  # TIMEOUT
+    local shot="$E2E_XDIR/lit.png"
+    e2e_screen_lit() {
+        import -window root "$shot" 2>/dev/null && [ "$(e2e_brightness "$shot")" -gt 5 ]
+    }
+    E2E_POLL=0.1 e2e_wait_until "$1" e2e_screen_lit
+}
+
+# Starts the game in DIR and waits for its window (e2e_launch,
+# e2e_wait_window). When none comes, that is a failed check naming WHAT, the
+# game is stopped, and the status is 1.
+e2e_start_game() {  # DIR [WHAT]
+    local what=${2:-the game}
+    e2e_launch "$1"
+    e2e_wait_window && return 0
+    e2e_wait_exit 1
+    e2e_fail "$what: no window appeared (status ${E2E_STATUS}); stderr: $(head -c 2000 "$E2E_STDERR")"
     return 1
+}
+
+# Ends the game as a player does: Escape, then it must end within 30 s with
+# exit status 0 (two checks, named after WHAT when given).
+e2e_quit() {  # [WHAT]
+    local what=${1:+$1: }
+    e2e_press Escape
+    e2e_wait_exit 30 || e2e_fail "${what}the game did not end within 30 s of Escape"
+    e2e_check_eq "${what}exit status after Escape" "$E2E_STATUS" 0
+}
+
+# ------------------------------------------------------------------- jobs --
+
+# Runs FUNCTION ARGS... as a job: in a subshell of its own, beside at most
+# E2E_JOBS - 1 others, for independent cases whose checks do not depend on
+# wall time (each case may start its own display with e2e_start_x; a display
+# it did not start it shares). Its output is shown, and its checks counted,
+# when e2e_jobs_wait (or e2e_finish) collects it; jobs are collected in the
+# order they started. A job that stops early (e2e_die) is a failed check.
+e2e_job() {  # NAME FUNCTION [ARGS...]
+    local name=$1
+    shift
+    while [ ${#E2E_JOB_PIDS[@]} -ge "$E2E_JOBS" ]; do
+        e2e_job_collect
+    done
+    local log="$E2E_TMP/job-$name.log" result="$E2E_TMP/job-$name.result"
+    rm -f "$result"
+    (
+        E2E_JOB=$name E2E_CHECKS=0 E2E_FAILED=0 E2E_RUN=0 E2E_JOB_PIDS=()
+        E2E_PID= E2E_XVFB_PID= E2E_XEV_PID=
+        trap e2e_stop_x EXIT
+        trap 'exit 130' INT TERM
+        "$@"
+        echo "$E2E_CHECKS $E2E_FAILED" >"$result"
+    ) >"$log" 2>&1 &
+    E2E_JOB_PIDS+=("$!")
+    E2E_JOB_NAMES+=("$name")
+}
+
+# Collects the oldest running job.
+e2e_job_collect() {
+    local pid=${E2E_JOB_PIDS[0]} name=${E2E_JOB_NAMES[0]} status checks failed
+    E2E_JOB_PIDS=("${E2E_JOB_PIDS[@]:1}")
+    E2E_JOB_NAMES=("${E2E_JOB_NAMES[@]:1}")
+    wait "$pid"
+    status=$?
+    cat "$E2E_TMP/job-$name.log"
+    if read -r checks failed <"$E2E_TMP/job-$name.result" 2>/dev/null && [ "$status" = 0 ]; then
+        E2E_CHECKS=$((E2E_CHECKS + checks))
+        E2E_FAILED=$((E2E_FAILED + failed))
+    else
+        e2e_fail "the case $name stopped early (status $status)"
+    fi
+}
+
+# Waits for every job and collects it.
+e2e_jobs_wait() {
+    while [ ${#E2E_JOB_PIDS[@]} -gt 0 ]; do
+        e2e_job_collect
+    done
 }
 
 # ------------------------------------------------------------------- keys --

@@ -58,15 +58,12 @@ check_intro_start() {  # DESCRIPTION RAW FROM
     fi
 }
 
-# Waits until the output file has grown by $2 bytes past $1.
+# Waits (up to 20 s, and while the game runs) until the output file $1
+# holds $2 bytes.
 wait_output() {
-    local file=$1 want=$(($2)) i
-    for i in $(seq 200); do
-        [ "$(out_size "$file")" -ge "$want" ] && return 0
-        e2e_running || return 1
-        sleep 0.05
-    done
-    return 1
+    local file=$1 want=$(($2))
+    output_done() { [ "$(out_size "$file")" -ge "$want" ] || e2e_ended; }
+    e2e_wait_until 20 output_done && [ "$(out_size "$file")" -ge "$want" ]
 }
 
 check_loud() {  # DESCRIPTION FILE FROM TO
@@ -101,8 +98,7 @@ E2E_AUDIODRIVER=disk
 dir=$(e2e_workdir_with_assets)
 raw="$E2E_TMP/run1.raw"
 export SDL_DISKAUDIOFILE="$raw"
-e2e_launch "$dir"
-e2e_wait_window || e2e_die "no window; stderr: $(cat "$E2E_STDERR")"
+e2e_start_game "$dir" || e2e_finish
 
 start=$(out_size "$raw")
 wait_output "$raw" "start + 2 * BYTES_PER_SECOND" || e2e_die "the sound output does not grow"
@@ -133,9 +129,7 @@ wait_output "$raw" "loud_from + BYTES_PER_SECOND" || e2e_die "the sound output s
 check_loud "M again resumes the music" "$raw" "$loud_from" "$(out_size "$raw")"
 e2e_check_eq "M again stores the sound on" "$(cat "$dir/audio_settings.json" 2>/dev/null)" "$(printf '{\n  "Muted": false\n}')"
 
-e2e_press Escape
-e2e_wait_exit 20 || e2e_fail "the game did not end after Escape"
-e2e_check_eq "exit status after Escape" "$E2E_STATUS" 0
+e2e_quit
 check_stderr_clean "nothing on stderr"
 
 # ---- 2. A stored mute: silent from the start; M starts the intro -----------
@@ -143,8 +137,7 @@ dir=$(e2e_workdir_with_assets)
 printf '{\n  "muted": true\n}' >"$dir/audio_settings.json"
 raw="$E2E_TMP/run2.raw"
 export SDL_DISKAUDIOFILE="$raw"
-e2e_launch "$dir"
-e2e_wait_window || e2e_die "no window; stderr: $(cat "$E2E_STDERR")"
+e2e_start_game "$dir" || e2e_finish
 wait_output "$raw" "2 * BYTES_PER_SECOND" || e2e_die "the sound output does not grow"
 check_silent "a stored mute starts silent" "$raw" 0 "$(out_size "$raw")"
 before_unmute=$(out_size "$raw")
@@ -155,24 +148,19 @@ wait_output "$raw" "loud_from + BYTES_PER_SECOND" || e2e_die "the sound output s
 check_loud "M starts the intro music" "$raw" "$loud_from" "$(out_size "$raw")"
 check_intro_start "M starts the intro track from its beginning" "$raw" "$before_unmute"
 e2e_check_eq "M stores the sound on" "$(cat "$dir/audio_settings.json" 2>/dev/null)" "$(printf '{\n  "Muted": false\n}')"
-e2e_press Escape
-e2e_wait_exit 20 || e2e_fail "the game did not end after Escape"
-e2e_check_eq "exit status after Escape" "$E2E_STATUS" 0
+e2e_quit
 check_stderr_clean "nothing on stderr"
 
 # ---- 3. No audio device at all: the game plays silently --------------------
 unset SDL_DISKAUDIOFILE
 E2E_AUDIODRIVER=no-such-driver
 dir=$(e2e_workdir_with_assets)
-e2e_launch "$dir"
-e2e_wait_window || e2e_die "no window without a sound device; stderr: $(cat "$E2E_STDERR")"
+e2e_start_game "$dir" "without a sound device" || e2e_finish
 e2e_press space
 for i in 1 2 3 4 5 6 7 8; do e2e_press m 0.05; sleep 0.1; done
 e2e_press space 1.0  # a few shots
 e2e_check_alive "the game runs without a sound device"
-e2e_press Escape
-e2e_wait_exit 20 || e2e_fail "the game did not end after Escape"
-e2e_check_eq "exit status after Escape" "$E2E_STATUS" 0
+e2e_quit
 e2e_check_empty_file "nothing on stderr without a sound device" "$E2E_STDERR"
 
 e2e_finish

@@ -15,6 +15,9 @@
 # (%M), at most 500 MB, sanitizer shadow memory included. "Unreadable" runs
 # the game as user nobody when the test runs as root, who could read any file.
 # A game that hangs leaves its threads' stacks in <case>.hang (with gdb).
+# As no check depends on wall time, the cases run two at a time (e2e_job) on
+# one display; a window made by either of two cases running side by side is
+# counted against both, and the last check counts every window.
 source "$(dirname "$0")/lib.sh" "$@"
 
 e2e_require setpriv awk
@@ -73,23 +76,12 @@ damage() {
 # its threads' stacks went to <case>.hang when gdb is there to take them.
 run_game() {
     local dir=$1 name=$2 as_nobody=$3
-    local prefix="$E2E_OUT/$E2E_NAME-$name" lsan=${LSAN_OPTIONS:-}
-    local wrapper=()
-    if [ "$as_nobody" = yes ] && [ "$(id -u)" = 0 ]; then
-        wrapper=(setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all)
-    fi
-    [ -f "$E2E_ROOT/tests/lsan.supp" ] &&
-        lsan="suppressions=$E2E_ROOT/tests/lsan.supp:print_suppressions=0${lsan:+:$lsan}"
+    local prefix="$E2E_OUT/$E2E_NAME-$name"
     STDERR_FILE="$prefix.stderr"
-    (cd "$dir" && exec env SDL_AUDIODRIVER="$E2E_AUDIODRIVER" LSAN_OPTIONS="$lsan" \
-        /usr/bin/time -f '%U %S %M' -o "$prefix.time" \
-        "${wrapper[@]}" "$E2E_BIN" >"$prefix.stdout" 2>"$STDERR_FILE" </dev/null) &
-    local timer=$! i game
-    for i in $(seq $((kWallLimit * 10))); do
-        kill -0 "$timer" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$timer" 2>/dev/null; then
+    E2E_AS_PLAYER=$as_nobody e2e_spawn "$dir" "$prefix" /usr/bin/time -f '%U %S %M' -o "$prefix.time"
+    local timer=$E2E_SPAWNED game
+    timer_ended() { ! kill -0 "$timer" 2>/dev/null; }
+    if ! e2e_wait_until "$kWallLimit" timer_ended; then
         game=$(pgrep -P "$timer" | head -n1)
         if [ -n "$game" ] && command -v gdb >/dev/null; then
             gdb -batch -p "$game" -ex 'thread apply all bt' >"$prefix.hang" 2>&1
@@ -109,7 +101,8 @@ check_case() {
     dir=$(workdir_with_links)
     damage "$asset" "$kind" "$dir"
     windows_before=$(e2e_windows_created)
-    run_game "$dir" "$name" "$([ "$kind" = unreadable ] && echo yes || echo no)"
+    run_game "$dir" "$name" "$([ "$kind" = unreadable ] && echo 1 || echo 0)"
+    e2e_sync_windows || e2e_die "the window log does not answer"
     local problems=()
     [ "$STATUS" = 1 ] || problems+=("exit status $STATUS")
     local lines
@@ -130,13 +123,14 @@ check_case() {
 for asset in assets/images/asteroid.png assets/images/level.png assets/polylines/raumschiff.poly.json \
     assets/music/intro.ogg assets/music/shot.ogg; do
     for kind in missing empty truncated random other_format directory unreadable; do
-        check_case "$asset" "$kind"
+        e2e_job "$(basename "$asset")-$kind" check_case "$asset" "$kind"
     done
 done
-check_case assets/images/asteroid.png huge_picture
-check_case assets/music/intro.ogg rate_1hz
-check_case assets/music/in_game.ogg length_2e52
+e2e_job huge_picture check_case assets/images/asteroid.png huge_picture
+e2e_job rate_1hz check_case assets/music/intro.ogg rate_1hz
+e2e_job length_2e52 check_case assets/music/in_game.ogg length_2e52
+e2e_jobs_wait
 
-sleep 0.5  # lets the window log catch up
+e2e_sync_windows || e2e_die "the window log does not answer"
 e2e_check_eq "no window was created in any case" "$(e2e_windows_created)" 0
 e2e_finish

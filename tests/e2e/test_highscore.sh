@@ -15,11 +15,7 @@ printf '%s' "$seed" >"$dir/highscore.json"
 chmod 0600 "$dir/highscore.json"
 cp "$dir/highscore.json" "$E2E_TMP/seed.json"
 
-e2e_launch "$dir"
-if ! e2e_wait_window; then
-    e2e_fail "no window appeared; stderr: $(head -c 2000 "$E2E_STDERR")"
-    e2e_finish
-fi
+e2e_start_game "$dir" || e2e_finish
 
 # Regions of the 1920 × 1080 screen. The backdrop (1920 × 360) fills the
 # bottom from y = 720; "Press space to start" sits at 660, the credit line at
@@ -41,10 +37,10 @@ e2e_check_not_black "the intro screen is drawn" "$intro"
 
 # ---- a new game: level intro, then the pause text
 e2e_press space
-sleep 0.8
+sleep 0.8  # the level intro has come in
 level=$(e2e_shot level-intro)
 e2e_check_differ "Space starts a game" "$(crop "$intro" "$BACKDROP_LOW" a)" "$(crop "$level" "$BACKDROP_LOW" b)" 1000
-sleep 3  # the level intro fades out after 200 ticks
+sleep 3  # the game's own time: the level intro fades out after 200 ticks
 
 e2e_press p
 sleep 0.3
@@ -71,19 +67,20 @@ e2e_check_alive "the game runs after the pause"
 # ---- fly in circles (thrust and turn held) until rocks have taken all three
 # lives: circling sweeps a wide band of each rock's path, so the rocks find
 # the ship in about a minute, where sitting still can take several
-xdotool keydown Up keydown Right
 low_intro=$(crop "$intro" "$BACKDROP_LOW" intro-low)
+# The outro draws the intro's backdrop again.
+backdrop_back() {
+    e2e_running || return 0
+    [ "$(e2e_pixels_differing "$low_intro" "$(e2e_shot_region watch "$BACKDROP_LOW")")" = 0 ]
+}
+xdotool keydown Up keydown Right
 outro=no
-# (ctest allows 300 s for the whole test; the rest needs well under 60.)
-while [ "$SECONDS" -lt 235 ]; do
-    sleep 0.5
-    now=$(e2e_shot_region watch "$BACKDROP_LOW")
-    if [ "$(e2e_pixels_differing "$low_intro" "$now")" = 0 ]; then
-        outro=yes
-        break
-    fi
-    e2e_running || break
-done
+# (ctest allows 300 s for the whole test; the rest needs well under 60. A
+# look costs a screenshot and a comparison: twice a second leaves the CPU to
+# the game.)
+if E2E_POLL=0.5 e2e_wait_until $((235 - SECONDS)) backdrop_back && e2e_running; then
+    outro=yes
+fi
 xdotool keyup Right keyup Up
 e2e_check_eq "the game ends after three lives" "$outro" yes
 if [ "$outro" != yes ]; then e2e_finish; fi
@@ -111,12 +108,12 @@ e2e_shot outro-typed >/dev/null
 # character 14 wide). The letter's ink lies in the row's line, the caret's 22
 # below; the "-" left of the Y ends before 705. The caret blinks.
 caret=
-for i in $(seq 20); do
+caret_shows() {
     s=$(e2e_shot_region caret 21x37+705+204)
     caret=$(e2e_ink_box "$s" 21x13+0+24)
-    [ -n "$caret" ] && break
-    sleep 0.1
-done
+    [ -n "$caret" ]
+}
+E2E_POLL=0.1 e2e_wait_until 10 caret_shows
 letter=$(e2e_ink_box "$s" 21x23+0+0)
 if [ -n "$caret" ] && [ -n "$letter" ]; then
     read -r cx0 _ cx1 _ <<<"$caret"
@@ -167,8 +164,6 @@ sleep 0.5
 back=$(e2e_shot intro-again)
 e2e_check_same "Space returns to the intro screen" "$(crop "$intro" "$ABOVE_TEXTS" i1)" "$(crop "$back" "$ABOVE_TEXTS" i2)"
 
-e2e_press Escape
-e2e_wait_exit 30 || e2e_fail "the game did not end within 30 s of Escape"
-e2e_check_eq "exit status after Escape" "$E2E_STATUS" 0
+e2e_quit
 e2e_check_empty_file "nothing on stderr" "$E2E_STDERR"
 e2e_finish

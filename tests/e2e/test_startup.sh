@@ -19,7 +19,7 @@ e2e_check_eq "exit status without assets" "$E2E_STATUS" 1
 e2e_check_lines "one line on stderr without assets" "$E2E_STDERR" 1
 e2e_check_match "the line is dated and names the ship's outline file" "$E2E_STDERR" \
     '^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} .*assets/polylines/raumschiff\.poly\.json'
-sleep 0.5  # lets the window log catch up
+e2e_sync_windows || e2e_die "the window log does not answer"
 e2e_check_eq "no window was ever created without assets" "$(e2e_windows_created)" 0
 e2e_check_no_file "no highscore file without assets" "$empty/highscore.json"
 e2e_check_no_file "no sound setting file without assets" "$empty/audio_settings.json"
@@ -40,23 +40,19 @@ e2e_check_match "the line is dated and tells that no display opened" "$E2E_STDER
 # ------------------------------------------------------------ with assets --
 
 dir=$(e2e_workdir_with_assets)
-e2e_launch "$dir"
-if ! e2e_wait_window; then
-    e2e_fail "no window appeared; stderr: $(head -c 2000 "$E2E_STDERR")"
-    e2e_finish
-fi
+e2e_start_game "$dir" || e2e_finish
 e2e_pass "the window appeared and shows its first frames"
 
 geometry=$(xdotool getwindowgeometry "$E2E_WIN" | sed -n 's/.*Geometry: *//p')
 e2e_check_eq "the window covers the screen" "$geometry" "1920x1080"
 
-sleep 1
+e2e_wait_not_black 10
 intro=$(e2e_shot intro)
 e2e_check_not_black "the intro screen shows" "$intro"
 
 # Space starts a game: the intro gives way to the playfield.
 e2e_press space
-sleep 1.5
+sleep 1.5  # the level intro comes in
 game=$(e2e_shot game)
 e2e_check_alive "the game runs after Space"
 e2e_check_differ "Space left the intro screen" "$intro" "$game" 200000
@@ -88,9 +84,7 @@ resumed=$(e2e_shot resumed)
 e2e_check_alive "the game still runs"
 
 # Escape ends the program normally.
-e2e_press Escape
-e2e_wait_exit 30 || e2e_fail "the game did not end within 30 s of Escape"
-e2e_check_eq "exit status after Escape" "$E2E_STATUS" 0
+e2e_quit
 e2e_check_empty_file "nothing on stderr" "$E2E_STDERR"
 e2e_check_no_file "no highscore file written" "$dir/highscore.json"
 e2e_check_no_file "no sound setting file written" "$dir/audio_settings.json"

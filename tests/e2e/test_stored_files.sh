@@ -3,11 +3,11 @@
 # opens its window, Escape ends it with status 0, nothing is reported, and
 # neither file is changed. (The unit tests read a longer list of variants
 # through the same file layer; these are the ones that once crashed, hung or
-# stalled the game, and the unreachable ones.)
+# stalled the game, and the unreachable ones.) The starts are independent
+# and no check depends on wall time: they run two at a time (e2e_job), each
+# on a display of its own.
 source "$(dirname "$0")/lib.sh" "$@"
 e2e_require setpriv
-
-e2e_start_x
 
 brackets() { head -c "$2" /dev/zero | tr '\0' "$1"; }
 deep_then_key() {  # OPEN TAIL CLOSE
@@ -29,8 +29,8 @@ snapshot() {
     fi
 }
 
-# One start with the table and the setting as the functions $2 and $3 leave
-# them in the work dir.
+# One start, on a display of its own, with the table and the setting as the
+# functions $2 and $3 leave them in the work dir.
 start_with() {  # DESCRIPTION TABLE-SETUP SETTING-SETUP [as-player]
     local what=$1 dir before_t before_s
     dir=$(e2e_workdir_with_assets)
@@ -38,20 +38,16 @@ start_with() {  # DESCRIPTION TABLE-SETUP SETTING-SETUP [as-player]
     "$3" "$dir/audio_settings.json" "$dir"
     before_t=$(snapshot "$dir/highscore.json")
     before_s=$(snapshot "$dir/audio_settings.json")
-    E2E_AS_PLAYER=${4:-0} e2e_launch "$dir"
-    if e2e_wait_window; then
+    e2e_start_x
+    if E2E_AS_PLAYER=${4:-0} e2e_start_game "$dir" "$what"; then
         e2e_pass "$what: the window opened"
-        [ "$E2E_RUN" = 1 ] && e2e_shot "intro-$E2E_RUN" >/dev/null
-        e2e_press Escape
-        e2e_wait_exit 30 || e2e_fail "$what: the game did not end within 30 s of Escape"
-        e2e_check_eq "$what: exit status" "$E2E_STATUS" 0
-    else
-        e2e_fail "$what: no window (status ${E2E_STATUS:-still running}); stderr: $(head -c 500 "$E2E_STDERR")"
-        e2e_wait_exit 1
+        [ "$E2E_JOB" = start1 ] && e2e_shot intro-1 >/dev/null
+        e2e_quit "$what"
     fi
     e2e_check_empty_file "$what: nothing on stderr" "$E2E_STDERR"
     e2e_check_eq "$what: the table is unchanged" "$(snapshot "$dir/highscore.json")" "$before_t"
     e2e_check_eq "$what: the setting is unchanged" "$(snapshot "$dir/audio_settings.json")" "$before_s"
+    e2e_stop_x
 }
 
 # Each takes the file's path and the work dir.
@@ -77,13 +73,14 @@ setting_in_read_only_directory() {
     chmod o+x "$E2E_TMP"  # the player passes through to the work dir
 }
 
-start_with "deep nesting followed by a key, in both" deep_table deep_setting
-start_with "a FIFO table, 400k keys in the setting" fifo many_keys_setting
-start_with "a 50 MB table, a FIFO setting" fifty_megabytes fifo
-start_with "surrogates, NUL and bad UTF-8; wrong kinds" damaged_text_table wrong_kinds_setting
-start_with "a linked table, a directory for the setting" linked_table directory
-start_with "no permission, a read-only directory (as an ordinary user)" \
+e2e_job start1 start_with "deep nesting followed by a key, in both" deep_table deep_setting
+e2e_job start2 start_with "a FIFO table, 400k keys in the setting" fifo many_keys_setting
+e2e_job start3 start_with "a 50 MB table, a FIFO setting" fifty_megabytes fifo
+e2e_job start4 start_with "surrogates, NUL and bad UTF-8; wrong kinds" damaged_text_table wrong_kinds_setting
+e2e_job start5 start_with "a linked table, a directory for the setting" linked_table directory
+e2e_job start6 start_with "no permission, a read-only directory (as an ordinary user)" \
     unreadable_table setting_in_read_only_directory 1
+e2e_jobs_wait
 # The test's own clean-up needs to enter the read-only directory again.
 chmod -R u+w "$E2E_TMP" 2>/dev/null || true
 

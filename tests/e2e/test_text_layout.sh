@@ -4,7 +4,8 @@
 # and of the credit line (scale 1) must be centred on the screen's vertical
 # centre line within one pixel. At the smallest and the largest size Space
 # then starts a game, and the intro and level intro are kept as screenshots
-# for the eye.
+# for the eye. Each size is a game on a display of its own, and no check
+# depends on wall time: two sizes run at a time (e2e_job).
 source "$(dirname "$0")/lib.sh" "$@"
 
 e2e_require convert awk
@@ -47,7 +48,9 @@ check_centred() {  # WHAT BOX EXPECTED-CENTRE-PX
     fi
 }
 
-for size in 1280x720 1366x768 1920x1080 2560x1440 3840x2160; do
+# The intro at one screen size.
+check_size() {  # WIDTHxHEIGHT
+    local size=$1 W H lh ppu vy top centre band band_y press credit shot box cell length expected
     W=${size%x*}
     H=${size#*x}
     # The logical screen is 1920 units wide, its height follows the window's
@@ -67,23 +70,20 @@ for size in 1280x720 1366x768 1920x1080 2560x1440 3840x2160; do
     credit=$(calc "printf \"%dx%d+%d+%d\", 680 * ppu, 28 * ppu, 620 * ppu, vy + top * ppu - $band_y")
 
     e2e_start_x "$size"
-    dir=$(e2e_workdir_with_assets)
-    e2e_launch "$dir"
+    if ! e2e_start_game "$(e2e_workdir_with_assets)" "the game at $size"; then
+        e2e_stop_x
+        return
+    fi
     # Ready once "Press space to start" shows.
-    shot=
-    for i in $(seq $((E2E_STARTUP_TIMEOUT * 2))); do
-        if e2e_find_window; then
-            shot=$(e2e_shot_region "intro-band-$size" "$band")
-            [ -n "$(e2e_ink_box "$shot" "$press")" ] && break
-            shot=
-        fi
-        e2e_running || break
-        sleep 0.5
-    done
-    if [ -z "$shot" ]; then
+    press_shows() {
+        e2e_running || return 0
+        shot=$(e2e_shot_region "intro-band-$size" "$band")
+        [ -n "$(e2e_ink_box "$shot" "$press")" ]
+    }
+    if ! e2e_wait_until "$E2E_STARTUP_TIMEOUT" press_shows || ! e2e_running; then
         e2e_fail "the intro did not show at $size; stderr: $(head -c 2000 "$E2E_STDERR")"
         e2e_stop_x
-        continue
+        return
     fi
     sleep 0.3  # a frame or two later: the whole intro is drawn
     shot=$(e2e_shot_region "intro-band-$size" "$band")
@@ -104,14 +104,16 @@ for size in 1280x720 1366x768 1920x1080 2560x1440 3840x2160; do
     if [ "$size" = 1280x720 ] || [ "$size" = 3840x2160 ]; then
         e2e_shot "intro-$size" >/dev/null
         e2e_press space
-        sleep 1.2
+        sleep 1.2  # the level intro has come in
         e2e_shot "level-intro-$size" >/dev/null
     fi
     e2e_check_alive "the game runs at $size"
-    e2e_press Escape
-    e2e_wait_exit 30 || e2e_fail "the game did not end within 30 s of Escape at $size"
-    e2e_check_eq "exit status after Escape at $size" "$E2E_STATUS" 0
+    e2e_quit "$size"
     e2e_stop_x
+}
+
+for size in 1280x720 1366x768 1920x1080 2560x1440 3840x2160; do
+    e2e_job "$size" check_size "$size"
 done
 
 e2e_finish

@@ -11,12 +11,7 @@ source "$(dirname "$0")/lib.sh" "$@"
 e2e_require xwininfo
 
 e2e_start_x
-dir=$(e2e_workdir_with_assets)
-e2e_launch "$dir"
-if ! e2e_wait_window; then
-    e2e_fail "no window appeared; stderr: $(head -c 2000 "$E2E_STDERR")"
-    e2e_finish
-fi
+e2e_start_game "$(e2e_workdir_with_assets)" || e2e_finish
 
 FULL=1920x1080+0+0
 WINDOW=1280x720+320+180   # centred on the 1920 × 1080 screen
@@ -37,14 +32,11 @@ geometry() {
         END { printf "%sx%s+%s+%s\n", w, h, x, y }'
 }
 
-# Waits up to 5 s for the window to take geometry $1; prints the last one seen.
+# Waits up to 10 s for the window to take geometry $1; prints the last one seen.
 wait_geometry() {
-    local g i
-    for i in $(seq 50); do
-        g=$(geometry)
-        [ "$g" = "$1" ] && break
-        sleep 0.1
-    done
+    local g
+    has_geometry() { g=$(geometry); [ "$g" = "$1" ]; }
+    e2e_wait_until 10 has_geometry "$1"
     echo "$g"
 }
 
@@ -53,30 +45,37 @@ crop() {  # IMAGE GEOMETRY NAME: the region as $E2E_TMP/NAME.png
     echo "$E2E_TMP/$3.png"
 }
 
-# Whether region $1 comes to look as image $2 within a few shots (the first
+# Whether region $1 comes to look as image $2 within 5 s (the first
 # frames at a new window size may still be on their way).
 comes_back() {
-    local i
-    for i in $(seq 6); do
-        [ "$(e2e_pixels_differing "$(e2e_shot_region "$3" "$1")" "$2")" = 0 ] && return 0
-        sleep 0.2
-    done
-    return 1
+    looks_as() { [ "$(e2e_pixels_differing "$(e2e_shot_region "$3" "$1")" "$2")" = 0 ]; }
+    E2E_POLL=0.2 e2e_wait_until 5 looks_as "$@"
 }
 
 # Whether region $1 changes within a second (the game runs). Thrust is held
 # meanwhile: a flying ship sets the world scrolling, and a ship that has just
-# been restarted after a lost life stands still otherwise.
+# been restarted after a lost life stands still otherwise. A change ends the
+# wait; that nothing changes takes the whole second to see.
 moving() {
+    local a status
+    a=$(e2e_shot_region "$2-a" "$1")
+    changed() { [ "$(e2e_pixels_differing "$a" "$(e2e_shot_region "$2-b" "$1")")" -gt 0 ]; }
+    xdotool keydown Up
+    E2E_POLL=0.1 e2e_wait_until 1 changed "$@"
+    status=$?
+    xdotool keyup Up
+    return $status
+}
+# Whether region $1 stays exactly as it is for a second, thrust held.
+still() {
     local a b
     a=$(e2e_shot_region "$2-a" "$1")
     xdotool keydown Up
     sleep 1
     xdotool keyup Up
     b=$(e2e_shot_region "$2-b" "$1")
-    [ "$(e2e_pixels_differing "$a" "$b")" -gt 0 ]
+    [ "$(e2e_pixels_differing "$a" "$b")" = 0 ]
 }
-still() { ! moving "$@"; }
 
 # Whether the pause text blinks: the brightest and the darkest centre of ten
 # shots differ.
@@ -99,7 +98,7 @@ intro=$(e2e_shot_region intro-full "$ABOVE_TEXTS")
 
 e2e_press F11
 e2e_check_eq "F11 makes it a 1280 × 720 window" "$(wait_geometry "$WINDOW")" "$WINDOW"
-sleep 0.5
+sleep 0.5  # the first frames at the new size
 shot=$(e2e_shot intro-window)
 e2e_check_not_black "the intro is drawn in the window" "$(crop "$shot" "$IN_WINDOW" inside)"
 e2e_check "nothing is drawn left of the window" [ "$(e2e_brightness "$(crop "$shot" 300x1080+0+0 left)")" -eq 0 ]
@@ -111,7 +110,7 @@ e2e_check "the intro is as it was" comes_back "$ABOVE_TEXTS" "$intro" intro-full
 # ------------------------------------------- window mode, a game in play --
 
 e2e_press space
-sleep 3.8         # the level intro fades out after 200 ticks
+sleep 3.8         # the game's own time: the level intro fades out after 200 ticks
 e2e_press Up 0.3  # some thrust: from now on the world streams past
 
 e2e_press F11
@@ -140,14 +139,13 @@ e2e_check "P resumes the game, full screen" moving "$TOP" resumed
 xev -geometry 40x40+1870+1030 -name shardfall-other >/dev/null 2>&1 &
 other_pid=$!
 other=
-for i in $(seq 50); do
+other_shows() {
     other=$(xdotool search --onlyvisible --name '^shardfall-other$' 2>/dev/null | head -n1)
-    [ -n "$other" ] && break
-    sleep 0.1
-done
-[ -n "$other" ] || e2e_die "the second window did not appear"
+    [ -n "$other" ]
+}
+e2e_wait_until 5 other_shows || e2e_die "the second window did not appear"
 xdotool windowfocus --sync "$other"
-sleep 0.6  # SDL waits 200 ms before it believes a focus change
+sleep 0.6  # SDL's own time: it waits 200 ms before it believes a focus change
 e2e_check "losing the focus pauses the game: the pause text blinks" blinking focus-lost
 e2e_shot focus-lost >/dev/null
 e2e_check "nothing moves while the focus is elsewhere" still "$TOP" focus-lost
@@ -160,8 +158,6 @@ e2e_check "P resumes the game after the focus came back" moving "$TOP" focus-res
 kill "$other_pid" 2>/dev/null
 wait "$other_pid" 2>/dev/null
 
-e2e_press Escape
-e2e_wait_exit 30 || e2e_fail "the game did not end within 30 s of Escape"
-e2e_check_eq "exit status after Escape" "$E2E_STATUS" 0
+e2e_quit
 e2e_check_empty_file "nothing on stderr" "$E2E_STDERR"
 e2e_finish

@@ -50,31 +50,19 @@ launch() {  # HOME [XDG_DATA_HOME]
     fi
 }
 
-# Waits up to $2 seconds for file $1 to appear.
-wait_file() {
-    local i
-    for i in $(seq $(($2 * 10))); do
-        [ -e "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 # Escape, then checks that the game ended with status 0 and said nothing.
 escape_and_check() {  # WHICH-RUN
-    e2e_press Escape
-    e2e_wait_exit 30 || e2e_fail "$1: the game did not end within 30 s of Escape"
-    e2e_check_eq "$1: exit status after Escape" "$E2E_STATUS" 0
+    e2e_quit "$1"
     e2e_check_empty_file "$1: nothing on stderr" "$E2E_STDERR"
 }
 
 launch "$home"
 if e2e_wait_window; then
     e2e_pass "moved install: the window appeared"
-    sleep 1
+    e2e_wait_not_black 10
     e2e_check_not_black "moved install: the intro screen shows" "$(e2e_shot moved-install)"
     e2e_press m
-    wait_file "$data/audio_settings.json" 10
+    e2e_wait_until 10 test -e "$data/audio_settings.json"
     e2e_check "M stored the sound setting in the data folder" test -f "$data/audio_settings.json"
     e2e_check_no_file "nothing stored in the working directory" "$work/audio_settings.json"
     escape_and_check "moved install"
@@ -126,13 +114,9 @@ printf 'not a folder\n' >"$E2E_TMP/file"
 locked="$E2E_TMP/locked"
 mkdir -p "$locked/shardfall"
 chmod 700 "$locked/shardfall"
-if [ "$(id -u)" -eq 0 ]; then
-    # Root may enter any folder; an unprivileged user may not enter root's.
-    as_other=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-else
-    chmod 000 "$locked/shardfall"
-    as_other=()
-fi
+# Root may enter any folder: as root, the case runs as an unprivileged user
+# (E2E_AS_PLAYER), who may not enter root's.
+[ "$(id -u)" -eq 0 ] || chmod 000 "$locked/shardfall"
 
 # NAME | HOME | XDG_DATA_HOME | run as | expected line after the date
 cases=(
@@ -140,22 +124,18 @@ cases=(
     "data folder cannot be entered|$home|$locked|other|cannot enter the data folder $locked/shardfall: permission denied"
     "neither XDG_DATA_HOME nor HOME|||self|cannot find the data folder: neither XDG_DATA_HOME nor HOME is set"
 )
-n=0
 for entry in "${cases[@]}"; do
     IFS='|' read -r name case_home case_xdg who expected <<<"$entry"
-    n=$((n + 1))
-    out="$E2E_OUT/$E2E_NAME-fail$n.stderr"
-    runner=()
-    [ "$who" = other ] && runner=("${as_other[@]}")
-    env -u HOME -u XDG_DATA_HOME ${case_home:+HOME="$case_home"} ${case_xdg:+XDG_DATA_HOME="$case_xdg"} \
-        SDL_AUDIODRIVER=dummy timeout 60 "${runner[@]}" "$E2E_BIN" >/dev/null 2>"$out" </dev/null
-    e2e_check_eq "$name: status" "$?" 1
-    e2e_check_lines "$name: one line on stderr" "$out" 1
-    e2e_check_match "$name: the line is dated and names the folder" "$out" \
+    E2E_AS_PLAYER=$([ "$who" = other ] && echo 1 || echo 0) e2e_launch "$work" \
+        env -u HOME -u XDG_DATA_HOME ${case_home:+HOME="$case_home"} ${case_xdg:+XDG_DATA_HOME="$case_xdg"}
+    e2e_wait_exit 60 || e2e_fail "$name: the launcher did not end within 60 s"
+    e2e_check_eq "$name: status" "$E2E_STATUS" 1
+    e2e_check_lines "$name: one line on stderr" "$E2E_STDERR" 1
+    e2e_check_match "$name: the line is dated and names the folder" "$E2E_STDERR" \
         "${DATED}$(printf '%s' "$expected" | sed 's/[][\.*^$+?(){}|]/\\&/g')\$"
 done
 chmod 700 "$locked/shardfall"
-sleep 0.5  # lets the window log catch up
+e2e_sync_windows || e2e_die "the window log does not answer"
 e2e_check_eq "no window opened in the failure cases" "$(e2e_windows_created)" "$windows_before"
 
 e2e_finish
