@@ -195,7 +195,9 @@ e2e_start_x() {
     export DISPLAY=":$(head -n1 "$fdfile")"
     xdpyinfo >/dev/null 2>&1 || e2e_die "display $DISPLAY does not answer"
     # Window creation, and the root window's properties for e2e_sync_windows.
-    stdbuf -oL xev -root -event substructure -event property >"$E2E_XDIR/windows.log" 2>&1 &
+    # (The log is there before xev, which opens it only once it runs.)
+    : >"$E2E_XDIR/windows.log"
+    stdbuf -oL xev -root -event substructure -event property >>"$E2E_XDIR/windows.log" 2>&1 &
     E2E_XEV_PID=$!
     e2e_sync_windows || e2e_die "the window log does not answer"
     e2e_log "Xvfb $size on $DISPLAY"
@@ -212,7 +214,7 @@ e2e_sync_windows() {
         xprop -root -f _SHARDFALL_E2E_MARK 32c -set _SHARDFALL_E2E_MARK 1 2>/dev/null &&
             [ "$(grep -c '(_SHARDFALL_E2E_MARK)' "$log")" -gt "$before" ]
     }
-    e2e_wait_until 10 e2e_mark_arrived
+    e2e_wait_until 30 e2e_mark_arrived
 }
 
 # Stops the display of e2e_start_x (and the game, if it still runs), so that
@@ -409,7 +411,7 @@ e2e_job_collect() {
     wait "$pid"
     status=$?
     cat "$E2E_TMP/job-$name.log"
-    if read -r checks failed <"$E2E_TMP/job-$name.result" 2>/dev/null && [ "$status" = 0 ]; then
+    if [ "$status" = 0 ] && read -r checks failed 2>/dev/null <"$E2E_TMP/job-$name.result"; then
         E2E_CHECKS=$((E2E_CHECKS + checks))
         E2E_FAILED=$((E2E_FAILED + failed))
     else
