@@ -27,14 +27,6 @@ std::string padRight(const std::string& utf8, size_t width) {
     return len >= width ? utf8 : utf8 + std::string(width - len, ' ');
 }
 
-// The code point of the well-formed `length`-byte sequence at utf8[i].
-char32_t decodeSequence(const std::string& utf8, size_t i, size_t length) {
-    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-    char32_t ch = length == 1 ? lead : lead & (0x7Fu >> length);
-    for (size_t k = 1; k < length; k++) ch = (ch << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
-    return ch;
-}
-
 // Characters that would break a row: the C0 controls (NUL among them),
 // DEL, the C1 controls and the line and paragraph separators.
 bool breaksTheRow(char32_t ch) {
@@ -47,10 +39,8 @@ bool breaksTheRow(char32_t ch) {
 std::string displayName(const std::string& name, size_t maxChars) {
     std::u32string shown;
     for (size_t i = 0; i < name.size() && shown.size() < maxChars;) {
-        const size_t length = utf8SequenceLength(name, i);
-        const char32_t ch = length == 0 ? U'\uFFFD' : decodeSequence(name, i, length);
+        const char32_t ch = nextCodePoint(name, i);
         shown += breaksTheRow(ch) ? U'\uFFFD' : ch;
-        i += std::max<size_t>(length, 1);
     }
     return runesToUtf8(shown);
 }
@@ -58,7 +48,7 @@ std::string displayName(const std::string& name, size_t maxChars) {
 // The first `maxChars` characters of well-formed UTF-8.
 std::string firstCharacters(const std::string& utf8, size_t maxChars) {
     size_t i = 0;
-    for (size_t n = 0; n < maxChars && i < utf8.size(); n++) i += std::max<size_t>(utf8SequenceLength(utf8, i), 1);
+    for (size_t n = 0; n < maxChars && i < utf8.size(); n++) nextCodePoint(utf8, i);
     return utf8.substr(0, i);
 }
 

@@ -28,10 +28,9 @@ namespace {
 // become U+FFFD, written as its raw UTF-8 bytes.
 void appendJsonString(std::string& out, const std::string& raw) {
     static const char hex[] = "0123456789abcdef";
-    const std::string text = validUtf8(raw);
     out += '"';
-    for (size_t i = 0; i < text.size(); i++) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
+    for (size_t i = 0; i < raw.size();) {
+        const char32_t c = nextCodePoint(raw, i);
         switch (c) {
             case '"': out += "\\\""; continue;
             case '\\': out += "\\\\"; continue;
@@ -43,6 +42,8 @@ void appendJsonString(std::string& out, const std::string& raw) {
             case '<': out += "\\u003c"; continue;
             case '>': out += "\\u003e"; continue;
             case '&': out += "\\u0026"; continue;
+            case 0x2028: out += "\\u2028"; continue;
+            case 0x2029: out += "\\u2029"; continue;
             default: break;
         }
         if (c < 0x20) {
@@ -51,15 +52,7 @@ void appendJsonString(std::string& out, const std::string& raw) {
             out += hex[c & 0xF];
             continue;
         }
-        // U+2028 and U+2029 are E2 80 A8 and E2 80 A9.
-        if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-            (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
-             static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
-            out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
-            i += 2;
-            continue;
-        }
-        out += static_cast<char>(c);
+        appendUtf8(out, c);
     }
     out += '"';
 }

@@ -46,26 +46,23 @@ std::string runesToUtf8(const std::u32string& runes) {
     return out;
 }
 
-std::string validUtf8(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        const size_t n = utf8SequenceLength(text, i);
-        if (n == 0) {
-            appendUtf8(out, 0xFFFD);
-            i += 1;
-        } else {
-            out.append(text, i, n);
-            i += n;
-        }
+char32_t nextCodePoint(const std::string& text, size_t& i) {
+    const size_t length = utf8SequenceLength(text, i);
+    if (length == 0) {
+        i += 1;
+        return 0xFFFD;
     }
-    return out;
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    // The lead byte's payload bits, then six bits from each continuation byte.
+    char32_t cp = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (size_t k = 1; k < length; k++) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+    i += length;
+    return cp;
 }
 
 size_t utf8Length(const std::string& text) {
     size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) n++;
+    for (size_t i = 0; i < text.size(); n++) nextCodePoint(text, i);
     return n;
 }
 

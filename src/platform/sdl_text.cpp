@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "sdl_platform.h"
+#include "utf8.h"
 
 namespace shardfall {
 
@@ -17,28 +18,6 @@ TTF_Font* openFont(const FontBytes& bytes, int pixelSize) {
     SDL_RWops* memory = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
     if (!memory) return nullptr;
     return TTF_OpenFontRW(memory, 1, pixelSize);
-}
-
-// Decodes the code point at `i` and moves past it. A malformed sequence
-// yields U+FFFD and moves on by one byte, as SDL_ttf does.
-Uint32 nextCodePoint(const std::string& s, size_t& i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || i + length > s.size()) {
-        i++;
-        return lead < 0x80 ? lead : 0xFFFD;
-    }
-    Uint32 ch = length == 1 ? lead : lead & (0x7F >> length);
-    for (int k = 1; k < length; k++) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            i++;
-            return 0xFFFD;
-        }
-        ch = (ch << 6) | (byte(i + k) & 0x3F);
-    }
-    i += length;
-    return ch;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "loaders.h"
 #include "platform.h"
+#include "utf8.h"
 
 namespace fakes {
 
@@ -93,10 +94,7 @@ class FakeFace : public TextFace {
 public:
     explicit FakeFace(double cw = 14.0) : charWidth(cw) {}
     double advance(const std::string& utf8) const override {
-        int64_t n = 0;
-        for (unsigned char c : utf8)
-            if ((c & 0xC0) != 0x80) n++;
-        return static_cast<double>(n) * charWidth;
+        return static_cast<double>(utf8Length(utf8)) * charWidth;
     }
     double charWidth;
 };
