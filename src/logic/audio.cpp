@@ -85,18 +85,17 @@ Result<std::unique_ptr<Audio>> Audio::NewAudio(AudioSystem& system, Files& files
     // its own (the two music tracks take most of the time). The first file
     // that cannot be read ends the reading: nothing after it could be the
     // first failure.
-    constexpr std::array<const char*, 5> kNames = {"intro", "in_game", "explosion", "big_explosion", "shot"};
-    std::array<std::string, kNames.size()> paths, contents;
-    std::array<std::optional<Result<SoundBuffer>>, kNames.size()> decoded;
+    std::array<std::string, kSoundNames.size()> paths, contents;
+    std::array<std::optional<Result<SoundBuffer>>, kSoundNames.size()> decoded;
     struct Workers {
         std::vector<std::thread> threads;
         ~Workers() {
             for (auto& t : threads) t.join();
         }
     } workers;
-    workers.threads.reserve(kNames.size());
-    for (size_t i = 0; i < kNames.size(); i++) {
-        paths[i] = soundPath(kNames[i]);
+    workers.threads.reserve(kSoundNames.size());
+    for (size_t i = 0; i < kSoundNames.size(); i++) {
+        paths[i] = soundPath(kSoundNames[i]);
         auto bytes = files.read(paths[i]);
         if (!bytes) {
             decoded[i] = Error{bytes.error().text};

@@ -7,6 +7,7 @@
 // "audio_settings.json" in the working directory.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <set>
 #include <string>
@@ -18,6 +19,10 @@ namespace shardfall {
 
 inline constexpr const char* kAudioSettingsFile = "audio_settings.json";
 inline constexpr int kSampleRate = 44100;  // frames per second
+// The sound files, "assets/music/<name>.ogg", in the order start-up reads
+// them: the intro and in-game music, then the three effects.
+inline constexpr std::array<const char*, 5> kSoundNames = {"intro", "in_game", "explosion", "big_explosion",
+                                                            "shot"};
 
 struct AudioSettings {
     bool Muted = false;
@@ -30,10 +35,10 @@ void saveMutedState(Files& files, bool muted);
 
 class Audio {
 public:
-    // Opens the output, decodes every sound ("assets/music/<name>.ogg", in
-    // the order intro, in_game, explosion, big_explosion, shot) and starts the
-    // intro track unless muted. A missing or undecodable file is an error
-    // naming it; when several fail, the first in that order is reported.
+    // Opens the output, decodes every sound (kSoundNames, in that order) and
+    // starts the intro track unless muted. A missing or undecodable file is
+    // an error naming it; when several fail, the first in that order is
+    // reported.
     // The decoding runs on one thread per file: `decoder` must allow that.
     static Result<std::unique_ptr<Audio>> NewAudio(AudioSystem& system, Files& files,
                                                    SoundDecoder& decoder, bool muted);

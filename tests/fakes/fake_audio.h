@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "audio.h"
 #include "fakes.h"
 #include "mixer.h"
 
@@ -87,11 +88,9 @@ public:
 // The five sound files in MemFiles, with the given contents.
 inline void putSounds(MemFiles& files, const std::string& intro, const std::string& inGame,
                       const std::string& explosion, const std::string& bigExplosion, const std::string& shot) {
-    files.files["assets/music/intro.ogg"] = intro;
-    files.files["assets/music/in_game.ogg"] = inGame;
-    files.files["assets/music/explosion.ogg"] = explosion;
-    files.files["assets/music/big_explosion.ogg"] = bigExplosion;
-    files.files["assets/music/shot.ogg"] = shot;
+    const std::string* contents[kSoundNames.size()] = {&intro, &inGame, &explosion, &bigExplosion, &shot};
+    for (size_t i = 0; i < kSoundNames.size(); i++)
+        files.files[std::string("assets/music/") + kSoundNames[i] + ".ogg"] = *contents[i];
 }
 
 }  // namespace fakes

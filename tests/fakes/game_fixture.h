@@ -28,10 +28,8 @@ public:
     }
 };
 
-inline const char* const kMusicNames[] = {"intro", "in_game", "explosion", "big_explosion", "shot"};
-
 inline void addMusicFiles(MemFiles& files) {
-    for (const char* n : kMusicNames) files.files[std::string("assets/music/") + n + ".ogg"] = "ogg";
+    for (const char* n : kSoundNames) files.files[std::string("assets/music/") + n + ".ogg"] = "ogg";
 }
 
 struct GameFixture {
