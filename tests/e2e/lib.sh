@@ -13,8 +13,8 @@
 #     e2e_check_empty_file "nothing on stderr" "$E2E_STDERR"
 # Waits are on conditions (e2e_wait_until) polled every E2E_POLL seconds
 # with generous time limits; a fixed sleep is left only where the game's own
-# timing is what the test waits for. Independent game starts may run two at
-# a time as jobs (e2e_job, e2e_jobs_wait), each on a display of its own.
+# timing is what the test waits for. Independent game starts may run as
+# jobs (e2e_job, e2e_jobs_wait), two at a time on an idle machine.
 #
 # Environment (all optional):
 #   E2E_OUT             where screenshots and logs go (default: e2e-shots
@@ -25,7 +25,9 @@
 #                       e2e_start_x also takes it as its argument
 #   E2E_KEEP            1 keeps the temporary directory
 #   E2E_AS_PLAYER       1 runs the game as nobody when the tests run as root
-#   E2E_JOBS            how many jobs run at once (2)
+#   E2E_JOBS            how many jobs run at once (default: 2 when the
+#                       machine has two cores and half its CPU time is
+#                       idle as the first job starts, else 1)
 #   E2E_POLL            seconds between two looks at a condition (0.05)
 
 set -u
@@ -54,7 +56,7 @@ E2E_STDOUT=
 E2E_STDERR=
 E2E_XDIR=
 E2E_POLL=${E2E_POLL:-0.05}
-E2E_JOBS=${E2E_JOBS:-2}
+E2E_JOBS=${E2E_JOBS:-}
 E2E_JOB=
 E2E_JOB_PIDS=()
 E2E_JOB_NAMES=()
@@ -117,29 +119,31 @@ trap 'exit 130' INT TERM
 
 # ------------------------------------------------------------------ waits --
 
-# Milliseconds since the epoch.
-e2e_now_ms() {
-    local t=${EPOCHREALTIME/[.,]/}
-    echo $((t / 1000))
-}
+# The waits below start no process of their own: on a busy machine every
+# process started costs far more wall time than the CPU time it uses.
 
-# Seconds (with up to three decimals, as in 1.5) as milliseconds.
-e2e_ms() {
-    local whole=${1%%.*} frac=
-    [[ $1 == *.* ]] && frac=${1#*.}
-    frac=${frac}000
-    echo $((10#${whole:-0} * 1000 + 10#${frac:0:3}))
-}
+# Microseconds since the epoch, in E2E_NOW.
+e2e_now() { E2E_NOW=${EPOCHREALTIME/[.,]/}; }
+
+# Sleeps $1 seconds (fractions allowed) inside the shell: a read from a pipe
+# that nobody writes to times out.
+exec {E2E_NAP_FD}<> <(:)
+e2e_nap() { read -rt "$1" -u "$E2E_NAP_FD" _ || true; }
 
 # Runs COMMAND every E2E_POLL seconds until it succeeds (status 0) or
-# TIMEOUT seconds have passed, when it returns 1. COMMAND runs at least once.
+# TIMEOUT seconds (fractions allowed) have passed, when it returns 1. COMMAND
+# runs at least once.
 e2e_wait_until() {  # TIMEOUT COMMAND...
-    local deadline
-    deadline=$(($(e2e_now_ms) + $(e2e_ms "$1")))
+    local whole=${1%%.*} frac= deadline
+    [[ $1 == *.* ]] && frac=${1#*.}
+    frac=${frac}000000
+    e2e_now
+    deadline=$((E2E_NOW + 10#${whole:-0} * 1000000 + 10#${frac:0:6}))
     shift
     while ! "$@"; do
-        [ "$(e2e_now_ms)" -lt "$deadline" ] || return 1
-        sleep "$E2E_POLL"
+        e2e_now
+        [ "$E2E_NOW" -lt "$deadline" ] || return 1
+        e2e_nap "$E2E_POLL"
     done
 }
 
@@ -205,14 +209,16 @@ e2e_start_x() {
 
 # Waits until the window log holds every event the X server sent before
 # this call: a root window property set now comes back through the log
-# after them. (It is set again at each look, so that one set before the log
-# listened counts as well.)
+# after them. (It is set again at every tenth look, so that one set before
+# the log listened does not stop the wait.)
 e2e_sync_windows() {
-    local log="$E2E_XDIR/windows.log" before
+    local log="$E2E_XDIR/windows.log" before looks=0
     before=$(grep -c '(_SHARDFALL_E2E_MARK)' "$log")
     e2e_mark_arrived() {
-        xprop -root -f _SHARDFALL_E2E_MARK 32c -set _SHARDFALL_E2E_MARK 1 2>/dev/null &&
-            [ "$(grep -c '(_SHARDFALL_E2E_MARK)' "$log")" -gt "$before" ]
+        if [ $((looks++ % 10)) = 0 ]; then
+            xprop -root -f _SHARDFALL_E2E_MARK 32c -set _SHARDFALL_E2E_MARK 1 2>/dev/null || return 1
+        fi
+        [ "$(grep -c '(_SHARDFALL_E2E_MARK)' "$log")" -gt "$before" ]
     }
     e2e_wait_until 30 e2e_mark_arrived
 }
@@ -277,7 +283,7 @@ e2e_spawn() {  # DIR OUT [COMMAND-PREFIX...]
         as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups --inh-caps=-all)
     fi
     (cd "$dir" && exec env SDL_AUDIODRIVER="$E2E_AUDIODRIVER" LSAN_OPTIONS="$lsan" \
-        "$@" "${as_player[@]}" "$E2E_BIN" >"$out.stdout" 2>"$out.stderr" </dev/null) &
+        "$@" "${as_player[@]}" "$E2E_BIN" >"$out.stdout" 2>"$out.stderr" </dev/null {E2E_NAP_FD}<&-) &
     E2E_SPAWNED=$!
 }
 
@@ -358,8 +364,8 @@ e2e_wait_window() {
         import -window root "$shot" 2>/dev/null
         [ "$(e2e_brightness "$shot")" -gt 0 ]
     }
-    e2e_wait_until "$timeout" e2e_window_drawn && e2e_running || return 1
-    sleep 0.2
+    E2E_POLL=0.1 e2e_wait_until "$timeout" e2e_window_drawn && e2e_running || return 1
+    sleep 0.2  # SDL may still replace its first window
     e2e_find_window
 }
 
@@ -405,6 +411,7 @@ e2e_quit() {  # [WHAT]
 e2e_job() {  # NAME FUNCTION [ARGS...]
     local name=$1
     shift
+    [ -n "$E2E_JOBS" ] || e2e_choose_jobs
     while [ ${#E2E_JOB_PIDS[@]} -ge "$E2E_JOBS" ]; do
         e2e_job_collect
     done
@@ -420,6 +427,24 @@ e2e_job() {  # NAME FUNCTION [ARGS...]
     ) >"$log" 2>&1 &
     E2E_JOB_PIDS+=("$!")
     E2E_JOB_NAMES+=("$name")
+}
+
+# Two jobs at once where there are two cores to spare, else one: on a
+# machine that is busy already, a second game only slows the first.
+e2e_choose_jobs() {
+    local cores a b user nice system idle rest busy1 idle1 busy2 idle2
+    cores=$(nproc 2>/dev/null || echo 1)
+    read -r a user nice system idle rest </proc/stat
+    busy1=$((user + nice + system)) idle1=$idle
+    e2e_nap 0.5
+    read -r b user nice system idle rest </proc/stat
+    busy2=$((user + nice + system)) idle2=$idle
+    if [ "$cores" -ge 2 ] && [ $((idle2 - idle1)) -ge $((busy2 - busy1)) ]; then
+        E2E_JOBS=2
+    else
+        E2E_JOBS=1
+    fi
+    e2e_log "jobs run $E2E_JOBS at a time ($cores cores, $((idle2 - idle1)) idle and $((busy2 - busy1)) busy ticks in half a second)"
 }
 
 # Collects the oldest running job.
@@ -453,7 +478,7 @@ e2e_jobs_wait() {
 # A real press: down, held for $2 seconds (default 0.1, some ticks), up.
 e2e_press() {
     local key=$1 hold=${2:-0.1}
-    xdotool keydown "$key" && sleep "$hold" && xdotool keyup "$key"
+    xdotool keydown "$key" && e2e_nap "$hold" && xdotool keyup "$key"
 }
 
 # A quick tap: down and up within milliseconds, often between two ticks.

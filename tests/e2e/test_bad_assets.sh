@@ -15,9 +15,10 @@
 # (%M), at most 500 MB, sanitizer shadow memory included. "Unreadable" runs
 # the game as user nobody when the test runs as root, who could read any file.
 # A game that hangs leaves its threads' stacks in <case>.hang (with gdb).
-# As no check depends on wall time, the cases run two at a time (e2e_job) on
-# one display; a window made by either of two cases running side by side is
-# counted against both, and the last check counts every window.
+# As no check depends on wall time, the cases run as jobs (e2e_job), two at
+# a time on an idle machine, on one display; a window made by either of two
+# cases running side by side is counted against both, and the last check
+# counts every window.
 source "$(dirname "$0")/lib.sh" "$@"
 
 e2e_require setpriv awk

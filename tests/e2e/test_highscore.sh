@@ -31,7 +31,7 @@ crop() {  # IMAGE GEOMETRY NAME → prints the path of the cropped copy
     echo "$out"
 }
 
-sleep 0.5
+sleep 0.5  # the intro settles after its first frames
 intro=$(e2e_shot intro)
 e2e_check_not_black "the intro screen is drawn" "$intro"
 
@@ -43,7 +43,7 @@ e2e_check_differ "Space starts a game" "$(crop "$intro" "$BACKDROP_LOW" a)" "$(c
 sleep 3  # the game's own time: the level intro fades out after 200 ticks
 
 e2e_press p
-sleep 0.3
+sleep 0.3  # the pause takes hold
 # The text blinks with the wall clock (300 ms on, 300 off); nothing else
 # moves while paused. Keep the brightest and the darkest centre.
 best=-1
@@ -53,7 +53,7 @@ for i in $(seq 10); do
     b=$(e2e_brightness "$c")
     if [ "$b" -gt "$best" ]; then best=$b; cp "$c" "$E2E_TMP/pause-on.png"; fi
     if [ "$b" -lt "$worst" ]; then worst=$b; cp "$c" "$E2E_TMP/pause-off.png"; fi
-    sleep 0.07
+    sleep 0.07  # samples spread over the blink
 done
 # A whole screen with the text showing, for the eye.
 for i in $(seq 8); do
@@ -84,21 +84,21 @@ fi
 xdotool keyup Right keyup Up
 e2e_check_eq "the game ends after three lives" "$outro" yes
 if [ "$outro" != yes ]; then e2e_finish; fi
-sleep 0.5
+sleep 0.5  # the outro settles
 e2e_shot outro-entry >/dev/null
 e2e_check "the file is not written at game over" cmp -s "$dir/highscore.json" "$E2E_TMP/seed.json"
 during=$(e2e_shot_region press-space-during "$PRESS_SPACE")
 
 # Space does nothing while a name is entered.
 e2e_press space
-sleep 0.3
+sleep 0.3  # a few frames: Space would have acted
 again=$(e2e_shot_region press-space-again "$PRESS_SPACE")
 e2e_check_same "no \"Press space\" during entry, and Space does not leave" "$during" "$again"
 
 # ---- "Z-Y": Down on a blank gives Z; Up gives the minus sign
 for key in Down Right Up Right Down Down; do
     e2e_press "$key"
-    sleep 0.15
+    sleep 0.15  # the key is taken before the next
 done
 e2e_shot outro-typed >/dev/null
 
@@ -127,7 +127,7 @@ else
 fi
 
 e2e_press Return
-sleep 0.5
+sleep 0.5  # the entry is stored, the outro redrawn
 e2e_shot outro-after >/dev/null
 after=$(e2e_shot_region press-space-after "$PRESS_SPACE")
 e2e_check_differ "\"Press space\" shows after Enter" "$during" "$after" 100
@@ -160,7 +160,7 @@ e2e_check_eq "no temporary file is left" "$(ls -A "$dir" | grep -c 'tmp')" 0
 
 # ---- Space goes back to the intro
 e2e_press space
-sleep 0.5
+sleep 0.5  # a few frames: the intro is back
 back=$(e2e_shot intro-again)
 e2e_check_same "Space returns to the intro screen" "$(crop "$intro" "$ABOVE_TEXTS" i1)" "$(crop "$back" "$ABOVE_TEXTS" i2)"
 

@@ -60,10 +60,10 @@ e2e_check_differ "Space left the intro screen" "$intro" "$game" 200000
 # P pauses: the upper part of the screen (score, lives, rocks, the level
 # intro) stands still; the pause text in the middle may blink.
 e2e_press p
-sleep 0.5
+sleep 0.5  # the pause has taken hold
 paused=$(e2e_shot paused)
 still1=$(e2e_shot_region paused-top-1 1920x480+0+0)
-sleep 1
+sleep 1  # a second of standing still
 still2=$(e2e_shot_region paused-top-2 1920x480+0+0)
 e2e_check_same "nothing moves while paused" "$still1" "$still2"
 e2e_check_differ "the paused frame differs from the running one" "$game" "$paused" 100
@@ -71,14 +71,8 @@ e2e_check_differ "the paused frame differs from the running one" "$game" "$pause
 # P again, as a quick tap that falls between two ticks: the game goes on.
 e2e_tap p
 moved=no
-for i in $(seq 20); do
-    sleep 0.5
-    now=$(e2e_shot_region resumed-top 1920x480+0+0)
-    if [ "$(e2e_pixels_differing "$still2" "$now")" != 0 ]; then
-        moved=yes
-        break
-    fi
-done
+top_moved() { [ "$(e2e_pixels_differing "$still2" "$(e2e_shot_region resumed-top 1920x480+0+0)")" != 0 ]; }
+E2E_POLL=0.25 e2e_wait_until 10 top_moved && moved=yes
 e2e_check_eq "the game moves again after the second P" "$moved" yes
 resumed=$(e2e_shot resumed)
 e2e_check_alive "the game still runs"

@@ -4,8 +4,8 @@
 # neither file is changed. (The unit tests read a longer list of variants
 # through the same file layer; these are the ones that once crashed, hung or
 # stalled the game, and the unreachable ones.) The starts are independent
-# and no check depends on wall time: they run two at a time (e2e_job), each
-# on a display of its own.
+# and no check depends on wall time: they run as jobs (e2e_job), two at a
+# time on an idle machine, each on a display of its own.
 source "$(dirname "$0")/lib.sh" "$@"
 e2e_require setpriv
 

@@ -5,7 +5,8 @@
 # centre line within one pixel. At the smallest and the largest size Space
 # then starts a game, and the intro and level intro are kept as screenshots
 # for the eye. Each size is a game on a display of its own, and no check
-# depends on wall time: two sizes run at a time (e2e_job).
+# depends on wall time: the sizes run as jobs (e2e_job), two at a
+# time on an idle machine.
 source "$(dirname "$0")/lib.sh" "$@"
 
 e2e_require convert awk

@@ -71,7 +71,7 @@ still() {
     local a b
     a=$(e2e_shot_region "$2-a" "$1")
     xdotool keydown Up
-    sleep 1
+    sleep 1  # a second of standing still
     xdotool keyup Up
     b=$(e2e_shot_region "$2-b" "$1")
     [ "$(e2e_pixels_differing "$a" "$b")" = 0 ]
@@ -86,7 +86,7 @@ blinking() {
         b=$(e2e_brightness "$c")
         if [ "$b" -gt "$best" ]; then best=$b; cp "$c" "$E2E_TMP/$1-on.png"; fi
         if [ "$b" -lt "$worst" ]; then worst=$b; cp "$c" "$E2E_TMP/$1-off.png"; fi
-        sleep 0.05
+        sleep 0.05  # samples spread over the blink
     done
     [ "$(e2e_pixels_differing "$E2E_TMP/$1-on.png" "$E2E_TMP/$1-off.png")" -ge 500 ]
 }
@@ -119,7 +119,7 @@ e2e_check "the game runs on in the window" moving "$WINDOW_TOP" running-window
 e2e_shot game-window >/dev/null
 
 e2e_press p
-sleep 0.3
+sleep 0.3  # the pause takes hold
 before=$(e2e_shot_region paused-window-top "$WINDOW_TOP")
 e2e_shot paused-window >/dev/null
 xdotool key alt+Return
@@ -151,7 +151,7 @@ e2e_shot focus-lost >/dev/null
 e2e_check "nothing moves while the focus is elsewhere" still "$TOP" focus-lost
 
 xdotool windowfocus --sync "$E2E_WIN"
-sleep 0.6
+sleep 0.6  # SDL believes the focus change after 200 ms
 e2e_check "the focus back: still paused" still "$TOP" focus-back
 e2e_press p
 e2e_check "P resumes the game after the focus came back" moving "$TOP" focus-resumed
