@@ -1,4 +1,4 @@
-// The fixed tick rate and the frame cap.
+// The fixed tick rate, the frame cap and the check that presenting waits.
 #include "timing.h"
 
 #include <algorithm>
