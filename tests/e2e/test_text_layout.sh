@@ -71,17 +71,16 @@ check_size() {  # WIDTHxHEIGHT
     credit=$(calc "printf \"%dx%d+%d+%d\", 680 * ppu, 28 * ppu, 620 * ppu, vy + top * ppu - $band_y")
 
     e2e_start_x "$size"
-    if ! e2e_start_game "$(e2e_workdir_with_assets)" "the game at $size"; then
-        e2e_stop_x
-        return
-    fi
-    # Ready once "Press space to start" shows.
+    e2e_launch "$(e2e_workdir_with_assets)"
+    # Ready once "Press space to start" shows (only the band is grabbed: not
+    # e2e_wait_window, whose whole 4K screenshots are slow).
     press_shows() {
         e2e_running || return 0
+        e2e_find_window || return 1
         shot=$(e2e_shot_region "intro-band-$size" "$band")
         [ -n "$(e2e_ink_box "$shot" "$press")" ]
     }
-    if ! e2e_wait_until "$E2E_STARTUP_TIMEOUT" press_shows || ! e2e_running; then
+    if ! E2E_POLL=0.25 e2e_wait_until "$E2E_STARTUP_TIMEOUT" press_shows || ! e2e_running; then
         e2e_fail "the intro did not show at $size; stderr: $(head -c 2000 "$E2E_STDERR")"
         e2e_stop_x
         return
