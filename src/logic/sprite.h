@@ -117,6 +117,12 @@ using RockPtr = std::shared_ptr<Rock>;
 using BulletPtr = std::shared_ptr<Bullet>;
 using ExtraPtr = std::shared_ptr<Extra>;
 
+// A new rock of the given size (1 to 4; its scale from RockScale) at world
+// (x, y), heading `angle`, drifting (vx, vy) and spinning `rotationSpeed`:
+// the one way the game makes a rock, brought in or split off.
+RockPtr newRock(const ImageRef& image, int64_t size, double x, double y, double angle, double vx, double vy,
+                double rotationSpeed);
+
 // The vector (x, y) turned by `angle` radians (clockwise on the screen).
 void rotateVec(double x, double y, double angle, double& rx, double& ry);
 // x·x + y·y > max·max.

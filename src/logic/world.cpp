@@ -26,7 +26,8 @@ void dropLeavers(std::vector<std::shared_ptr<T>>& list, const Image& picture, do
     }
 }
 
-// A rock of the given size (its scale from RockScale) at a world position.
+}  // namespace
+
 RockPtr newRock(const ImageRef& image, int64_t size, double x, double y, double angle, double vx, double vy,
                 double rotationSpeed) {
     auto rock = std::make_shared<Rock>();
@@ -43,8 +44,6 @@ RockPtr newRock(const ImageRef& image, int64_t size, double x, double y, double 
     rock->size = size;
     return rock;
 }
-
-}  // namespace
 
 void Game::getNewObjectFroumOutterSpaceParameters(double imageHalfWidth, double imageHalfHeight,
                                                   double maxVelocityAngle, double& px, double& py,

@@ -1,6 +1,7 @@
-// Stand-ins for the sound side of start-up: an audio system that hands out
-// recording outputs (or outputs over a mixer the test pulls by hand), and a
-// decoder whose "files" say what they decode to.
+// Stand-ins for the sound side of start-up: an audio system that hands out a
+// recording output, a decoder whose "files" say what they decode to, and one
+// that hears silence in everything. (An output over a real mixer that the
+// test pulls by hand is in fake_mixer.h, beside the platform's mixer.)
 #pragma once
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 
 #include "audio.h"
 #include "fakes.h"
-#include "mixer.h"
 
 namespace fakes {
 
@@ -28,21 +28,6 @@ public:
     }
     FakeAudioOutput* output = nullptr;
     int rate = 0;
-};
-
-// Hands out an output over a real mixer that nothing pulls: the test calls
-// `mixer->mix` to let time pass.
-class ManualMixerSystem : public AudioSystem {
-public:
-    std::unique_ptr<AudioOutput> openOutput(int) override { return std::make_unique<MixerOutput>(mixer); }
-    std::shared_ptr<Mixer> mixer = Mixer::create();
-
-    // Mixes `frames` frames and returns them (interleaved stereo).
-    std::vector<int16_t> pull(int64_t frames) {
-        std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
-        mixer->mix(out.data(), frames);
-        return out;
-    }
 };
 
 // File contents understood by FakeDecoder:
@@ -82,6 +67,15 @@ public:
             return out;
         }
         return Error{"not understood"};
+    }
+};
+
+// "Decodes" any bytes into one second of silence, except "bad", which fails.
+class SilenceDecoder : public SoundDecoder {
+public:
+    Result<std::vector<int16_t>> decodeVorbis(const std::string& bytes) override {
+        if (bytes == "bad") return Error{"not an Ogg Vorbis stream"};
+        return std::vector<int16_t>(44100 * 2, 0);
     }
 };
 

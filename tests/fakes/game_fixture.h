@@ -1,51 +1,47 @@
-// A whole game built on the fakes: images with the shipped sizes, a fake
-// audio output, a fixed clock, scripted keys and a seeded random source.
+// A whole game built on the fakes, the one way the tests, the soak program
+// and the benchmarks put a Game together: pictures with the shipped sizes, a
+// monospaced face, an audio manager over a recording output, the level list
+// and the default highscore table, a clock the test sets, scripted keys and a
+// seeded random source. What differs between users is in GameOptions.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <string>
 
+#include "fake_audio.h"
 #include "fakes.h"
 #include "game.h"
 
 namespace fakes {
 
-class SilentAudioSystem : public AudioSystem {
-public:
-    std::unique_ptr<AudioOutput> openOutput(int) override {
-        auto out = std::make_unique<FakeAudioOutput>();
-        output = out.get();
-        return out;
-    }
-    FakeAudioOutput* output = nullptr;
+struct GameOptions {
+    uint32_t seed = 42;  // of the game's random source
+    // Contents of the sound files, in the order of kSoundNames, as the
+    // decoder reads them.
+    std::array<std::string, kSoundNames.size()> sounds{"ogg", "ogg", "ogg", "ogg", "ogg"};
+    AudioSystem* audioSystem = nullptr;  // null: the fixture's own recording one
+    SoundDecoder* decoder = nullptr;     // null: every sound is a second of silence
+    // false: no sound files, no audio manager, no level list and an empty
+    // highscore table, for tests that set up only what they look at.
+    bool playable = true;
 };
-
-// "Decodes" any bytes into one second of silence; `fail` names files to refuse.
-class SilenceDecoder : public SoundDecoder {
-public:
-    Result<std::vector<int16_t>> decodeVorbis(const std::string& bytes) override {
-        if (bytes == "bad") return Error{"not an Ogg Vorbis stream"};
-        return std::vector<int16_t>(44100 * 2, 0);
-    }
-};
-
-inline void addMusicFiles(MemFiles& files) {
-    for (const char* n : kSoundNames) files.files[std::string("assets/music/") + n + ".ogg"] = "ogg";
-}
 
 struct GameFixture {
     FakeClock clock;
     FakeKeyboard keyboard;
-    FakeRandom random{42};
+    FakeRandom random;
     MemFiles files;
-    SilentAudioSystem audioSystem;
+    FakeAudioSystem audioSystem;
     SilenceDecoder decoder;
-    std::unique_ptr<Game> game;
+    std::shared_ptr<FakeFace> face = std::make_shared<FakeFace>();
+    Game game{GameServices{clock, keyboard, random, files}};
+    std::string audioError;  // why the audio manager could not be built; empty when it was
     RecordingScreen screen{1920, 1080};
 
-    GameFixture() {
-        addMusicFiles(files);
-        game = std::make_unique<Game>(GameServices{clock, keyboard, random, files});
-        Game& g = *game;
+    explicit GameFixture(const GameOptions& options = {}) : random(options.seed) {
+        Game& g = game;
         g.rockImage = image("asteroid", 480, 480);
         g.bulletImage = image("bullet", 48, 24);
         g.backgroundImage = image("background", 512, 512);
@@ -64,19 +60,28 @@ struct GameFixture {
         g.ship.collisionPolygon = {{-0.8, 0}, {0.8, -0.7}, {0.6, 0}, {0.8, 0.7}};
         g.explosion.image = image("explosion", 512, 512);
         g.explosion.noRelativeCoords = true;
-        g.fontFace = std::make_shared<FakeFace>();
-        auto audio = Audio::NewAudio(audioSystem, files, decoder, false);
-        g.audio = std::move(*audio);
+        g.fontFace = face;
+        if (!options.playable) return;
+        const auto& s = options.sounds;
+        putSounds(files, s[0], s[1], s[2], s[3], s[4]);
+        auto audio = Audio::NewAudio(options.audioSystem ? *options.audioSystem : audioSystem, files,
+                                     options.decoder ? *options.decoder : decoder, false);
+        if (audio)
+            g.audio = std::move(*audio);
+        else
+            audioError = audio.error().text;
         g.levels = GenerateLevels();
         g.highscores = defaultHighscores();
     }
+    GameFixture(const GameFixture&) = delete;
+    GameFixture& operator=(const GameFixture&) = delete;
 
-    Game& operator*() { return *game; }
-    Game* operator->() { return game.get(); }
+    Game& operator*() { return game; }
+    Game* operator->() { return &game; }
 
     // One tick of Update with the keys as scripted; presses last one tick.
     bool update() {
-        bool goOn = game->Update();
+        bool goOn = game.Update();
         keyboard.endTick();
         return goOn;
     }
@@ -86,22 +91,14 @@ struct GameFixture {
             clock.advance(16);
             update();
             screen.calls.clear();
-            game->Draw(screen);
+            game.Draw(screen);
         }
     }
-    // Appends a rock of the given size at world (x, y) to the game's rocks.
+    // Appends a rock of the given size at world (x, y), made as the game
+    // makes its rocks, to the game's rocks.
     RockPtr addRock(double x, double y, int64_t size, double vx = 0, double vy = 0) {
-        auto r = std::make_shared<Rock>();
-        r->sprite.posX = x;
-        r->sprite.posY = y;
-        r->sprite.scale = RockScale[size];
-        r->sprite.image = game->rockImage;
-        r->sprite.collisionCircleRadius = 0.95;
-        r->sprite.rock = r.get();
-        r->velocityX = vx;
-        r->velocityY = vy;
-        r->size = size;
-        game->rocks.push_back(r);
+        RockPtr r = newRock(game.rockImage, size, x, y, 0, vx, vy, 0);
+        game.rocks.push_back(r);
         return r;
     }
     // Starts a new game from the intro screen and draws its first frame.
@@ -109,7 +106,7 @@ struct GameFixture {
         keyboard.press(Key::Space);
         update();
         screen.calls.clear();
-        game->Draw(screen);
+        game.Draw(screen);
     }
 };
 

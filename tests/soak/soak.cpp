@@ -30,9 +30,8 @@
 #include <vector>
 
 #include "fake_audio.h"
-#include "fakes.h"
-#include "game.h"
-#include "sdl_audio.h"
+#include "fake_mixer.h"
+#include "game_fixture.h"
 
 using namespace fakes;
 using namespace shardfall;
@@ -174,48 +173,25 @@ private:
     std::vector<Key> wanderKeys_;
 };
 
-// The fixture's images and sizes, a real mixer under the audio manager.
+// The game fixture over a real mixer, with music of a minute and effects of
+// a quarter to one second.
 struct SoakGame {
-    FakeClock clock;
-    FakeKeyboard keyboard;
-    FakeRandom random;
-    MemFiles files;
     ManualMixerSystem sound;
     FakeDecoder decoder;
-    std::unique_ptr<Game> game;
+    GameFixture fixture;
+    FakeClock& clock = fixture.clock;
+    FakeKeyboard& keyboard = fixture.keyboard;
+    Game& game = fixture.game;
 
-    explicit SoakGame(uint32_t seed) : random(seed) {
-        // Music of a minute, effects of a quarter to one second.
-        putSounds(files, "frames:2646000", "frames:2646000", "frames:22050", "frames:44100", "frames:11025");
-        game = std::make_unique<Game>(GameServices{clock, keyboard, random, files});
-        Game& g = *game;
-        g.rockImage = image("asteroid", 480, 480);
-        g.bulletImage = image("bullet", 48, 24);
-        g.backgroundImage = image("background", 512, 512);
-        g.extraImageInner = image("extra_inner", 400, 400);
-        g.extraImageOutter = image("extra_outter", 400, 400);
-        g.extraImageShield = image("extra_shield", 400, 400);
-        g.extraImagePoint = image("extra_point", 400, 400);
-        g.extraImageZoom = image("extra_zoom", 400, 400);
-        g.extraImageLife = image("extra_life", 400, 400);
-        g.extraImageBullet = image("extra_bullet", 400, 400);
-        g.levelImage = image("level", 360, 120);
-        g.introImage = image("intro_ground", 1920, 360);
-        g.logoImage = image("logo", 1100, 260);
-        for (int d = 0; d < 10; d++) g.numberImages.push_back(image(std::to_string(d), 120, 160));
-        g.ship.image = image("raumschiff", 600, 440);
-        g.ship.collisionPolygon = {{-0.8, 0}, {0.8, -0.7}, {0.6, 0}, {0.8, 0.7}};
-        g.explosion.image = image("explosion", 512, 512);
-        g.explosion.noRelativeCoords = true;
-        g.fontFace = std::make_shared<FakeFace>();
-        auto audio = Audio::NewAudio(sound, files, decoder, false);
-        if (!audio) {
-            std::fprintf(stderr, "soak: %s\n", audio.error().text.c_str());
+    explicit SoakGame(uint32_t seed)
+        : fixture({.seed = seed,
+                   .sounds = {"frames:2646000", "frames:2646000", "frames:22050", "frames:44100", "frames:11025"},
+                   .audioSystem = &sound,
+                   .decoder = &decoder}) {
+        if (!fixture.audioError.empty()) {
+            std::fprintf(stderr, "soak: %s\n", fixture.audioError.c_str());
             std::exit(2);
         }
-        g.audio = std::move(*audio);
-        g.levels = GenerateLevels();
-        g.highscores = defaultHighscores();
     }
 };
 
@@ -234,7 +210,7 @@ int main(int argc, char** argv) {
     }
 
     SoakGame s(seed);
-    Game& g = *s.game;
+    Game& g = s.game;
     RestlessPlayer player(s.keyboard, seed * 7919u + 1);
     CountingScreen screen;
     std::vector<int16_t> mixed(static_cast<size_t>(kFramesPerTick) * 2);

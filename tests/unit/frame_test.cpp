@@ -3,21 +3,11 @@
 
 #include <cmath>
 
+#include "affine_check.h"
 #include "game_fixture.h"
 
 using namespace shardfall;
 using namespace fakes;
-
-namespace {
-
-void expectMaps(const Affine& t, double x, double y, double ex, double ey, const char* what) {
-    double ox, oy;
-    t.apply(x, y, ox, oy);
-    EXPECT_NEAR(ox, ex, 1e-9) << what;
-    EXPECT_NEAR(oy, ey, 1e-9) << what;
-}
-
-}  // namespace
 
 TEST(SpriteDraw, WorkedExampleRockAtViewScaleHalf) {
     RecordingScreen screen(1920, 1080);
@@ -38,8 +28,8 @@ TEST(SpriteDraw, WorkedExampleRockAtViewScaleHalf) {
     EXPECT_EQ(c.rock, rock);
     ASSERT_EQ(screen.calls.size(), 1u);
     // The image centre lands on (1010, 520), at 0.2 of its pixel size.
-    expectMaps(screen.calls[0].transform, 100, 50, 1010, 520, "centre");
-    expectMaps(screen.calls[0].transform, 0, 0, 1010 - 20, 520 - 10, "corner");
+    EXPECT_TRUE(mapsTo(screen.calls[0].transform, 100, 50, 1010, 520)) << "centre";
+    EXPECT_TRUE(mapsTo(screen.calls[0].transform, 0, 0, 1010 - 20, 520 - 10)) << "corner";
 }
 
 TEST(SpriteDraw, RotationIsClockwiseAndShapesFollowIt) {
@@ -52,7 +42,7 @@ TEST(SpriteDraw, RotationIsClockwiseAndShapesFollowIt) {
     ship.collisionPolygon = {{-1, 0}, {1, 1}, {1, -1}};
     ship.Draw(screen, 1, &collider);
     // Nose at pixel (0, 50) points left unturned; turned by π/2 it points up.
-    expectMaps(screen.calls[0].transform, 0, 50, 500, 300, "nose");
+    EXPECT_TRUE(mapsTo(screen.calls[0].transform, 0, 50, 500, 300)) << "nose";
     ASSERT_EQ(collider.shipLines.size(), 3u);
     EXPECT_NEAR(collider.shipLines[0].x1, 500, 1e-3);
     EXPECT_NEAR(collider.shipLines[0].y1, 300, 1e-3);
@@ -106,8 +96,8 @@ TEST(SpriteDraw, ScreenPositionSpritesKeepTheirPlace) {
     boom.posY = 200;
     boom.scale = 2;
     boom.Draw(screen, 0.5, nullptr);
-    expectMaps(screen.calls[0].transform, 50, 50, 300, 200, "centre");
-    expectMaps(screen.calls[0].transform, 0, 50, 250, 200, "edge");  // scale 2 × view 0.5
+    EXPECT_TRUE(mapsTo(screen.calls[0].transform, 50, 50, 300, 200)) << "centre";
+    EXPECT_TRUE(mapsTo(screen.calls[0].transform, 0, 50, 250, 200)) << "edge";  // scale 2 × view 0.5
 }
 
 TEST(Background, FoldsIntoOneTile) {
@@ -190,7 +180,7 @@ TEST(Frame, ExplosionRegistersNothingAndIgnoresTheViewOrigin) {
     g.Draw(f.screen);
     auto boom = f.screen.images("explosion");
     ASSERT_EQ(boom.size(), 1u);
-    expectMaps(boom[0].transform, 256, 256, 700, 400, "explosion centre");
+    EXPECT_TRUE(mapsTo(boom[0].transform, 256, 256, 700, 400)) << "explosion centre";
     EXPECT_TRUE(g.collider->rockCircles.empty());
 }
 

@@ -119,7 +119,7 @@ TEST(StateMachine, MAndEscapeInOneTickToggleSoundThenEnd) {
     f.keyboard.press(Key::M);
     f.keyboard.press(Key::Escape);
     EXPECT_FALSE(f.update());
-    EXPECT_TRUE(f.game->audio->isMuted());
+    EXPECT_TRUE(f->audio->isMuted());
 }
 
 TEST(StateMachine, POnlyWorksInGame) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "highscore_fakes.h"
+#include "screen_rig.h"
 
 using namespace shardfall;
 using fakes::GameRig;

@@ -7,32 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "highscore_fakes.h"
+#include "affine_check.h"
+#include "screen_rig.h"
 
 using namespace shardfall;
 using fakes::DrawCall;
 using fakes::GameRig;
+using fakes::mapsTo;
 using fakes::RecordingScreen;
 
 namespace {
 
 constexpr int64_t kBase = 1'200'000'000'000;  // a wall-clock time that is 0 mod 600 and mod 100
-
-struct Point {
-    double x, y;
-};
-
-Point map(const Affine& t, double x, double y) {
-    Point p;
-    t.apply(x, y, p.x, p.y);
-    return p;
-}
-
-#define EXPECT_POINT(p, ex, ey)          \
-    do {                                 \
-        EXPECT_NEAR((p).x, (ex), 1e-9); \
-        EXPECT_NEAR((p).y, (ey), 1e-9); \
-    } while (0)
 
 }  // namespace
 
@@ -49,9 +35,9 @@ TEST(ShieldOverlay, CentredAtHalfSizeAndTurned) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_FALSE(calls[0].hasColor);
     const Affine& t = calls[0].transform;
-    EXPECT_POINT(map(t, 150, 100), 960, 540);  // (w ÷ 2, h ÷ 2) lands on the centre
-    EXPECT_POINT(map(t, 170, 100), 960 + 10 * std::cos(0.3), 540 + 10 * std::sin(0.3));
-    EXPECT_POINT(map(t, 150, 120), 960 - 10 * std::sin(0.3), 540 + 10 * std::cos(0.3));
+    EXPECT_TRUE(mapsTo(t, 150, 100, 960, 540));  // (w ÷ 2, h ÷ 2) lands on the centre
+    EXPECT_TRUE(mapsTo(t, 170, 100, 960 + 10 * std::cos(0.3), 540 + 10 * std::sin(0.3)));
+    EXPECT_TRUE(mapsTo(t, 150, 120, 960 - 10 * std::sin(0.3), 540 + 10 * std::cos(0.3)));
     EXPECT_DOUBLE_EQ(rig.game.shieldRotation, 0.4);  // drawn with the value before the step
 }
 
@@ -132,9 +118,9 @@ TEST(LivesOverlay, ShipIconsFromTheTopRightLeftwards) {
             const double shift = 80.0 * static_cast<double>(k);
             EXPECT_FALSE(calls[k].hasColor);
             // x = sw − 0.1 × (py + ih ÷ 2) − 80k, y = 0.1 × (px + iw × 0.5) − 30
-            EXPECT_POINT(map(calls[k].transform, 0, 0), 1920 - 6 - shift, 10 - 30);
-            EXPECT_POINT(map(calls[k].transform, 10, 20), 1920 - 8 - shift, 11 - 30);
-            EXPECT_POINT(map(calls[k].transform, 200, 121), 1920 - 18.1 - shift, 30 - 30);
+            EXPECT_TRUE(mapsTo(calls[k].transform, 0, 0, 1920 - 6 - shift, 10 - 30));
+            EXPECT_TRUE(mapsTo(calls[k].transform, 10, 20, 1920 - 8 - shift, 11 - 30));
+            EXPECT_TRUE(mapsTo(calls[k].transform, 200, 121, 1920 - 18.1 - shift, 30 - 30));
         }
     }
 }
@@ -162,8 +148,8 @@ TEST(ScoreOverlay, ScoreTextAndPointIcons) {
         for (size_t i = 0; i < icons.size(); i++) {
             const double x = 30.0 * static_cast<double>(i);
             // Top left at (0.05 × wP + 30i, 0.1 × hS + 30), a tenth of the size.
-            EXPECT_POINT(map(icons[i].transform, 0, 0), 4.5 + x, 12 + 30);
-            EXPECT_POINT(map(icons[i].transform, 90, 70), 13.5 + x, 19 + 30);
+            EXPECT_TRUE(mapsTo(icons[i].transform, 0, 0, 4.5 + x, 12 + 30));
+            EXPECT_TRUE(mapsTo(icons[i].transform, 90, 70, 13.5 + x, 19 + 30));
         }
     }
 }
@@ -239,10 +225,10 @@ TEST(LevelIntroOverlay, DigitsLevelPictureAndHints) {
         EXPECT_EQ(tens.name, c.tens);
         EXPECT_EQ(units.name, c.units);
         EXPECT_EQ(pic.name, "level");
-        EXPECT_POINT(map(tens.transform, 0, 0), 960 - c.tensWidth, 540);
-        EXPECT_POINT(map(tens.transform, 1, 1), 961 - c.tensWidth, 541);  // unscaled
-        EXPECT_POINT(map(units.transform, 0, 0), 960, 540);
-        EXPECT_POINT(map(pic.transform, 0, 0), 960 - 200, 540 - 151);
+        EXPECT_TRUE(mapsTo(tens.transform, 0, 0, 960 - c.tensWidth, 540));
+        EXPECT_TRUE(mapsTo(tens.transform, 1, 1, 961 - c.tensWidth, 541));  // unscaled
+        EXPECT_TRUE(mapsTo(units.transform, 0, 0, 960, 540));
+        EXPECT_TRUE(mapsTo(pic.transform, 0, 0, 960 - 200, 540 - 151));
         const auto texts = screen.texts();
         ASSERT_EQ(texts.size(), 2u);
         EXPECT_EQ(texts[0].name, "first hint");
@@ -332,8 +318,9 @@ TEST(Overlays, IndependentOfTheViewScale) {
         rig.game.renderLevelIntro(screen);
         std::vector<double> out;
         for (const auto& c : screen.calls) {
-            Point p = map(c.transform, 7, 9);
-            out.insert(out.end(), {p.x, p.y, c.x, c.y, c.scale});
+            double x = 0, y = 0;
+            c.transform.apply(7, 9, x, y);
+            out.insert(out.end(), {x, y, c.x, c.y, c.scale});
         }
         return out;
     };

@@ -5,23 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "highscore_fakes.h"
+#include "affine_check.h"
+#include "screen_rig.h"
 
 using namespace shardfall;
 using fakes::DrawCall;
 using fakes::GameRig;
+using fakes::mapsTo;
 using fakes::RecordingScreen;
 
 namespace {
 
 constexpr int64_t kBase = 1'200'000'000'000;  // a multiple of 15000 ms
-
-void point(const Affine& t, double x, double y, double ex, double ey) {
-    double ox, oy;
-    t.apply(x, y, ox, oy);
-    EXPECT_NEAR(ox, ex, 1e-9) << "(" << x << ", " << y << ")";
-    EXPECT_NEAR(oy, ey, 1e-9) << "(" << x << ", " << y << ")";
-}
 
 void expectCentredText(const DrawCall& c, const std::string& text, double x, double y, double scale) {
     EXPECT_EQ(c.kind, DrawCall::TextCall);
@@ -59,15 +54,17 @@ TEST(IntroScreen, BackdropLogoAndTexts) {
         const auto& logo = screen.calls[1];
         EXPECT_EQ(backdrop.name, "intro_ground");
         EXPECT_FALSE(backdrop.hasColor);
-        point(backdrop.transform, 0, 0, 0, c.top);
-        point(backdrop.transform, static_cast<double>(c.bw), static_cast<double>(c.bh), static_cast<double>(c.sw),
-              static_cast<double>(c.sh));  // bottom edge on the screen's bottom edge
-        point(backdrop.transform, 1, 0, c.scale, c.top);
+        EXPECT_TRUE(mapsTo(backdrop.transform, 0, 0, 0, c.top));
+        // The bottom corner on the screen's bottom edge.
+        EXPECT_TRUE(mapsTo(backdrop.transform, static_cast<double>(c.bw), static_cast<double>(c.bh),
+                           static_cast<double>(c.sw), static_cast<double>(c.sh)));
+        EXPECT_TRUE(mapsTo(backdrop.transform, 1, 0, c.scale, c.top));
         EXPECT_EQ(logo.name, "logo");
         EXPECT_FALSE(logo.hasColor);
         const double halfW = static_cast<double>(c.sw) * 0.5;
-        point(logo.transform, 0, 0, halfW - 400, static_cast<double>(c.sh) * 0.5 - 301 / 1.5);
-        point(logo.transform, 1, 1, halfW - 399, static_cast<double>(c.sh) * 0.5 - 301 / 1.5 + 1);  // unscaled
+        const double logoTop = static_cast<double>(c.sh) * 0.5 - 301 / 1.5;
+        EXPECT_TRUE(mapsTo(logo.transform, 0, 0, halfW - 400, logoTop));
+        EXPECT_TRUE(mapsTo(logo.transform, 1, 1, halfW - 399, logoTop + 1));  // unscaled
         expectCentredText(screen.calls[2], "Press space to start", halfW, c.top - 60, 2);
         expectCentredText(screen.calls[3], "--- coded by Tobrin ---", halfW, c.top, 1);
     }
@@ -127,7 +124,7 @@ TEST(OutroScreen, ScoreTableAndPressSpace) {
         rig.game.renderOutro(screen);
         ASSERT_EQ(screen.calls.size(), 1u + 1 + 11 + 1);
         EXPECT_EQ(screen.calls[0].name, "intro_ground");
-        point(screen.calls[0].transform, 0, 0, 0, 480);
+        EXPECT_TRUE(mapsTo(screen.calls[0].transform, 0, 0, 0, 480));
         expectCentredText(screen.calls[1], c.shown, 960, 40, 2);
         // The table with its header at 140.
         EXPECT_EQ(screen.calls[2].name, " #   NAME              LEVEL       SCORE");

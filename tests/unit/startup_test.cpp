@@ -84,7 +84,7 @@ struct Startup {
     FakeImageLoader images{log};
     FakeFontLoader fonts{log};
     LoggingDecoder decoder{log};
-    SilentAudioSystem audio;
+    FakeAudioSystem audio;
     FakeLoop loop;
     FakeClock clock;
     FakeRandom random;
@@ -92,7 +92,7 @@ struct Startup {
 
     Startup() {
         files.files["assets/polylines/raumschiff.poly.json"] = R"([{"X": -1, "Y": 0}, {"X": 1, "Y": 1}])";
-        addMusicFiles(files);
+        putSounds(files, "ogg", "ogg", "ogg", "ogg", "ogg");
     }
 };
 

@@ -23,12 +23,12 @@ struct Play : GameFixture {
     }
     void draw() {
         screen.calls.clear();
-        game->Draw(screen);
+        game.Draw(screen);
     }
     RockPtr rockAt(double x, double y, int64_t size = 1) { return addRock(x, y, size); }
     ExtraPtr extraAtShip(ExtraType type) {
-        game->addExtra(type);
-        auto e = game->extras.back();
+        game.addExtra(type);
+        auto e = game.extras.back();
         e->velocityX = e->velocityY = 0;
         e->sprite.posX = e->sprite.posY = 0;
         e->spriteInner.posX = e->spriteInner.posY = 0;
@@ -40,14 +40,14 @@ struct Play : GameFixture {
         b->sprite.posX = x;
         b->sprite.posY = y;
         b->sprite.scale = 1;
-        b->sprite.image = game->bulletImage;
+        b->sprite.image = game.bulletImage;
         b->sprite.bullet = b.get();
-        game->bullets.push_back(b);
+        game.bullets.push_back(b);
         return b;
     }
     // Holds the level-end rule off and keeps rock production away.
     void quietLevel() {
-        for (auto& l : game->levels) {
+        for (auto& l : game.levels) {
             l->MaxRocks = 0;
             l->TriggerCompletedRocks.clear();
             l->TriggerTime.clear();

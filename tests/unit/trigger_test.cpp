@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fakes.h"
-#include "game.h"
+#include "game_fixture.h"
 #include "level.h"
 
 using namespace shardfall;
@@ -16,25 +15,11 @@ namespace {
 
 constexpr int64_t kWholeSecond = 1'700'000'000'000;  // wall-clock ms
 
-// A game with everything addExtra needs; enterLevel puts it at the start of
-// a level.
-class Triggers : public ::testing::Test {
+// A game on the fakes; enterLevel puts it at the start of a level.
+class Triggers : public ::testing::Test, protected GameFixture {
 protected:
-    FakeClock clock{kWholeSecond};
-    FakeKeyboard keyboard;
-    FakeRandom random{7};
-    MemFiles files;
-    Game game{{clock, keyboard, random, files}};
-
-    void SetUp() override {
-        game.levels = GenerateLevels();
-        game.extraImageInner = image("extra_inner", 100, 100);
-        game.extraImageOutter = image("extra_outer", 100, 100);
-        game.extraImageShield = image("extra_shield", 60, 60);
-        game.extraImagePoint = image("extra_point", 60, 60);
-        game.extraImageZoom = image("extra_zoom", 60, 60);
-        game.extraImageLife = image("extra_life", 60, 60);
-        game.extraImageBullet = image("extra_bullet", 60, 60);
+    Triggers() : GameFixture({.seed = 7}) {
+        clock.now = kWholeSecond;
         game.playfieldHalfWidth = 960;
         game.playfieldHalfHeight = 540;
     }
@@ -44,7 +29,7 @@ protected:
         clock.now = kWholeSecond;
         game.pausedOffset = 0;
         random.ints.clear();
-        SetUp();
+        game.levels = GenerateLevels();
     }
 
     void enterLevel(int number) {

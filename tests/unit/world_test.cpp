@@ -13,11 +13,11 @@ namespace {
 // A game in level `index` with a 1920×1080 field at view scale 1 (W 960, H 540).
 struct World : GameFixture {
     explicit World(int64_t index = 0) {
-        game->lives = 3;
-        game->StartLevel(index);
-        game->inGame = true;
-        game->playfieldHalfWidth = 960;
-        game->playfieldHalfHeight = 540;
+        game.lives = 3;
+        game.StartLevel(index);
+        game.inGame = true;
+        game.playfieldHalfWidth = 960;
+        game.playfieldHalfHeight = 540;
     }
     RockPtr rock(double x, double y, double vx, double vy, int64_t size = 4) { return addRock(x, y, size, vx, vy); }
 };

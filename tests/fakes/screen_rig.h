@@ -1,31 +1,25 @@
-// A Game built from the fakes, with named fake pictures and a monospaced
-// face, for the name-entry, table, overlay and screen tests.
+// The game fixture with pictures of odd sizes (so that a width taken for a
+// height, or a half rounded the wrong way, shows), without sound, levels or
+// highscores (each test sets up what it looks at) and with the random source
+// of seed 1: for the tests of what the screens and overlays draw and of the
+// name entry.
 #pragma once
 
-#include <memory>
 #include <string>
 
-#include "fakes.h"
-#include "game.h"
+#include "game_fixture.h"
 
 namespace fakes {
 
-struct GameRig {
-    FakeClock clock;
-    FakeKeyboard keyboard;
-    FakeRandom random;
-    MemFiles files;
-    std::shared_ptr<FakeFace> face = std::make_shared<FakeFace>(14.0);
-    Game game{GameServices{clock, keyboard, random, files}};
-
-    GameRig() {
-        game.fontFace = face;
+struct GameRig : GameFixture {
+    GameRig() : GameFixture({.seed = 1, .playable = false}) {
         game.ship.image = image("raumschiff", 200, 120);
         game.extraImageShield = image("extra_shield", 301, 201);
         game.extraImagePoint = image("extra_point", 90, 70);
         game.levelImage = image("level", 401, 151);
         game.introImage = image("intro_ground", 1920, 600);
         game.logoImage = image("logo", 800, 300);
+        game.numberImages.clear();
         for (int d = 0; d < 10; d++) game.numberImages.push_back(image(std::to_string(d), 101 + d, 160));
     }
 
