@@ -23,10 +23,14 @@ namespace {
 // effects heard.
 class Heard : public ::testing::Test {
 protected:
+    // The audio manager over the mixer; null (and a failure) if it cannot be built.
     std::unique_ptr<Audio> start(bool muted) {
         putSounds(files, "ramp:1000:1", "ramp:1000:-1", "frames:100:0:1", "frames:300:0:1", "frames:100:0:1");
         auto audio = Audio::NewAudio(system, files, decoder, muted);
-        EXPECT_TRUE(audio.ok());
+        if (!audio.ok()) {
+            ADD_FAILURE() << audio.error().text;
+            return nullptr;
+        }
         return std::move(audio.value());
     }
     // Listens to one frame: {left, right}.
@@ -75,6 +79,7 @@ TEST_F(Heard, MuteUnmuteAndTrackChanges) {
         files = MemFiles();
         system = ManualMixerSystem();
         auto audio = start(c.startMuted);
+        ASSERT_NE(audio, nullptr) << c.what;
         for (const auto& step : c.steps) {
             if (step.rfind("mix ", 0) == 0) system.pull(std::stol(step.substr(4)));
             else if (step == "M") audio->toggleMuted();
@@ -91,6 +96,7 @@ TEST_F(Heard, MuteUnmuteAndTrackChanges) {
 
 TEST_F(Heard, TwentyShotsAreForgottenOnceTheyEnd) {
     auto audio = start(false);
+    ASSERT_NE(audio, nullptr);
     for (int i = 0; i < 20; i++) {
         audio->PlayShot();
         audio->CleanUp();
@@ -107,6 +113,7 @@ TEST_F(Heard, TwentyShotsAreForgottenOnceTheyEnd) {
 
 TEST_F(Heard, BigExplosionLastsItsLength) {
     auto audio = start(false);
+    ASSERT_NE(audio, nullptr);
     audio->PlayBigExplosion();
     system.pull(299);
     audio->CleanUp();

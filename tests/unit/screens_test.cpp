@@ -168,7 +168,7 @@ TEST(OutroScreen, PressSpaceOnlyAfterEnter) {
     rig.keyboard.press(Key::Enter);
     rig.entryTick();
     EXPECT_TRUE(pressSpaceShown());
-    EXPECT_EQ(rig.game.highscores.size(), 2u);
+    ASSERT_EQ(rig.game.highscores.size(), 2u);
     EXPECT_EQ(rig.game.highscores[0], (HighscoreEntry{"-", 1, 1234}));
 }
 

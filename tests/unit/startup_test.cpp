@@ -109,7 +109,7 @@ TEST(Startup, BuildsTheGameFromEveryAsset) {
     EXPECT_TRUE(g.explosion.noRelativeCoords);
     EXPECT_EQ(g.explosion.scale, 0);
     EXPECT_TRUE(g.collider->running);
-    EXPECT_EQ(g.numberImages.size(), 10u);
+    ASSERT_EQ(g.numberImages.size(), 10u);
     EXPECT_EQ(g.levels.size(), 15u);
     EXPECT_FALSE(g.inGame);
     EXPECT_FALSE(g.inOutro);

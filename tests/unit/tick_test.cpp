@@ -381,7 +381,7 @@ TEST(ContactsOnce, TwoTicksBetweenTwoFrames) {
     EXPECT_EQ(g.collectedExtraPoints, 1);
     EXPECT_EQ(g.rockShotCounter, 1);
     EXPECT_EQ(g.score, 500 + 100 + 80);
-    EXPECT_EQ(g.rocks.size(), 1u);
+    ASSERT_EQ(g.rocks.size(), 1u);
     EXPECT_EQ(g.rocks[0], other);
 }
 

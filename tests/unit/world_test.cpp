@@ -182,7 +182,8 @@ TEST(Spawning, PickUpStartsItsOuterRingsHalfExtentBeyondTheEdge) {
 TEST(Splitting, SizesPointsAndRightAngles) {
     struct Case {
         int64_t size, points;
-    } cases[] = {{4, 10}, {3, 20}, {2, 30}};
+        double pieceScale;
+    } cases[] = {{4, 10, 0.4}, {3, 20, 0.3}, {2, 30, 0.2}};
     for (const auto& c : cases) {
         World w;
         auto r = w.rock(10, 20, 1, 0, c.size);
@@ -193,7 +194,8 @@ TEST(Splitting, SizesPointsAndRightAngles) {
         const Rock& b = *w->rocks[1];
         EXPECT_EQ(a.size, c.size - 1);
         EXPECT_EQ(b.size, c.size - 1);
-        EXPECT_DOUBLE_EQ(b.sprite.scale, RockScale[c.size - 1]);
+        EXPECT_DOUBLE_EQ(a.sprite.scale, c.pieceScale);
+        EXPECT_DOUBLE_EQ(b.sprite.scale, c.pieceScale);
         EXPECT_EQ(b.sprite.posX, 10);
         EXPECT_NEAR(a.velocityX * b.velocityX + a.velocityY * b.velocityY, 0, 1e-12);
         EXPECT_NEAR(std::hypot(b.velocityX, b.velocityY), 1, 1e-12);
