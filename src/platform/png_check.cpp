@@ -47,93 +47,130 @@ Error damaged(const std::string& why) { return Error{"damaged PNG data (" + why 
 
 }  // namespace
 
-Result<PngFile> CheckPng(const std::string& bytes, uint32_t maxSide) {
-    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t size = bytes.size();
-    if (size < sizeof kSignature || std::memcmp(p, kSignature, sizeof kSignature) != 0)
-        return Error{"not a PNG file"};
+namespace {
 
-    PngFile png;
-    png.decodable.reserve(size);
-    png.decodable.append(bytes, 0, sizeof kSignature);
-    bool header = false, palette = false, transparency = false, data = false, dataEnded = false;
-    int colorType = 0, bitDepth = 0;
-    uint32_t paletteEntries = 0;
-    size_t pos = sizeof kSignature;
-    for (;;) {
-        if (size - pos < 12) return Error{pos == size ? "truncated PNG data (no end chunk)" : "truncated PNG data"};
-        const uint32_t length = be32(p + pos);
-        if (length > 0x7fffffffu) return damaged("chunk length");
-        if (size - pos - 12 < length) return Error{"truncated PNG data"};
-        const unsigned char* type = p + pos + 4;
-        const unsigned char* body = type + 4;
-        if (!isLetter(type[0]) || !isLetter(type[1]) || !isLetter(type[2]) || !isLetter(type[3]))
-            return damaged("chunk type");
-        const std::string name(reinterpret_cast<const char*>(type), 4);
-        if (crc32(type, 4 + size_t{length}) != be32(body + length)) return damaged("checksum of chunk " + name);
-        if (!header && name != "IHDR") return damaged("no header chunk first");
-        if (data && name != "IDAT") dataEnded = true;
+// Walks a file's chunks in order, keeping what decoding reads. Each kind of
+// chunk has its own check; `keep` says whether the chunk goes to the decoder.
+class ChunkWalk {
+public:
+    ChunkWalk(const std::string& bytes, uint32_t maxSide) : bytes_(bytes), maxSide_(maxSide) {}
 
-        bool keep = true;
-        if (name == "IHDR") {
-            if (header) return damaged("second header chunk");
-            if (length != 13) return damaged("header chunk");
-            header = true;
-            png.width = be32(body);
-            png.height = be32(body + 4);
-            bitDepth = body[8];
-            colorType = body[9];
-            const std::string dims = std::to_string(png.width) + " × " + std::to_string(png.height) + " pixels";
-            if (png.width == 0 || png.height == 0 || png.width > 0x7fffffffu || png.height > 0x7fffffffu)
-                return Error{"damaged PNG data (picture of " + dims + ")"};
-            if (png.width > maxSide || png.height > maxSide)
-                return Error{"picture of " + dims + " is larger than " + std::to_string(maxSide) + " a side"};
-            if (!validFormat(colorType, bitDepth))
-                return Error{"unsupported PNG format (colour type " + std::to_string(colorType) + ", " +
-                             std::to_string(bitDepth) + " bits)"};
-            if (body[10] != 0 || body[11] != 0 || body[12] > 1) return Error{"unsupported PNG format"};
-        } else if (name == "PLTE") {
-            if (palette || data) return damaged("palette out of place");
-            if (colorType == 0 || colorType == 4) return damaged("palette in a grey picture");
-            paletteEntries = length / 3;
-            if (length % 3 != 0 || paletteEntries == 0 || paletteEntries > 256 ||
-                (colorType == 3 && paletteEntries > (1u << bitDepth)))
-                return damaged("palette");
-            palette = true;
-        } else if (name == "tRNS") {
-            // Kept only where it means something; decoders skip it otherwise.
-            const uint32_t limit = bitDepth == 16 ? 0x10000u : 1u << bitDepth;
-            switch (colorType) {
-                case 3: keep = palette && length > 0 && length <= paletteEntries; break;
-                case 0: keep = length == 2 && (uint32_t{body[0]} << 8 | body[1]) < limit; break;
-                case 2:
-                    keep = length == 6 && (uint32_t{body[0]} << 8 | body[1]) < limit &&
-                           (uint32_t{body[2]} << 8 | body[3]) < limit && (uint32_t{body[4]} << 8 | body[5]) < limit;
-                    break;
-                default: keep = false; break;
-            }
-            keep = keep && !transparency && !data;
-            transparency = transparency || keep;
-        } else if (name == "IDAT") {
-            if (dataEnded) return damaged("image data split by other chunks");
-            if (colorType == 3 && !palette) return damaged("no palette");
-            data = true;
-        } else if (name == "IEND") {
-            if (!data) return damaged("no image data");
-            if (length != 0) return damaged("end chunk");
-            png.decodable.append(bytes, pos, 12);
-            break;  // anything after the end is not read, as by every decoder
-        } else {
-            // An unknown chunk that a decoder must understand is an error;
-            // optional ones (lower-case first letter) are left out.
-            if (!(type[0] & 0x20)) return Error{"unsupported PNG data (chunk " + name + ")"};
-            keep = false;
+    Result<PngFile> run() {
+        static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data());
+        const size_t size = bytes_.size();
+        if (size < sizeof kSignature || std::memcmp(p, kSignature, sizeof kSignature) != 0)
+            return Error{"not a PNG file"};
+        png_.decodable.reserve(size);
+        png_.decodable.append(bytes_, 0, sizeof kSignature);
+        for (size_t pos = sizeof kSignature;;) {
+            // Length, type and checksum frame every chunk: 12 bytes around its body.
+            if (size - pos < 12) return Error{pos == size ? "truncated PNG data (no end chunk)" : "truncated PNG data"};
+            const uint32_t length = be32(p + pos);
+            if (length > 0x7fffffffu) return damaged("chunk length");
+            if (size - pos - 12 < length) return Error{"truncated PNG data"};
+            const unsigned char* type = p + pos + 4;
+            if (!isLetter(type[0]) || !isLetter(type[1]) || !isLetter(type[2]) || !isLetter(type[3]))
+                return damaged("chunk type");
+            const std::string name(reinterpret_cast<const char*>(type), 4);
+            if (crc32(type, 4 + size_t{length}) != be32(type + 4 + length))
+                return damaged("checksum of chunk " + name);
+            if (!header_ && name != "IHDR") return damaged("no header chunk first");
+            if (data_ && name != "IDAT") dataEnded_ = true;
+
+            auto keep = chunk(name, type[0], type + 4, length);
+            if (!keep) return keep.error();
+            if (*keep) png_.decodable.append(bytes_, pos, 12 + size_t{length});
+            // Anything after the end chunk is not read, as by every decoder.
+            if (name == "IEND") return png_;
+            pos += 12 + size_t{length};
         }
-        if (keep) png.decodable.append(bytes, pos, 12 + size_t{length});
-        pos += 12 + size_t{length};
     }
-    return png;
-}
+
+private:
+    Result<bool> chunk(const std::string& name, unsigned char firstLetter, const unsigned char* body,
+                       uint32_t length) {
+        if (name == "IHDR") return headerChunk(body, length);
+        if (name == "PLTE") return paletteChunk(length);
+        if (name == "tRNS") return transparencyChunk(body, length);
+        if (name == "IDAT") return dataChunk();
+        if (name == "IEND") return endChunk(length);
+        // An unknown chunk that a decoder must understand is an error;
+        // optional ones (lower-case first letter) are left out.
+        if (!(firstLetter & 0x20)) return Error{"unsupported PNG data (chunk " + name + ")"};
+        return false;
+    }
+
+    Result<bool> headerChunk(const unsigned char* body, uint32_t length) {
+        if (header_) return damaged("second header chunk");
+        if (length != 13) return damaged("header chunk");
+        header_ = true;
+        png_.width = be32(body);
+        png_.height = be32(body + 4);
+        bitDepth_ = body[8];
+        colorType_ = body[9];
+        const std::string dims = std::to_string(png_.width) + " × " + std::to_string(png_.height) + " pixels";
+        if (png_.width == 0 || png_.height == 0 || png_.width > 0x7fffffffu || png_.height > 0x7fffffffu)
+            return Error{"damaged PNG data (picture of " + dims + ")"};
+        if (png_.width > maxSide_ || png_.height > maxSide_)
+            return Error{"picture of " + dims + " is larger than " + std::to_string(maxSide_) + " a side"};
+        if (!validFormat(colorType_, bitDepth_))
+            return Error{"unsupported PNG format (colour type " + std::to_string(colorType_) + ", " +
+                         std::to_string(bitDepth_) + " bits)"};
+        if (body[10] != 0 || body[11] != 0 || body[12] > 1) return Error{"unsupported PNG format"};
+        return true;
+    }
+
+    Result<bool> paletteChunk(uint32_t length) {
+        if (palette_ || data_) return damaged("palette out of place");
+        if (colorType_ == 0 || colorType_ == 4) return damaged("palette in a grey picture");
+        paletteEntries_ = length / 3;
+        if (length % 3 != 0 || paletteEntries_ == 0 || paletteEntries_ > 256 ||
+            (colorType_ == 3 && paletteEntries_ > (1u << bitDepth_)))
+            return damaged("palette");
+        palette_ = true;
+        return true;
+    }
+
+    // Kept only where it means something; decoders skip it otherwise.
+    Result<bool> transparencyChunk(const unsigned char* body, uint32_t length) {
+        const uint32_t limit = bitDepth_ == 16 ? 0x10000u : 1u << bitDepth_;
+        auto sample = [&](int i) { return uint32_t{body[i]} << 8 | body[i + 1]; };
+        bool keep = false;
+        switch (colorType_) {
+            case 3: keep = palette_ && length > 0 && length <= paletteEntries_; break;
+            case 0: keep = length == 2 && sample(0) < limit; break;
+            case 2: keep = length == 6 && sample(0) < limit && sample(2) < limit && sample(4) < limit; break;
+            default: break;
+        }
+        keep = keep && !transparency_ && !data_;
+        transparency_ = transparency_ || keep;
+        return keep;
+    }
+
+    Result<bool> dataChunk() {
+        if (dataEnded_) return damaged("image data split by other chunks");
+        if (colorType_ == 3 && !palette_) return damaged("no palette");
+        data_ = true;
+        return true;
+    }
+
+    Result<bool> endChunk(uint32_t length) {
+        if (!data_) return damaged("no image data");
+        if (length != 0) return damaged("end chunk");
+        return true;
+    }
+
+    const std::string& bytes_;
+    const uint32_t maxSide_;
+    PngFile png_;
+    bool header_ = false, palette_ = false, transparency_ = false, data_ = false, dataEnded_ = false;
+    int colorType_ = 0, bitDepth_ = 0;
+    uint32_t paletteEntries_ = 0;
+};
+
+}  // namespace
+
+Result<PngFile> CheckPng(const std::string& bytes, uint32_t maxSide) { return ChunkWalk(bytes, maxSide).run(); }
 
 }  // namespace shardfall
