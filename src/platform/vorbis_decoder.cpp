@@ -342,17 +342,16 @@ Result<std::vector<int16_t>> resample(const std::vector<int16_t>& in, int fromRa
     return out;
 }
 
-// Decodes in at most `maxPieces` pieces of at least `minPieceSeconds` each
-// (0: of at least one frame), a sound of at most `maxSeconds`.
-Result<std::vector<int16_t>> decode(const std::string& bytes, int maxPieces, int64_t minPieceSeconds,
-                                    int64_t maxSeconds, VorbisDecoder::Report& report) {
-    if (bytes.empty()) return Error{"empty file"};
-    auto scan = scanPages(bytes);
-    if (!scan) return scan.error();
+// The stream's format and the length it claims, held against what its
+// packets can yield and what a game sound can be.
+struct Stream {
+    Format format;
+    int64_t frames = 0;     // claimed length, at the stream's rate
+    int64_t maxFrames = 0;  // the longest game sound, at the stream's rate
+};
 
-    OpenFile file(bytes);
-    if (file.status() != 0) return Error{vorbisError(file.status())};
-    const vorbis_info* info = ov_info(&file.vf, -1);
+Result<Stream> checkStream(OggVorbis_File& vf, const PageScan& scan, int64_t maxSeconds) {
+    const vorbis_info* info = ov_info(&vf, -1);
     if (!info) return Error{"invalid Vorbis stream"};
     const Format format{info->channels, info->rate};
     if (format.channels != 1 && format.channels != 2)
@@ -361,69 +360,91 @@ Result<std::vector<int16_t>> decode(const std::string& bytes, int maxPieces, int
         return Error{"unsupported sample rate " + std::to_string(format.rate) + " Hz (only " +
                      std::to_string(VorbisDecoder::kMinRate) + " to " + std::to_string(VorbisDecoder::kMaxRate) +
                      " Hz)"};
-
-    // The length the stream claims, held against what its packets can
-    // yield and what a game sound can be.
     const int64_t maxFrames = maxSeconds * format.rate;
-    const ogg_int64_t claimed = ov_pcm_total(&file.vf, -1);
+    const ogg_int64_t claimed = ov_pcm_total(&vf, -1);
     if (claimed < 0) return Error{"invalid Vorbis stream"};
-    if (claimed > scan->packets * scan->framesPerPacket) return Error{"damaged Ogg data (stream length)"};
+    if (claimed > scan.packets * scan.framesPerPacket) return Error{"damaged Ogg data (stream length)"};
     if (claimed > maxFrames)
         return Error{"too long: " + std::to_string(claimed / format.rate) + " s (a game sound has at most " +
                      std::to_string(maxSeconds) + " s)"};
+    return Stream{format, claimed, maxFrames};
+}
+
+// Decodes `pieces` stretches of the stream on threads of their own, each
+// with a decoder of its own seeking to its start, straight into `pcm`
+// (sized once). True when every piece decoded and each joins up with the
+// next exactly as one pass would; otherwise `pcm` is left empty.
+bool decodeByPieces(const std::string& bytes, const Stream& stream, int pieces, std::vector<int16_t>& pcm) {
+    const int64_t claimed = stream.frames;
+    sizeOnce(pcm, static_cast<size_t>(claimed) * 2);
+    const auto n = static_cast<size_t>(pieces);
+    std::vector<Piece> results(n, Piece::Failed);
+    std::vector<std::vector<int16_t>> seams(n, std::vector<int16_t>(static_cast<size_t>(kSeamFrames) * 2));
+    auto start = [&](size_t i) { return claimed * static_cast<int64_t>(i) / pieces; };
+    auto run = [&](size_t i) {
+        try {
+            results[i] = decodePiece(bytes, stream.format, start(i), start(i + 1) - start(i), i == n - 1,
+                                     pcm.data() + start(i) * 2, seams[i]);
+        } catch (...) {
+            results[i] = Piece::Failed;  // nothing may leave the thread
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(n);  // before any starts: no throw with threads running
+    for (size_t i = 1; i < n; i++) {
+        try {
+            threads.emplace_back(run, i);
+        } catch (const std::system_error&) {
+            run(i);  // no thread to be had: decode the piece right here
+        }
+    }
+    run(0);
+    for (auto& t : threads) t.join();
+    bool whole = std::all_of(results.begin(), results.end(), [](Piece r) { return r == Piece::Exact; });
+    // Where a piece ends, the decoder that went on past its end must have
+    // heard what the next piece's decoder heard after seeking there: then
+    // the pieces join up into what one pass gives.
+    for (size_t i = 0; whole && i + 1 < n; i++) {
+        const auto expected = static_cast<size_t>(std::min(kSeamFrames, claimed - start(i + 1))) * 2;
+        const int16_t* next = pcm.data() + start(i + 1) * 2;
+        whole = seams[i].size() == expected && std::equal(seams[i].begin(), seams[i].end(), next);
+    }
+    if (!whole) std::vector<int16_t>().swap(pcm);
+    return whole;
+}
+
+// Decodes in at most `maxPieces` pieces of at least `minPieceSeconds` each
+// (0: of at least one frame), a sound of at most `maxSeconds`.
+Result<std::vector<int16_t>> decode(const std::string& bytes, int maxPieces, int64_t minPieceSeconds,
+                                    int64_t maxSeconds, VorbisDecoder::Report& report) {
+    if (bytes.empty()) return Error{"empty file"};
+    auto scan = scanPages(bytes);
+    if (!scan) return scan.error();
+    OpenFile file(bytes);
+    if (file.status() != 0) return Error{vorbisError(file.status())};
+    auto stream = checkStream(file.vf, *scan, maxSeconds);
+    if (!stream) return stream.error();
 
     std::vector<int16_t> pcm;  // interleaved stereo at the stream's rate
-    const int64_t minPieceFrames = std::max<int64_t>(1, minPieceSeconds * format.rate);
-    const int pieces = static_cast<int>(std::clamp<int64_t>(claimed / minPieceFrames, 1, std::max(maxPieces, 1)));
+    const int64_t minPieceFrames = std::max<int64_t>(1, minPieceSeconds * stream->format.rate);
+    const int pieces =
+        static_cast<int>(std::clamp<int64_t>(stream->frames / minPieceFrames, 1, std::max(maxPieces, 1)));
     bool whole = false;
     report.pieces = 1;
     if (pieces > 1 && ov_streams(&file.vf) == 1) {
         report.pieces = pieces;
-        sizeOnce(pcm, static_cast<size_t>(claimed) * 2);
-        const auto n = static_cast<size_t>(pieces);
-        std::vector<Piece> results(n, Piece::Failed);
-        std::vector<std::vector<int16_t>> seams(n, std::vector<int16_t>(static_cast<size_t>(kSeamFrames) * 2));
-        auto start = [&](size_t i) { return claimed * static_cast<int64_t>(i) / pieces; };
-        auto run = [&](size_t i) {
-            try {
-                results[i] = decodePiece(bytes, format, start(i), start(i + 1) - start(i), i == n - 1,
-                                         pcm.data() + start(i) * 2, seams[i]);
-            } catch (...) {
-                results[i] = Piece::Failed;  // nothing may leave the thread
-            }
-        };
-        std::vector<std::thread> threads;
-        threads.reserve(n);  // before any starts: no throw with threads running
-        for (size_t i = 1; i < n; i++) {
-            try {
-                threads.emplace_back(run, i);
-            } catch (const std::system_error&) {
-                run(i);  // no thread to be had: decode the piece right here
-            }
-        }
-        run(0);
-        for (auto& t : threads) t.join();
-        whole = std::all_of(results.begin(), results.end(), [](Piece r) { return r == Piece::Exact; });
-        // Where a piece ends, the decoder that went on past its end must
-        // have heard what the next piece's decoder heard after seeking there:
-        // then the pieces join up into what one pass gives.
-        for (size_t i = 0; whole && i + 1 < n; i++) {
-            const auto expected = static_cast<size_t>(std::min(kSeamFrames, claimed - start(i + 1))) * 2;
-            const int16_t* next = pcm.data() + start(i + 1) * 2;
-            whole = seams[i].size() == expected && std::equal(seams[i].begin(), seams[i].end(), next);
-        }
+        whole = decodeByPieces(bytes, *stream, pieces, pcm);
         // A stream whose pieces fail or do not join up (a damaged one) is
         // decoded once more, in one pass, which has the last word.
-        if (!whole) std::vector<int16_t>().swap(pcm);
         report.onePassAfterAll = !whole;
     }
     if (!whole) {
-        pcm.reserve(static_cast<size_t>(claimed) * 2);
-        preferHugePages(pcm.data(), static_cast<size_t>(claimed) * 2 * sizeof(int16_t));
-        if (auto st = decodeOnePass(file.vf, format, maxFrames, pcm); !st) return st.error();
+        pcm.reserve(static_cast<size_t>(stream->frames) * 2);
+        preferHugePages(pcm.data(), static_cast<size_t>(stream->frames) * 2 * sizeof(int16_t));
+        if (auto st = decodeOnePass(file.vf, stream->format, stream->maxFrames, pcm); !st) return st.error();
     }
-    if (format.rate == kSampleRate) return pcm;
-    return resample(pcm, static_cast<int>(format.rate), kSampleRate);
+    if (stream->format.rate == kSampleRate) return pcm;
+    return resample(pcm, static_cast<int>(stream->format.rate), kSampleRate);
 }
 
 }  // namespace
