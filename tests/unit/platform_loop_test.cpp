@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sdl_platform.h"
+#include "virtual_pad.h"
 
 using namespace shardfall;
 
@@ -245,15 +246,7 @@ TEST_F(Loop, ControllerButtonsReachTheTicks) {
     // drops controller presses.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    ASSERT_GE(index, 0) << SDL_GetError();
-    SDL_Joystick* pad = SDL_JoystickOpen(index);
-    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    fakes::VirtualPad pad;
 
     SdlGameLoop loop;
     ScriptedClient client;
@@ -261,13 +254,13 @@ TEST_F(Loop, ControllerButtonsReachTheTicks) {
     std::vector<std::string> seen;
     client.frameSteps = {
         [&] {
-            SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+            pad.button(SDL_CONTROLLER_BUTTON_A, true);
             return true;
         },
         [&] {
             seen.push_back(std::string("space ") + (keys.held(Key::Space) ? "H" : "") +
                            (keys.wentDown(Key::Space) ? "D" : ""));
-            SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+            pad.button(SDL_CONTROLLER_BUTTON_A, false);
             return true;
         },
         [&] {
@@ -278,8 +271,7 @@ TEST_F(Loop, ControllerButtonsReachTheTicks) {
     };
     ASSERT_TRUE(loop.run(client).ok());
     EXPECT_EQ(seen, (std::vector<std::string>{"space HD", "space "}));
-    SDL_JoystickClose(pad);
-    SDL_JoystickDetachVirtual(index);
+    pad.unplug();
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
