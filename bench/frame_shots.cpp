@@ -192,6 +192,7 @@ private:
 }  // namespace
 
 int main() {
+    StartSdlCore();  // before the picture decoding starts its threads, as in the game
     PosixFiles files;
     SdlImageLoader images;
     SdlFontLoader fonts;
