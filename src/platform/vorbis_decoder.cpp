@@ -449,11 +449,14 @@ Result<std::vector<int16_t>> decode(const std::string& bytes, int maxPieces, int
 
 }  // namespace
 
-Result<std::vector<int16_t>> VorbisDecoder::decodeInPieces(const std::string& fileBytes, int pieces,
-                                                           Report* report) {
-    Report ignored;
+namespace {
+
+// `decode` with what the standard library throws (running out of memory,
+// above all) turned into an error value.
+Result<std::vector<int16_t>> decodeCatching(const std::string& bytes, int maxPieces, int64_t minPieceSeconds,
+                                            int64_t maxSeconds, VorbisDecoder::Report& report) {
     try {
-        return decode(fileBytes, pieces, 0, maxSeconds_, report ? *report : ignored);
+        return decode(bytes, maxPieces, minPieceSeconds, maxSeconds, report);
     } catch (const std::bad_alloc&) {
         return Error{"out of memory"};
     } catch (const std::exception& e) {
@@ -461,16 +464,18 @@ Result<std::vector<int16_t>> VorbisDecoder::decodeInPieces(const std::string& fi
     }
 }
 
+}  // namespace
+
+Result<std::vector<int16_t>> VorbisDecoder::decodeInPieces(const std::string& fileBytes, int pieces,
+                                                           Report* report) {
+    Report ignored;
+    return decodeCatching(fileBytes, pieces, 0, maxSeconds_, report ? *report : ignored);
+}
+
 Result<std::vector<int16_t>> VorbisDecoder::decodeVorbis(const std::string& fileBytes) {
     const int threads = threads_ > 0 ? threads_ : static_cast<int>(std::thread::hardware_concurrency());
     Report ignored;
-    try {
-        return decode(fileBytes, threads, kMinPieceSeconds, maxSeconds_, ignored);
-    } catch (const std::bad_alloc&) {
-        return Error{"out of memory"};
-    } catch (const std::exception& e) {
-        return Error{e.what()};
-    }
+    return decodeCatching(fileBytes, threads, kMinPieceSeconds, maxSeconds_, ignored);
 }
 
 }  // namespace shardfall
