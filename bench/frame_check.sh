@@ -9,8 +9,10 @@
 # The base must contain bench/frame_shots.cpp. Both builds are Release builds:
 # the base in a git worktree of its own under build-bench/ (kept, so that
 # checking against the same base again builds nothing), the working tree in
-# build-bench/. Screenshots stay in build-bench/frame-check/. Exit status 0
-# when every scene at every size is identical, 1 otherwise.
+# build-bench/. Screenshots stay in build-bench/frame-check/. A frame that
+# differs is reported with its count of differing pixels and the largest
+# difference of one colour channel. Exit status 0 when every scene at every
+# size is identical, 1 otherwise.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 base=${1:-main}
@@ -59,6 +61,7 @@ build "$root" "$root/build-bench"
 rm -rf "$out"
 differ=0
 scenes=0
+largest=0
 for size in "${sizes[@]}"; do
     bench_start_x "$size"
     shoot "$basedir/build" "$basedir" "$out/$size/base"
@@ -75,9 +78,14 @@ for size in "${sizes[@]}"; do
         if [ "${n%% *}" = 0 ]; then
             echo "$size ${name%.png}: identical"
         else
-            echo "$size ${name%.png}: $n pixels differ"; differ=$((differ + 1))
+            # The largest difference of one colour channel, in 1/255.
+            most=$(convert "$a" "$b" -compose difference -composite -separate -evaluate-sequence max \
+                -format '%[fx:round(255 * maxima)]' info: 2>/dev/null || echo '?')
+            echo "$size ${name%.png}: $n pixels differ, by at most $most of 255"; differ=$((differ + 1))
+            largest=$(( ${most/\?/255} > largest ? ${most/\?/255} : largest ))
         fi
     done
 done
 echo "RESULT frames_differing $differ of $scenes"
+echo "RESULT largest_difference $largest of 255"
 [ "$differ" -eq 0 ]

@@ -110,6 +110,9 @@ Status LoopRun::open() {
         SDL_Rect desktop;
         if (SDL_GetDisplayBounds(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) bounds = desktop;
     }
+    // The drawing is flat and never tests depth: a GL renderer asked for no
+    // depth buffer saves one the size of the screen (8 MiB at 1920 × 1080).
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     window_ = SDL_CreateWindow("Shardfall", bounds.x, bounds.y, bounds.w, bounds.h,
                                flags | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return Error{std::string("open window: ") + SDL_GetError()};

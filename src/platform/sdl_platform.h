@@ -198,13 +198,17 @@ public:
     const Glyph* glyph(const std::shared_ptr<RenderContext>& context, char32_t codePoint,
                        int pixelSize) const;
 
-    // The atlas: at most kAtlasPages textures of kAtlasPageSize pixels a side
-    // (less where the renderer allows less), and at most kGlyphLimit glyphs
-    // known, blanks and failures included.
-    static constexpr int kAtlasPageSize = 1024;
-    static constexpr size_t kAtlasPages = 8;
+    // The atlas: textures of kAtlasPageSize pixels a side, or of the next
+    // power of two for a glyph too large for that (never more than the
+    // renderer allows), kAtlasPixels in all at most, and at most kGlyphLimit
+    // glyphs known, blanks and failures included. A page holds every text of
+    // a screen at 1920 × 1080; the renderer keeps all of a page's pixels in
+    // memory, used or not, so a page larger than that would be mostly empty.
+    static constexpr int kAtlasPageSize = 512;
+    static constexpr int64_t kAtlasPixels = int64_t{8} * 1024 * 1024;
     static constexpr size_t kGlyphLimit = 16384;
     size_t atlasPages() const { return pages_.size(); }
+    int64_t atlasPixels() const;
     size_t cachedGlyphs() const { return glyphs_.size(); }
     // Glyphs rasterised (or tried) so far.
     size_t rasterisations() const { return rasterisations_; }
@@ -215,6 +219,7 @@ private:
     };
     struct Page {
         SDL_Texture* texture;
+        int side;  // pixels
         std::vector<Shelf> shelves;
         int bottom = 0;  // first row below the shelves
     };

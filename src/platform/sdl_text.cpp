@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "sdl_platform.h"
@@ -100,35 +101,42 @@ void SdlTextFace::dropTextures() const {
     glyphs_.clear();
 }
 
+int64_t SdlTextFace::atlasPixels() const {
+    int64_t pixels = 0;
+    for (const Page& page : pages_) pixels += int64_t{page.side} * page.side;
+    return pixels;
+}
+
 // Shelves: a glyph goes on the first shelf about its height with room left,
 // else on a new shelf below the others, else on a new page. A column and a
 // row of clear pixels stay between glyphs.
 bool SdlTextFace::place(const std::shared_ptr<RenderContext>& context, int w, int h, Glyph& glyph) const {
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(context->renderer, &info);
-    int side = kAtlasPageSize;
-    if (info.max_texture_width > 0) side = std::min(side, info.max_texture_width);
-    if (info.max_texture_height > 0) side = std::min(side, info.max_texture_height);
     const int cellW = w + 1, cellH = h + 1;
-    if (cellW > side || cellH > side) return false;
     for (size_t p = 0;; p++) {
         if (p == pages_.size()) {
-            if (pages_.size() >= kAtlasPages) return false;
+            SDL_RendererInfo info{};
+            SDL_GetRendererInfo(context->renderer, &info);
+            const auto needed = std::bit_ceil(static_cast<unsigned>(std::max(cellW, cellH)));
+            int side = std::max(kAtlasPageSize, static_cast<int>(std::min(needed, 1u << 30)));
+            if (info.max_texture_width > 0) side = std::min(side, info.max_texture_width);
+            if (info.max_texture_height > 0) side = std::min(side, info.max_texture_height);
+            if (cellW > side || cellH > side) return false;
+            if (atlasPixels() + int64_t{side} * side > kAtlasPixels) return false;
             SDL_Texture* texture = SDL_CreateTexture(context->renderer, SDL_PIXELFORMAT_ARGB8888,
                                                      SDL_TEXTUREACCESS_STATIC, side, side);
             if (!texture) return false;
             SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-            pages_.push_back(Page{texture, {}, 0});
+            pages_.push_back(Page{texture, side, {}, 0});
         }
         Page& page = pages_[p];
         Shelf* shelf = nullptr;
         for (Shelf& s : page.shelves)
-            if (s.h >= cellH && s.h <= cellH + cellH / 8 + 1 && s.x + cellW <= side) {
+            if (s.h >= cellH && s.h <= cellH + cellH / 8 + 1 && s.x + cellW <= page.side) {
                 shelf = &s;
                 break;
             }
-        if (!shelf && page.bottom + cellH <= side) {
+        if (!shelf && page.bottom + cellH <= page.side && cellW <= page.side) {
             page.shelves.push_back(Shelf{page.bottom, cellH, 0});
             page.bottom += cellH;
             shelf = &page.shelves.back();

@@ -794,6 +794,24 @@ TEST(TextDrawing, GlyphsAreKeptInOneAtlasTexture) {
     EXPECT_EQ(sdlFace->atlasPages(), 1u);
 }
 
+TEST(TextDrawing, AGlyphTooLargeForAPageGetsALargerPage) {
+    auto face = gameFace();
+    auto* sdlFace = dynamic_cast<SdlTextFace*>(face.get());
+    ASSERT_TRUE(sdlFace);
+    Canvas canvas(800, 800);
+    auto screen = canvas.screen();
+    // 30 times the face's size: a capital taller than a page of the atlas.
+    screen.drawText(*face, "M", 0, 0, TextAlign::Start, 30, {});
+    int x0, y0, x1, y1;
+    ASSERT_TRUE(canvas.litBox(x0, y0, x1, y1));
+    EXPECT_GT(y1 - y0 + 1, SdlTextFace::kAtlasPageSize);
+    ASSERT_EQ(sdlFace->atlasPages(), 1u);
+    EXPECT_EQ(sdlFace->atlasPixels(), int64_t{1024} * 1024);
+    // Text of the usual sizes goes into the room left beside it.
+    screen.drawText(*face, "SCORE", 0, 0, TextAlign::Start, 1, {});
+    EXPECT_EQ(sdlFace->atlasPages(), 1u);
+}
+
 TEST(TextDrawing, AFullAtlasIsEmptiedAndDrawsAsBefore) {
     auto face = gameFace();
     auto* sdlFace = dynamic_cast<SdlTextFace*>(face.get());
@@ -809,7 +827,7 @@ TEST(TextDrawing, AFullAtlasIsEmptiedAndDrawsAsBefore) {
         screen.drawText(*face, runesToUtf8(std::u32string(1, ch)), 0, 0, TextAlign::Start, 10, {});
     ASSERT_GE(letters.size(), 400u);
     EXPECT_EQ(sdlFace->rasterisations(), letters.size());
-    EXPECT_EQ(sdlFace->atlasPages(), SdlTextFace::kAtlasPages);
+    EXPECT_EQ(sdlFace->atlasPixels(), SdlTextFace::kAtlasPixels);
     EXPECT_LT(sdlFace->cachedGlyphs(), letters.size());
     // Texts drawn now look as from a fresh face.
     auto fresh = gameFace();
@@ -826,7 +844,7 @@ TEST(TextDrawing, AFullAtlasIsEmptiedAndDrawsAsBefore) {
     for (char32_t ch = 0x4E00; ch < 0x4E00 + SdlTextFace::kGlyphLimit + 100; ch++)
         screen.drawText(*face, runesToUtf8(std::u32string(1, ch)), 0, 0, TextAlign::Start, 1, {});
     EXPECT_LE(sdlFace->cachedGlyphs(), SdlTextFace::kGlyphLimit);
-    EXPECT_LE(sdlFace->atlasPages(), SdlTextFace::kAtlasPages);
+    EXPECT_LE(sdlFace->atlasPixels(), SdlTextFace::kAtlasPixels);
 }
 
 TEST(TextDrawing, AGlyphThatFailsIsNotTriedAgainAndCutsNothing) {
