@@ -229,6 +229,7 @@ private:
     // Finds room for w × h pixels and sets glyph's texture, x and y; false
     // when the atlas is full or no page can be made.
     bool place(const std::shared_ptr<RenderContext>& context, int w, int h, Glyph& glyph) const;
+    bool makeRoom(int side) const;
     void emptyAtlas() const;  // forgets every glyph, keeps the textures
     void dropTextures() const;
 

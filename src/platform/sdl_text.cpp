@@ -107,6 +107,20 @@ int64_t SdlTextFace::atlasPixels() const {
     return pixels;
 }
 
+// Whether a page of `side` pixels fits in kAtlasPixels, after giving up
+// the empty pages smaller than that (as left by emptying the atlas), which
+// the glyph at hand could not use.
+bool SdlTextFace::makeRoom(int side) const {
+    const int64_t wanted = int64_t{side} * side;
+    if (atlasPixels() + wanted <= kAtlasPixels) return true;
+    std::erase_if(pages_, [&](const Page& page) {
+        const bool giveUp = page.shelves.empty() && page.side < side;
+        if (giveUp) SDL_DestroyTexture(page.texture);
+        return giveUp;
+    });
+    return atlasPixels() + wanted <= kAtlasPixels;
+}
+
 // Shelves: a glyph goes on the first shelf about its height with room left,
 // else on a new shelf below the others, else on a new page. A column and a
 // row of clear pixels stay between glyphs.
@@ -120,8 +134,8 @@ bool SdlTextFace::place(const std::shared_ptr<RenderContext>& context, int w, in
             int side = std::max(kAtlasPageSize, static_cast<int>(std::min(needed, 1u << 30)));
             if (info.max_texture_width > 0) side = std::min(side, info.max_texture_width);
             if (info.max_texture_height > 0) side = std::min(side, info.max_texture_height);
-            if (cellW > side || cellH > side) return false;
-            if (atlasPixels() + int64_t{side} * side > kAtlasPixels) return false;
+            if (cellW > side || cellH > side || !makeRoom(side)) return false;
+            p = pages_.size();  // makeRoom may have given up pages
             SDL_Texture* texture = SDL_CreateTexture(context->renderer, SDL_PIXELFORMAT_ARGB8888,
                                                      SDL_TEXTUREACCESS_STATIC, side, side);
             if (!texture) return false;

@@ -845,6 +845,14 @@ TEST(TextDrawing, AFullAtlasIsEmptiedAndDrawsAsBefore) {
         screen.drawText(*face, runesToUtf8(std::u32string(1, ch)), 0, 0, TextAlign::Start, 1, {});
     EXPECT_LE(sdlFace->cachedGlyphs(), SdlTextFace::kGlyphLimit);
     EXPECT_LE(sdlFace->atlasPixels(), SdlTextFace::kAtlasPixels);
+    // With every page of the usual size made, a glyph too large for them
+    // still finds room.
+    ASSERT_EQ(sdlFace->atlasPixels(), SdlTextFace::kAtlasPixels);
+    canvas.clear();
+    screen.drawText(*face, "M", 0, 0, TextAlign::Start, 30, {});
+    int x0, y0, x1, y1;
+    EXPECT_TRUE(canvas.litBox(x0, y0, x1, y1));
+    EXPECT_LE(sdlFace->atlasPixels(), SdlTextFace::kAtlasPixels);
 }
 
 TEST(TextDrawing, AGlyphThatFailsIsNotTriedAgainAndCutsNothing) {
