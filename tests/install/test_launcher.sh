@@ -9,8 +9,13 @@
 #     there, and a stale assets link left by the earlier install is renewed;
 #  3. a real assets folder that the player put in the data folder is used
 #     and kept;
-#  4. a data folder that cannot be made or entered, or no HOME at all: one
-#     dated line naming the problem, status 1, no window.
+#  4. two launchers started at the same moment on a fresh home, 20 times
+#     (the game replaced by a program that only reads the assets): the
+#     installed tree stays as it was, `assets` links to the installed assets
+#     and both games find them; a link that is right already is kept;
+#  5. a data folder that cannot be made (a file in the way, a link to
+#     nowhere) or entered, or no HOME at all: one dated line naming the
+#     problem, status 1, no window.
 #
 # Usage: test_launcher.sh PATH-TO-SHARDFALL REPO-ROOT BUILD-DIR
 source "$(dirname "$0")/../e2e/lib.sh" "$@"
@@ -107,6 +112,92 @@ e2e_check_match "the player's assets folder was used (the outline is missing)" "
 e2e_check "the player's assets folder is still a real folder" \
     test -d "$own/shardfall/assets/images" -a ! -L "$own/shardfall/assets"
 
+# --------------------------------------------------- two starts at once --
+
+# A copy of the installed launcher in a tree of its own, whose program only
+# prints what it reads through `assets`: the link step is what is under test,
+# and a start takes milliseconds instead of loading the whole game.
+race="$E2E_TMP/race"
+twin="$race/prefix"
+mkdir -p "$twin/bin" "$twin/libexec/shardfall" "$twin/share/shardfall/assets"
+cp "$prefix/bin/shardfall" "$twin/bin/shardfall"
+printf 'the installed assets\n' >"$twin/share/shardfall/assets/marker"
+printf '#!/bin/sh\nexec cat assets/marker\n' >"$twin/libexec/shardfall/shardfall"
+chmod 755 "$twin/libexec/shardfall/shardfall"
+twin_assets=$(readlink -f "$twin/share/shardfall/assets")
+tree_before=$(find "$twin" | sort)
+
+# Starts the launcher of the twin tree in the background with HOME, once
+# the gate opens; its output goes to OUT.out and OUT.err, its pid to $!.
+twin_start() {  # HOME OUT
+    {
+        echo >&"$ready"
+        read -r -u "$gate" _
+        HOME=$1 exec "$twin/bin/shardfall" >"$2.out" 2>"$2.err" </dev/null \
+            {gate}<&- {ready}<&- {E2E_NAP_FD}<&-
+    } &
+}
+
+# Waits for the start with pid PID; unless it ended with status 0, nothing on
+# stderr and the marker read through `assets`, adds it to $bad_starts.
+bad_starts=()
+twin_wait() {  # PID OUT
+    local status shown=
+    wait "$1"
+    status=$?
+    read -r shown <"$2.out"
+    if [ "$status" != 0 ] || [ -s "$2.err" ] || [ "$shown" != "the installed assets" ]; then
+        bad_starts+=("${2##*/} (status $status: $(head -n 1 "$2.err"))")
+    fi
+}
+
+# A check that every start since the last one went well.
+check_twin_starts() {  # DESCRIPTION STARTS
+    if [ ${#bad_starts[@]} -eq 0 ]; then
+        e2e_pass "$1"
+    else
+        e2e_fail "$1: ${#bad_starts[@]} of $2 did not, such as ${bad_starts[*]:0:3}"
+    fi
+    bad_starts=()
+}
+
+# Each round, both launchers say they are ready and then wait at the gate,
+# which opens for both at once.
+mkfifo "$race/gate" "$race/ready"
+exec {gate}<>"$race/gate" {ready}<>"$race/ready"
+rounds=20
+for round in $(seq "$rounds"); do
+    twin_start "$race/home$round" "$race/$round-a"
+    first=$!
+    twin_start "$race/home$round" "$race/$round-b"
+    second=$!
+    read -r -u "$ready" _ && read -r -u "$ready" _
+    printf 'go\ngo\n' >&"$gate"
+    twin_wait "$first" "$race/$round-a"
+    twin_wait "$second" "$race/$round-b"
+done
+e2e_check_eq "$rounds double starts: the installed tree is unchanged" \
+    "$(diff <(printf '%s\n' "$tree_before") <(find "$twin" | sort) | grep '^[<>]')" ""
+e2e_check_no_file "$rounds double starts: no assets inside the installed assets" "$twin/share/shardfall/assets/assets"
+linked=$(find "$race" -path "$race/home*/.local/share/shardfall/assets" -type l -printf '%l\n' |
+    grep -cxF "$twin_assets")
+e2e_check_eq "$rounds double starts: every data folder's assets links to the installed assets" "$linked" "$rounds"
+e2e_check_eq "$rounds double starts: no temporary link left behind" \
+    "$(find "$race" -name '.assets.tmp.*' | head -n 3)" ""
+check_twin_starts "$rounds double starts: every game read the installed assets" $((2 * rounds))
+
+# A link that already leads to the installed assets is left as it is.
+link="$race/home1/.local/share/shardfall/assets"
+inode=$(stat -c %i "$link")
+twin_start "$race/home1" "$race/again"
+first=$!
+read -r -u "$ready" _
+printf 'go\n' >&"$gate"
+twin_wait "$first" "$race/again"
+exec {gate}<&- {ready}<&-
+check_twin_starts "a start on a linked data folder: the game read the installed assets" 1
+e2e_check_eq "a start on a linked data folder: the link was kept" "$(stat -c %i "$link")" "$inode"
+
 # -------------------------------------------------------------- failures --
 
 windows_before=$(e2e_windows_created)
@@ -117,12 +208,16 @@ chmod 700 "$locked/shardfall"
 # Root may enter any folder: as root, the case runs as an unprivileged user
 # (E2E_AS_PLAYER), who may not enter root's.
 [ "$(id -u)" -eq 0 ] || chmod 000 "$locked/shardfall"
+dangling="$E2E_TMP/dangling"
+mkdir -p "$dangling"
+ln -s "$E2E_TMP/gone/shardfall" "$dangling/shardfall"
 
 # NAME | HOME | XDG_DATA_HOME | run as | expected line after the date
 cases=(
     "XDG_DATA_HOME is a file|$home|$E2E_TMP/file|self|cannot create the data folder $E2E_TMP/file/shardfall: Not a directory"
     "data folder cannot be entered|$home|$locked|other|cannot enter the data folder $locked/shardfall: permission denied"
     "neither XDG_DATA_HOME nor HOME|||self|cannot find the data folder: neither XDG_DATA_HOME nor HOME is set"
+    "data folder is a link to nowhere|$home|$dangling|self|cannot create the data folder $dangling/shardfall: it is a symbolic link to $E2E_TMP/gone/shardfall, which does not exist; remove the link or create its target"
 )
 for entry in "${cases[@]}"; do
     IFS='|' read -r name case_home case_xdg who expected <<<"$entry"
