@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "sdl_platform.h"
+#include "timing.h"
 
 namespace {
 

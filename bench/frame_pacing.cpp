@@ -25,7 +25,8 @@
 #include <vector>
 
 #include "game.h"
-#include "sdl_platform.h"
+#include "sdl_image.h"
+#include "sdl_loop.h"
 
 using namespace shardfall;
 

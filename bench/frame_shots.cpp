@@ -23,7 +23,10 @@
 #include "fakes.h"
 #include "game.h"
 #include "posix_files.h"
-#include "sdl_platform.h"
+#include "sdl_core.h"
+#include "sdl_image.h"
+#include "sdl_loop.h"
+#include "sdl_text.h"
 
 using namespace shardfall;
 using namespace fakes;

@@ -6,7 +6,12 @@
 #include "game.h"
 #include "posix_files.h"
 #include "sdl_audio.h"
-#include "sdl_platform.h"
+#include "sdl_core.h"
+#include "sdl_image.h"
+#include "sdl_loop.h"
+#include "sdl_text.h"
+#include "system_clock.h"
+#include "system_random.h"
 #include "vorbis_decoder.h"
 
 namespace {

@@ -125,8 +125,9 @@ public:
 
 // ---------------------------------------------------------------- audio ----
 
-// Decoded sound: signed 16-bit little-endian interleaved stereo at 44,100
-// frames per second (4 bytes a frame). Shared read-only by every player.
+// Decoded sound: signed 16-bit interleaved stereo at 44,100 frames per
+// second (4 bytes a frame), in the machine's native byte order (the sound
+// device is opened for that order). Shared read-only by every player.
 using SoundBuffer = std::shared_ptr<const std::vector<int16_t>>;
 
 // Plays one SoundBuffer from a position of its own. Errors are ignored.

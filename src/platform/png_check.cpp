@@ -45,10 +45,6 @@ bool validFormat(int colorType, int bitDepth) {
 
 Error damaged(const std::string& why) { return Error{"damaged PNG data (" + why + ")"}; }
 
-}  // namespace
-
-namespace {
-
 // Walks a file's chunks in order, keeping what decoding reads. Each kind of
 // chunk has its own check; `keep` says whether the chunk goes to the decoder.
 class ChunkWalk {

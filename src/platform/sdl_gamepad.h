@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <map>
 
-#include "sdl_platform.h"
+#include "sdl_keyboard.h"
 
 typedef struct _SDL_GameController SDL_GameController;
 union SDL_Event;

@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "png_check.h"
-#include "sdl_platform.h"
+#include "sdl_image.h"
 
 namespace shardfall {
 

@@ -1,7 +1,7 @@
 // Key events in, the per-tick keyboard out.
 #include <SDL.h>
 
-#include "sdl_platform.h"
+#include "sdl_keyboard.h"
 
 namespace shardfall {
 

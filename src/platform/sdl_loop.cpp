@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "sdl_gamepad.h"
-#include "sdl_platform.h"
+#include "sdl_loop.h"
+#include "sdl_screen.h"
+#include "timing.h"
 
 namespace shardfall {
 

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sdl_platform.h"
+#include "sdl_image.h"
+#include "sdl_screen.h"
 
 namespace shardfall {
 

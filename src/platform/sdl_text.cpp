@@ -6,7 +6,7 @@
 #include <bit>
 #include <cmath>
 
-#include "sdl_platform.h"
+#include "sdl_text.h"
 #include "utf8.h"
 
 namespace shardfall {

@@ -30,7 +30,7 @@ class VorbisDecoder : public SoundDecoder {
 public:
     static constexpr long kMinRate = 8000;      // frames per second
     static constexpr long kMaxRate = 192000;    // frames per second
-    static constexpr int64_t kMaxSeconds = 20 * 60;  // after resampling
+    static constexpr int64_t kMaxSeconds = 20 * 60;  // checked at the stream's own rate
 
     // `threads`: how many threads one file may use, 0 for one per core;
     // `maxSeconds`: the longest sound accepted.

@@ -19,7 +19,10 @@
 
 #include "font_data.h"
 #include "game.h"
-#include "sdl_platform.h"
+#include "render_context.h"
+#include "sdl_image.h"
+#include "sdl_screen.h"
+#include "sdl_text.h"
 
 using namespace shardfall;
 namespace fs = std::filesystem;

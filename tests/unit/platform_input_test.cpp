@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "sdl_platform.h"
+#include "sdl_keyboard.h"
+#include "sdl_loop.h"
+#include "system_clock.h"
+#include "system_random.h"
+#include "timing.h"
 
 using namespace shardfall;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sdl_platform.h"
+#include "sdl_loop.h"
 #include "virtual_pad.h"
 
 using namespace shardfall;

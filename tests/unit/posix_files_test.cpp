@@ -2,6 +2,7 @@
 // replacement used for the highscore table, in a fresh temporary directory.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
@@ -10,7 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +27,24 @@
 
 using namespace shardfall;
 namespace fs = std::filesystem;
+
+// The system's rename, watched: this program's own definition stands in for
+// the C library's, counts the calls and can be told to fail them.
+namespace renames {
+std::atomic<int> calls{0};
+std::atomic<bool> fail{false};
+}  // namespace renames
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    using Rename = int (*)(const char*, const char*);
+    static const auto real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
+    renames::calls++;
+    if (renames::fail) {
+        errno = EIO;
+        return -1;
+    }
+    return real(from, to);
+}
 
 namespace {
 
@@ -259,8 +281,19 @@ TEST_F(PosixFilesTest, FailureMidWriteLeavesOldFileAndNoTemporary) {
 }
 
 TEST_F(PosixFilesTest, FailedRenameRemovesTheTemporary) {
-    // The target is a directory: the temporary file is written in full, then
-    // the rename fails.
+    // The temporary file is written in full, then the rename fails.
+    put(path("highscore.json"), "old");
+    renames::calls = 0;
+    renames::fail = true;
+    const bool saved = files.writeAtomic(path("highscore.json"), "[]");
+    renames::fail = false;
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(renames::calls, 1);
+    EXPECT_EQ(get(path("highscore.json")), "old");
+    EXPECT_EQ(listing(), std::set<std::string>{"highscore.json"});
+}
+
+TEST_F(PosixFilesTest, AtomicWriteLeavesADirectoryUnderTheNameAlone) {
     fs::create_directory(path("highscore.json"));
     put(path("highscore.json") + "/inside", "keep");
     EXPECT_FALSE(files.writeAtomic(path("highscore.json"), "[]"));

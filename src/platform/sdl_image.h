@@ -1,0 +1,78 @@
+// PNG pictures: decoded at start-up, drawn through textures of the renderer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "loaders.h"
+#include "platform.h"
+#include "render_context.h"
+
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace shardfall {
+
+// A decoded picture. Its RGBA pixels stay in memory only until the texture
+// is made from them (on the first draw with a renderer: pictures load before
+// the window exists); from then on the renderer holds the only copy. Should
+// a texture have to be made anew for another renderer, the file is decoded
+// again (and when it is gone or changed its size, the picture is not drawn).
+class SdlImage : public Image {
+public:
+    // Takes ownership of `rgba` (SDL_PIXELFORMAT_RGBA32), decoded from the
+    // file at `path`.
+    SdlImage(SDL_Surface* rgba, std::string path);
+    ~SdlImage() override;
+    SdlImage(const SdlImage&) = delete;
+    SdlImage& operator=(const SdlImage&) = delete;
+
+    int64_t width() const override { return width_; }
+    int64_t height() const override { return height_; }
+    // Every pixel has full alpha: drawn unfaded, the picture needs no blending.
+    bool opaque() const { return opaque_; }
+    // The texture for this context, made on first use; nullptr on failure.
+    SDL_Texture* texture(const std::shared_ptr<RenderContext>& context) const;
+    // Whether the decoded pixels are still held (until the first texture).
+    bool holdsPixels() const { return surface_ != nullptr; }
+
+private:
+    int64_t width_, height_;  // pixels
+    bool opaque_;
+    std::string path_;
+    mutable SDL_Surface* surface_;
+    mutable std::weak_ptr<RenderContext> context_;
+    mutable SDL_Texture* texture_ = nullptr;
+};
+
+// Loads PNG pictures: the file is read whole, its structure checked (see
+// CheckPng: nothing damaged reaches the image library, so the library never
+// prints on standard error), and then decoded. Pictures larger than
+// kMaxSide pixels a side are refused before decoding.
+//
+// `prefetch` decodes the named files in the background, on as many threads
+// as there are cores; `load` of such a file then waits for its result, which
+// is the same as without prefetching. Every other call comes from one thread.
+class SdlImageLoader : public ImageLoader {
+public:
+    static constexpr uint32_t kMaxSide = 8192;  // pixels
+
+    SdlImageLoader() = default;
+    ~SdlImageLoader() override;  // stops the background work and waits for it
+    SdlImageLoader(const SdlImageLoader&) = delete;
+    SdlImageLoader& operator=(const SdlImageLoader&) = delete;
+
+    // Errors: "open PATH: reason" when the file cannot be opened or read (or
+    // is no regular file), "decode PATH: reason" when its content is no
+    // decodable picture.
+    Result<ImageRef> load(const std::string& path) override;
+    void prefetch(const std::vector<std::string>& paths) override;
+
+private:
+    struct Prefetch;
+    std::shared_ptr<Prefetch> prefetch_;
+};
+
+}  // namespace shardfall

@@ -1,0 +1,54 @@
+// The keyboard as the ticks see it, and the SDL keys the game knows.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+
+#include "platform.h"
+
+namespace shardfall {
+
+// The keyboard as the ticks see it, merged from every source of keys: the
+// real keyboard and each game controller. A key is held while any source
+// holds it; it goes down (`wentDown`, and `held` with it) in the first tick
+// after it went from no source to some source, even when it was released
+// again before that tick. Key repeat never counts.
+class KeyTracker : public Keyboard {
+public:
+    // A source of keys: kKeyboard, or a game controller's id (0 or more).
+    using Source = int64_t;
+    static constexpr Source kKeyboard = -1;
+
+    bool held(Key key) const override;
+    bool wentDown(Key key) const override;
+
+    // The real keyboard's events.
+    void keyDown(Key key, bool repeat);
+    void keyUp(Key key);
+    // Whether `source` holds `key` now; saying so again changes nothing.
+    void set(Source source, Key key, bool down);
+    // The source is gone: it holds nothing any more.
+    void releaseAll(Source source);
+    // Called after every tick: presses count in one tick only.
+    void tickDone();
+
+private:
+    static constexpr size_t kKeys = static_cast<size_t>(Key::Enter) + 1;
+    using KeySet = std::array<bool, kKeys>;
+    bool anyHolds(Key key) const;
+
+    std::map<Source, KeySet> down_;  // what each source holds now
+    KeySet pressed_{};               // went down since the last tick
+};
+
+// Whether an SDL key event (SDL_Keycode, SDL_Keymod) switches between full
+// screen and a window: F11, or Enter with Alt held. Such an Enter is no Enter
+// for the game.
+bool IsWindowModeKey(int32_t keycode, uint16_t modifiers);
+
+// The game's key for an SDL key code (SDL_Keycode); false for other keys.
+bool KeyFromSdl(int32_t keycode, Key& key);
+
+}  // namespace shardfall
