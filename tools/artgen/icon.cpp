@@ -1,5 +1,5 @@
-// The application icon: the ship climbing away from a rock, on a rounded
-// tile of the game's own space backdrop with a neon rim. Every size is drawn
+// The application icon: the ship climbing away from a rock under thrust, on a
+// rounded tile of nebula with a neon rim. Every size is drawn
 // afresh from the full-size game pictures, not scaled down from one big
 // icon, so that small sizes get their own clean filtering and rim width.
 #include "pictures.hpp"

@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
 
     std::vector<Picture> pictures{
         {"raumschiff", artgen::makeShip},
+        {"flame", artgen::makeFlame},
         {"bullet", artgen::makeBullet},
         {"asteroid", artgen::makeAsteroid},
         {"explosion", artgen::makeExplosion},
@@ -109,8 +110,9 @@ int main(int argc, char** argv) {
     const auto wanted = [&only](const std::string& name) {
         return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
     };
-    // The icons are drawn from the finished game pictures.
-    const std::vector<std::string> iconSources{"raumschiff", "asteroid", "background"};
+    // The icons are drawn from the finished rock, and from the ship with its
+    // exhaust lit and a nebula backdrop, which are no game pictures.
+    const std::vector<std::string> iconSources{"asteroid"};
     std::map<std::string, Canvas> kept;
     int failures = 0;
     for (const Picture& pic : pictures) {
@@ -129,9 +131,11 @@ int main(int argc, char** argv) {
         if (forIcons) kept.emplace(pic.name, std::move(canvas));
     }
     if (wanted("icons")) {
+        Canvas ship = artgen::makeShipUnderThrust();
+        softenEdges(ship);
+        const Canvas backdrop = artgen::makeIconBackdrop();
         for (const int size : {48, 64, 128, 256, 512}) {
-            const Canvas icon = artgen::makeIcon(size, kept.at("raumschiff"), kept.at("asteroid"),
-                                                 kept.at("background"));
+            const Canvas icon = artgen::makeIcon(size, ship, kept.at("asteroid"), backdrop);
             const Status s = icon.writePng((icons / (std::to_string(size) + ".png")).string());
             if (!s.ok) {
                 std::fprintf(stderr, "artgen: %s\n", s.message.c_str());

@@ -17,8 +17,16 @@ constexpr int kShipHeight = 440;
 // collision outline is written from it too.
 std::vector<Point> shipSilhouette();
 
-Canvas makeShip();            // raumschiff.png  600x440
-Canvas makeBullet();          // bullet.png       48x24
+// The engine flames, drawn behind the ship only while it thrusts, with the
+// flame picture's centre on the middle of the ship picture's right edge,
+// (kShipWidth, kShipHeight / 2) in ship picture pixels, turned and scaled
+// with the ship.
+constexpr int kFlameWidth = 280;
+constexpr int kFlameHeight = 112;
+
+Canvas makeShip();            // raumschiff.png  600x440, no flames
+Canvas makeFlame();           // flame.png       280x112
+Canvas makeBullet();          // bullet.png       72x28
 Canvas makeAsteroid();        // asteroid.png    480x480
 Canvas makeExplosion();       // explosion.png   512x512
 Canvas makeBackground();      // background.png  512x512, opaque, tiles
@@ -34,8 +42,14 @@ Canvas makeLogo();            // logo.png        1100x260
 Canvas makeDigit(int digit);  // 0.png .. 9.png  120x160
 Canvas makeLevelWord();       // level.png        360x120
 
-// The application icon, size x size, from the finished ship, rock and
-// backdrop pictures.
+// The ship as the icons show it, with a short exhaust on the picture itself
+// (not written to assets/).
+Canvas makeShipUnderThrust();
+// The icons' own backdrop, 512x512 (not written to assets/).
+Canvas makeIconBackdrop();
+
+// The application icon, size x size, from the finished ship (under thrust),
+// rock and icon backdrop.
 Canvas makeIcon(int size, const Canvas& ship, const Canvas& rock, const Canvas& backdrop);
 
 }  // namespace artgen

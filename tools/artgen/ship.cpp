@@ -1,4 +1,6 @@
-// The player's ship and its bolt. Both point left in the unturned picture.
+// The player's ship, its engine flames and its bolt. All point left in the
+// unturned picture. The ship is painted without flames: the game draws the
+// flame picture behind it only while the player thrusts.
 #include "pictures.hpp"
 
 #include <cmath>
@@ -22,9 +24,14 @@ constexpr std::array<Point, 7> kUpperOutline{{
 
 Point mirror(Point p) { return {p.x, 2.0 * kMidY - p.y}; }
 
+// The two engines: the rows their nozzles sit on and where the nozzles end.
+constexpr std::array<double, 2> kEngineRows{198.0, 242.0};
+constexpr double kNozzleEnd = 540.0;
+
 const Rgb kNeon{0.35, 0.92, 1.0};
 const Rgb kAccent{1.0, 0.25, 0.72};
 const Rgb kFlame{1.0, 0.62, 0.18};
+const Rgb kBolt{0.20, 0.85, 1.0};
 
 void fuselagePath(cairo_t* cr) {
     const std::vector<Point> top{{60, 220}, {150, 199}, {285, 178}, {420, 174}, {540, 176}};
@@ -51,9 +58,10 @@ void panelLine(cairo_t* cr, Point a, Point b, double alpha) {
     cairo_stroke(cr);
 }
 
+// The short exhaust the icons show on the ship itself.
 void drawPlume(cairo_t* cr, double y) {
     cairo_save(cr);
-    cairo_translate(cr, 540, y);
+    cairo_translate(cr, kNozzleEnd, y);
     cairo_scale(cr, 1.0, 0.3);
     PatternPtr outer(cairo_pattern_create_radial(0, 0, 0, 0, 0, 56));
     addStop(outer.get(), 0.0, {1, 1, 0.9}, 1.0);
@@ -76,7 +84,9 @@ std::vector<Point> shipSilhouette() {
     return pts;
 }
 
-Canvas makeShip() {
+namespace {
+
+Canvas paintShip(bool exhaust) {
     Canvas c(kShipWidth, kShipHeight);
     cairo_t* cr = c.cr();
     const std::vector<Point> outline = shipSilhouette();
@@ -91,15 +101,15 @@ Canvas makeShip() {
     });
 
     // Exhaust behind the pod, partly hidden by the hull.
-    glow(c, 10, 0.9, CAIRO_OPERATOR_ADD, [&](cairo_t* g) {
-        drawPlume(g, 198);
-        drawPlume(g, 242);
-    });
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
-    drawPlume(cr, 198);
-    drawPlume(cr, 242);
-    cairo_restore(cr);
+    if (exhaust) {
+        glow(c, 10, 0.9, CAIRO_OPERATOR_ADD, [&](cairo_t* g) {
+            for (const double y : kEngineRows) drawPlume(g, y);
+        });
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+        for (const double y : kEngineRows) drawPlume(cr, y);
+        cairo_restore(cr);
+    }
 
     // Wings: the whole outline, lit from above, so the upper wing is brighter.
     cairo_save(cr);
@@ -186,7 +196,7 @@ Canvas makeShip() {
     }
 
     // Engine nozzles.
-    for (double y : {198.0, 242.0}) {
+    for (const double y : kEngineRows) {
         cairo_rectangle(cr, 506, y - 15, 36, 30);
         PatternPtr ring(cairo_pattern_create_linear(0, y - 15, 0, y + 15));
         addStop(ring.get(), 0.0, {0.65, 0.68, 0.76});
@@ -247,40 +257,131 @@ Canvas makeShip() {
     return c;
 }
 
-Canvas makeBullet() {
-    Canvas c(48, 24);
-    cairo_t* cr = c.cr();
-    // Soft tail trailing to the right.
-    glow(c, 2, 1.0, CAIRO_OPERATOR_OVER, [](cairo_t* g) {
-        cairo_save(g);
-        cairo_translate(g, 19, 12);
-        cairo_scale(g, 1.0, 0.3);
-        PatternPtr p(cairo_pattern_create_radial(0, 0, 0, 0, 0, 24));
-        addStop(p.get(), 0.0, {0.6, 1.0, 1.0}, 1.0);
-        addStop(p.get(), 0.5, {0.2, 0.75, 1.0}, 0.7);
-        addStop(p.get(), 1.0, {0.1, 0.4, 1.0}, 0.0);
-        cairo_set_source(g, p.get());
-        cairo_arc(g, 0, 0, 24, 0, kTau);
-        cairo_fill(g);
-        cairo_restore(g);
-    });
-    // Bright head near the left end, tapering backwards.
-    cairo_save(cr);
+// One engine's flame in the flame picture: it leaves the nozzle at x0 on row
+// y and burns out `length` pixels further right.
+void flameShape(cairo_t* cr, double x0, double y, double length, double half) {
     cairo_new_path(cr);
-    cairo_move_to(cr, 6, 12);
-    cairo_curve_to(cr, 6, 8.5, 12, 8.6, 16, 9.6);
-    cairo_line_to(cr, 36, 11.6);
-    cairo_line_to(cr, 36, 12.4);
-    cairo_line_to(cr, 16, 14.4);
-    cairo_curve_to(cr, 12, 15.4, 6, 15.5, 6, 12);
+    cairo_move_to(cr, x0 - 6.0, y - half * 0.85);
+    cairo_curve_to(cr, x0 + length * 0.12, y - half * 1.15, x0 + length * 0.45, y - half * 0.7,
+                   x0 + length, y);
+    cairo_curve_to(cr, x0 + length * 0.45, y + half * 0.7, x0 + length * 0.12, y + half * 1.15,
+                   x0 - 6.0, y + half * 0.85);
     cairo_close_path(cr);
-    PatternPtr core(cairo_pattern_create_linear(6, 0, 36, 0));
-    addStop(core.get(), 0.0, {1, 1, 1}, 1.0);
-    addStop(core.get(), 0.35, {0.85, 1.0, 1.0}, 1.0);
-    addStop(core.get(), 1.0, {0.3, 0.8, 1.0}, 0.0);
-    cairo_set_source(cr, core.get());
+}
+
+// Fills the path with a colour that fades along the flame from `from` at
+// the nozzle to nothing at x0 + length.
+void fillAlong(cairo_t* cr, double x0, double length, const Rgb& from, const Rgb& to, double alpha) {
+    PatternPtr p(cairo_pattern_create_linear(x0, 0, x0 + length, 0));
+    addStop(p.get(), 0.0, from, alpha);
+    addStop(p.get(), 0.5, mix(from, to, 0.6), alpha * 0.9);
+    addStop(p.get(), 0.8, to, alpha * 0.55);
+    addStop(p.get(), 1.0, to, 0.0);
+    cairo_set_source(cr, p.get());
     cairo_fill(cr);
-    cairo_restore(cr);
+}
+
+}  // namespace
+
+Canvas makeShip() { return paintShip(false); }
+
+Canvas makeShipUnderThrust() { return paintShip(true); }
+
+Canvas makeFlame() {
+    Canvas c(kFlameWidth, kFlameHeight);
+    cairo_t* cr = c.cr();
+    // The flame picture's centre lies on the middle of the ship picture's
+    // right edge; these move ship picture pixels into the flame picture.
+    const double dx = kFlameWidth / 2.0 - kShipWidth;
+    const double dy = kFlameHeight / 2.0 - kMidY;
+    const double x0 = kNozzleEnd + dx;
+    const double reach = kFlameWidth - 8.0 - x0;  // to just inside the faded edge
+
+    // Heat haze around both flames.
+    glow(c, 7, 0.85, CAIRO_OPERATOR_OVER, [&](cairo_t* g) {
+        for (const double row : kEngineRows) {
+            flameShape(g, x0, row + dy, reach * 0.9, 17);
+            fillAlong(g, x0, reach * 0.9, {1.0, 0.5, 0.12}, {0.95, 0.18, 0.22}, 0.9);
+        }
+    });
+    for (const double row : kEngineRows) {
+        const double y = row + dy;
+        // Orange body, reddening towards the tip.
+        glow(c, 2, 1.0, CAIRO_OPERATOR_OVER, [&](cairo_t* g) {
+            flameShape(g, x0, y, reach, 14);
+            fillAlong(g, x0, reach, kFlame, {1.0, 0.25, 0.12}, 1.0);
+        });
+        // Yellow heart.
+        glow(c, 1.5, 1.0, CAIRO_OPERATOR_OVER, [&](cairo_t* g) {
+            flameShape(g, x0, y, reach * 0.65, 10.5);
+            fillAlong(g, x0, reach * 0.65, {1.0, 0.93, 0.6}, {1.0, 0.72, 0.25}, 1.0);
+        });
+        // White-hot core leaving the nozzle.
+        flameShape(cr, x0, y, reach * 0.35, 8);
+        fillAlong(cr, x0, reach * 0.35, {1.0, 1.0, 0.96}, {1.0, 0.95, 0.7}, 1.0);
+    }
+    return c;
+}
+
+Canvas makeBullet() {
+    // A hot bolt: a near-white head a little ahead of the centre, wrapped in
+    // the ship's neon, with a short tail streaming back to the right. The
+    // head is several pixels across so that it is still hit by the game's
+    // nearest-neighbour sampling when it is drawn at a quarter of its size.
+    constexpr int kW = 72;
+    constexpr int kH = 28;
+    constexpr double kHeadX = 26.0;
+    constexpr double kMid = kH / 2.0;
+    constexpr double kTailX = 66.0;
+    Canvas c(kW, kH);
+    cairo_t* cr = c.cr();
+    auto streak = [&](cairo_t* g, double halfHead, double tailX) {
+        cairo_new_path(g);
+        cairo_move_to(g, kHeadX, kMid - halfHead);
+        cairo_curve_to(g, kHeadX + 14, kMid - halfHead, tailX - 12, kMid - 1.0, tailX, kMid);
+        cairo_curve_to(g, tailX - 12, kMid + 1.0, kHeadX + 14, kMid + halfHead, kHeadX, kMid + halfHead);
+        cairo_close_path(g);
+    };
+    auto head = [&](cairo_t* g, double rx, double ry) {
+        cairo_save(g);
+        cairo_translate(g, kHeadX, kMid);
+        cairo_scale(g, rx, ry);
+        cairo_arc(g, 0, 0, 1, 0, kTau);
+        cairo_restore(g);
+    };
+    // Wide soft glow around head and tail.
+    glow(c, 4, 1.0, CAIRO_OPERATOR_OVER, [&](cairo_t* g) {
+        head(g, 11, 7.5);
+        setColor(g, kBolt, 0.75);
+        cairo_fill(g);
+        streak(g, 6.5, kTailX);
+        setColor(g, kBolt, 0.5);
+        cairo_fill(g);
+    });
+    // Saturated body of the bolt.
+    glow(c, 1.5, 1.0, CAIRO_OPERATOR_OVER, [&](cairo_t* g) {
+        streak(g, 5.5, kTailX - 4);
+        PatternPtr p(cairo_pattern_create_linear(kHeadX, 0, kTailX - 4, 0));
+        addStop(p.get(), 0.0, kBolt, 1.0);
+        addStop(p.get(), 1.0, kBolt, 0.0);
+        cairo_set_source(g, p.get());
+        cairo_fill(g);
+        head(g, 8.5, 6.0);
+        setColor(g, kBolt, 1.0);
+        cairo_fill(g);
+    });
+    // White-hot core, drawn out a little into the tail.
+    glow(c, 1.0, 1.0, CAIRO_OPERATOR_OVER, [&](cairo_t* g) {
+        streak(g, 3.5, kHeadX + 32);
+        PatternPtr p(cairo_pattern_create_linear(kHeadX, 0, kHeadX + 32, 0));
+        addStop(p.get(), 0.0, {1.0, 1.0, 1.0}, 1.0);
+        addStop(p.get(), 1.0, {0.8, 1.0, 1.0}, 0.0);
+        cairo_set_source(g, p.get());
+        cairo_fill(g);
+    });
+    head(cr, 6.5, 4.2);
+    cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 1.0);
+    cairo_fill(cr);
     return c;
 }
 

@@ -4,10 +4,51 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace artgen {
 
 namespace {
+
+// Light gathered for the backdrop before it is shaded: one colour per pixel,
+// added up, and wrapped at the tile edges so that the tile stays seamless.
+class WrappedLight {
+public:
+    explicit WrappedLight(int size) : size_(size), px_(static_cast<std::size_t>(size) * size) {}
+
+    // A round star centred at (x, y): a Gaussian of `sigma` pixels whose
+    // centre has `peak` brightness. Small stars are rounded up to about two
+    // pixels across so that they survive the game's nearest-neighbour
+    // sampling on screens showing fewer than one pixel per unit.
+    void star(double x, double y, double sigma, double peak, const Rgb& tint) {
+        const int reach = static_cast<int>(std::ceil(sigma * 3.0));
+        const int cx = static_cast<int>(std::floor(x));
+        const int cy = static_cast<int>(std::floor(y));
+        for (int py = cy - reach; py <= cy + reach; ++py) {
+            for (int px = cx - reach; px <= cx + reach; ++px) {
+                const double dx = px + 0.5 - x;
+                const double dy = py + 0.5 - y;
+                const double k = peak * std::exp(-(dx * dx + dy * dy) / (2.0 * sigma * sigma));
+                if (k < 0.002) continue;
+                Rgb& p = at(px, py);
+                p.r += tint.r * k;
+                p.g += tint.g * k;
+                p.b += tint.b * k;
+            }
+        }
+    }
+
+    const Rgb& operator()(int x, int y) const {
+        return px_[static_cast<std::size_t>(wrap(y)) * size_ + wrap(x)];
+    }
+
+private:
+    int wrap(int v) const { return ((v % size_) + size_) % size_; }
+    Rgb& at(int x, int y) { return px_[static_cast<std::size_t>(wrap(y)) * size_ + wrap(x)]; }
+
+    int size_;
+    std::vector<Rgb> px_;
+};
 
 // A star drawn at (x, y), wrapped at the tile edges so the tile stays seamless.
 void wrappedStar(cairo_t* cr, int tile, double x, double y, double reach,
@@ -24,7 +65,67 @@ void wrappedStar(cairo_t* cr, int tile, double x, double y, double reach,
 
 }  // namespace
 
+// The backdrop is repeated every 512 units over the whole screen, so it
+// holds nothing the eye could pick out and find again one tile further on:
+// no bright or large stars, no nebula shapes. It is an even field of many
+// small stars of much the same weight, spread on jittered grids (no clumps,
+// no holes), over a very faint wash of violet and teal that varies only a
+// little and on scales well below the tile.
 Canvas makeBackground() {
+    constexpr int kSize = 512;
+    Canvas c(kSize, kSize);
+    const Noise gas(0xBAC60001);
+    const Noise veil(0xBAC60002);
+    Rng rng(0xBAC60003);
+    WrappedLight light(kSize);
+
+    auto tintFor = [](Rng& r) {
+        const double t = r.uniform();
+        if (t < 0.50) return Rgb{0.82, 0.88, 1.0};
+        if (t < 0.72) return Rgb{1.0, 0.92, 0.80};
+        if (t < 0.86) return Rgb{0.62, 0.78, 1.0};
+        return Rgb{0.92, 0.72, 1.0};
+    };
+    // One star in every cell of an n x n grid over the tile, anywhere in it.
+    auto scatter = [&](int n, double sigmaLo, double sigmaHi, double peakLo, double peakHi) {
+        const double cell = static_cast<double>(kSize) / n;
+        for (int gy = 0; gy < n; ++gy) {
+            for (int gx = 0; gx < n; ++gx) {
+                const double x = (gx + rng.range(0.1, 0.9)) * cell;
+                const double y = (gy + rng.range(0.1, 0.9)) * cell;
+                const double sigma = rng.range(sigmaLo, sigmaHi);
+                const double peak = rng.range(peakLo, peakHi);
+                light.star(x, y, sigma, peak, tintFor(rng));
+            }
+        }
+    };
+    scatter(48, 0.35, 0.45, 0.10, 0.20);  // dust, barely there
+    scatter(26, 0.55, 0.70, 0.40, 0.56);  // the field
+    scatter(12, 0.70, 0.80, 0.60, 0.72);  // a little clearer, still small
+
+    // The wash: violet drifting into teal at much the same brightness, so
+    // the colour moves but no shape stands out.
+    const Rgb base{0.011, 0.012, 0.032};
+    const Rgb violet{0.070, 0.019, 0.120};
+    const Rgb teal{0.005, 0.060, 0.094};
+    const double cells = 6.0;  // lattice cells across the tile for the coarsest octave
+    c.shade([&](double x, double y) {
+        const double u = x / kSize * cells;
+        const double v = y / kSize * cells;
+        const double hue = clamp01(0.5 + 2.4 * (gas.fbm(u, v, 4, 6) - 0.5));
+        const double glow = 0.85 + 0.6 * (veil.fbm(u + 0.37, v + 0.71, 4, 6) - 0.5);
+        const Rgb tint = mix(teal, violet, hue);
+        const Rgb& s = light(static_cast<int>(x), static_cast<int>(y));
+        return Rgba{base.r + tint.r * glow + s.r, base.g + tint.g * glow + s.g,
+                    base.b + tint.b * glow + s.b, 1.0};
+    });
+    return c;
+}
+
+// The backdrop of the application icon: one tile of violet and teal nebula
+// with a few bright stars. The icon shows it once, never tiled, so it may
+// have the shapes the game's backdrop must not.
+Canvas makeIconBackdrop() {
     constexpr int kSize = 512;
     Canvas c(kSize, kSize);
     const Noise gas(0xBAC60001);
