@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     }
     PacedClient client(*background, *rock, seconds, drawMs);
     SdlGameLoop loop;
-    loop.requestFullscreen();
+    loop.requestWindow({});
     if (auto st = loop.run(client); !st) {
         std::fprintf(stderr, "frame_pacing: %s\n", st.error().text.c_str());
         return 1;

@@ -44,7 +44,7 @@ public:
 // The real loop with scripted keys in place of the real keyboard.
 class ScriptedLoop : public GameLoop {
 public:
-    void requestFullscreen() override { loop.requestFullscreen(); }
+    void requestWindow(const WindowSettings& settings) override { loop.requestWindow(settings); }
     Keyboard& keyboard() override { return keys; }
     Status run(LoopClient& client) override { return loop.run(client); }
     SdlGameLoop loop;

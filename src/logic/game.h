@@ -17,6 +17,7 @@
 #include "loaders.h"
 #include "platform.h"
 #include "sprite.h"
+#include "window_settings.h"
 
 namespace shardfall {
 
@@ -46,6 +47,8 @@ public:
     }
     // A game in play pauses, as with P; nothing else changes.
     void FocusLost() override;
+    // Remembered for the next run (saved by Update once settled).
+    void WindowChanged(const WindowSettings& now) override;
 
     // ---- clock and flight state
     // The game clock in game ms: the wall clock less all paused time. It
@@ -160,6 +163,7 @@ public:
     bool paused = false;
     int64_t pauseStartedAt = 0;  // wall-clock ms since the epoch
     int64_t pausedOffset = 0;  // total ms spent paused
+    WindowSettingsSaver windowSettings;  // how the window is shown, and its saving
 
 private:
     // The steps of one tick, in order.

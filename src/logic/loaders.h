@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "window_settings.h"
 
 namespace shardfall {
 
@@ -63,6 +64,12 @@ public:
     // The game's window lost the keyboard focus (never before it first had
     // it). Called between ticks, never during one.
     virtual void FocusLost() {}
+    // The window went full screen or back, or the player resized it; the
+    // settings say how it is shown now. Called between ticks.
+    virtual void WindowChanged(const WindowSettings& now) { (void)now; }
+    // The number of game controllers plugged in changed (to `connected`).
+    // Called between ticks, also once before the first tick when some are.
+    virtual void ControllersChanged(size_t connected) { (void)connected; }
 };
 
 // The platform's game loop: 60 ticks per second, one Draw per displayed
@@ -71,7 +78,9 @@ public:
 class GameLoop {
 public:
     virtual ~GameLoop() = default;
-    virtual void requestFullscreen() = 0;
+    // How the window opens: full screen, or a window of the given size
+    // (fitted to the display when none is given or it does not fit).
+    virtual void requestWindow(const WindowSettings& settings) = 0;
     virtual Keyboard& keyboard() = 0;
     // Runs until Update returns false (ok) or the loop fails (error).
     virtual Status run(LoopClient& client) = 0;

@@ -83,6 +83,8 @@ public:
     // Size in screen units.
     virtual int64_t width() const = 0;
     virtual int64_t height() const = 0;
+    // Window pixels per screen unit: how large a unit is on the display.
+    virtual double pixelsPerUnit() const { return 1; }
     // Source-over blending, nearest-neighbour sampling.
     virtual void drawImage(const Image& image, const Affine& transform) = 0;
     virtual void drawImage(const Image& image, const Affine& transform, const ColorScale& color) = 0;

@@ -30,7 +30,9 @@ Result<std::unique_ptr<Game>> BuildGame(StartupServices& s) {
     auto fontSource = s.fonts.parse(fontData(), fontSize());
     if (!fontSource) return fontSource.error();
 
-    s.loop.requestFullscreen();
+    // Full screen, unless the player left the last run in a window.
+    const WindowSettings window = LoadWindowSettings(s.files);
+    s.loop.requestWindow(window);
 
     // Every picture may decode in the background from here on, while the
     // sounds decode; the loads below still take them in the fixed order.
@@ -93,6 +95,7 @@ Result<std::unique_ptr<Game>> BuildGame(StartupServices& s) {
     g.fontFace = (*fontSource)->face(kFontSize);
     g.audio = std::move(*audio);
     g.levels = std::move(levels);
+    g.windowSettings = WindowSettingsSaver(window);
     return game;
 }
 

@@ -262,7 +262,7 @@ Status SdlGameLoop::startVideo() {
 
 Status SdlGameLoop::run(LoopClient& client) {
     if (auto started = startVideo(); !started) return started;
-    LoopRun loop(client, keys_, fullscreen_);
+    LoopRun loop(client, keys_, window_.Fullscreen);
     if (auto opened = loop.open(); !opened) return opened;
     while (loop.pumpEvents() && loop.runDueTicks()) {
         loop.layOutAndDraw();

@@ -23,7 +23,7 @@ private:
 
 class SdlGameLoop : public GameLoop {
 public:
-    void requestFullscreen() override { fullscreen_ = true; }
+    void requestWindow(const WindowSettings& settings) override { window_ = settings; }
     Keyboard& keyboard() override { return keys_; }
     // Opens the window, runs the loop until Update returns false or the
     // window is closed (ok), and closes the window again. Fails when no
@@ -34,7 +34,7 @@ public:
 private:
     Status startVideo();
 
-    bool fullscreen_ = false;
+    WindowSettings window_{.Fullscreen = false};
     bool videoStarted_ = false;
     KeyTracker keys_;
 };

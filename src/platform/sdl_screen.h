@@ -29,6 +29,7 @@ public:
 
     int64_t width() const override { return width_; }
     int64_t height() const override { return height_; }
+    double pixelsPerUnit() const override { return pixelsPerUnit_; }
     void drawImage(const Image& image, const Affine& transform) override;
     void drawImage(const Image& image, const Affine& transform, const ColorScale& color) override;
     void drawText(const TextFace& face, const std::string& utf8, double x, double y,

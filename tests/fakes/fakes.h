@@ -111,9 +111,10 @@ struct DrawCall {
 
 class RecordingScreen : public Screen {
 public:
-    RecordingScreen(int64_t w = 1920, int64_t h = 1080) : w_(w), h_(h) {}
+    RecordingScreen(int64_t w = 1920, int64_t h = 1080, double pixelsPerUnit = 1) : w_(w), h_(h), ppu_(pixelsPerUnit) {}
     int64_t width() const override { return w_; }
     int64_t height() const override { return h_; }
+    double pixelsPerUnit() const override { return ppu_; }
     void drawImage(const Image& img, const Affine& t) override {
         calls.push_back({DrawCall::ImageCall, nameOf(img), t, false, {}, 0, 0, 1, TextAlign::Start});
     }
@@ -149,6 +150,7 @@ private:
         return f ? f->name : std::string("?");
     }
     int64_t w_, h_;
+    double ppu_;
 };
 
 // Files in memory. `failWrites` makes every write fail, `failKeepAside`

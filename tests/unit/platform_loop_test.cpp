@@ -153,7 +153,7 @@ TEST_F(Loop, KeyEventsReachTheTicks) {
 // logical screen follows, and the game sees no key of it.
 TEST_F(Loop, F11AndAltEnterSwitchTheWindowModeUnseenByTheGame) {
     SdlGameLoop loop;
-    loop.requestFullscreen();
+    loop.requestWindow({});
     ScriptedClient client;
     Keyboard& keys = loop.keyboard();
     bool enterSeen = false;
@@ -277,7 +277,7 @@ TEST_F(Loop, ControllerButtonsReachTheTicks) {
 
 TEST_F(Loop, WindowCloseEndsTheLoopNormally) {
     SdlGameLoop loop;
-    loop.requestFullscreen();
+    loop.requestWindow({});
     ScriptedClient client;
     client.frameSteps = {[] {
         SDL_Event quit{};
@@ -300,7 +300,7 @@ TEST_F(Loop, NoDisplayIsAnError) {
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
             SdlGameLoop loop;
-            loop.requestFullscreen();
+            loop.requestWindow({});
             ScriptedClient client;
             auto status = loop.run(client);
             if (status.ok()) std::_Exit(10);

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <mutex>
+#include <optional>
 
 #include "game_fixture.h"
 
@@ -58,10 +59,10 @@ public:
 
 class FakeLoop : public GameLoop {
 public:
-    void requestFullscreen() override { fullscreen = true; }
+    void requestWindow(const WindowSettings& settings) override { window = settings; }
     Keyboard& keyboard() override { return keys; }
     Status run(LoopClient&) override { return Ok{}; }
-    bool fullscreen = false;
+    std::optional<WindowSettings> window;
     FakeKeyboard keys;
 };
 
@@ -103,7 +104,8 @@ TEST(Startup, BuildsTheGameFromEveryAsset) {
     auto game = BuildGame(s.services);
     ASSERT_TRUE(game.ok()) << game.error().text;
     Game& g = **game;
-    EXPECT_TRUE(s.loop.fullscreen);
+    ASSERT_TRUE(s.loop.window);
+    EXPECT_EQ(*s.loop.window, WindowSettings{});  // full screen, the size left to the loop
     EXPECT_EQ(g.ship.collisionPolygon.size(), 2u);
     EXPECT_EQ(g.ship.scale, 0);
     EXPECT_TRUE(g.explosion.noRelativeCoords);
@@ -118,6 +120,16 @@ TEST(Startup, BuildsTheGameFromEveryAsset) {
     EXPECT_EQ(std::static_pointer_cast<const FakeImage>(g.rockImage)->name, "assets/images/asteroid.png");
     EXPECT_EQ(std::static_pointer_cast<const FakeImage>(g.numberImages[7])->name, "assets/images/7.png");
     EXPECT_EQ(std::static_pointer_cast<const FakeImage>(g.levelImage)->name, "assets/images/level.png");
+}
+
+TEST(Startup, OpensTheWindowAsTheLastRunLeftIt) {
+    Startup s;
+    s.files.files["window_settings.json"] = R"({"Fullscreen": false, "Width": 1000, "Height": 700})";
+    auto game = BuildGame(s.services);
+    ASSERT_TRUE(game.ok()) << game.error().text;
+    ASSERT_TRUE(s.loop.window);
+    EXPECT_EQ(*s.loop.window, (WindowSettings{false, 1000, 700}));
+    EXPECT_EQ((*game)->windowSettings.current(), (WindowSettings{false, 1000, 700}));
 }
 
 TEST(Startup, LoadsInTheFixedOrder) {
