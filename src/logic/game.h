@@ -122,6 +122,7 @@ public:
     ImageRef levelImage;
     ImageRef introImage;
     ImageRef logoImage;
+    ImageRef flameImage;  // the engine flames, drawn behind the ship while it thrusts
     std::vector<ImageRef> numberImages;  // "0" to "9", index = digit
     Sprite ship;  // at the world origin for ever; nose along (−cos, −sin) of angle
     Sprite explosion;  // screen position; scale 0 = no explosion under way

@@ -15,7 +15,7 @@ constexpr double kFontSize = 24;  // screen units
 constexpr const char* kPictureOrder[] = {
     "asteroid", "bullet", "background", "raumschiff", "explosion", "extra_inner", "extra_outter",
     "extra_shield", "extra_point", "extra_life", "extra_zoom", "extra_bullet", "intro_ground", "logo",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "level"};
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "level", "flame"};
 
 std::string picturePath(const std::string& name) { return "assets/images/" + name + ".png"; }
 
@@ -84,7 +84,7 @@ Result<std::unique_ptr<Game>> BuildGame(StartupServices& s) {
         if (!img) return img.error();
         g.numberImages[static_cast<size_t>(digit)] = *img;
     }
-    if (auto st = loadAll({{"level", &g.levelImage}}); !st) return st.error();
+    if (auto st = loadAll({{"level", &g.levelImage}, {"flame", &g.flameImage}}); !st) return st.error();
 
     g.highscores = LoadHighscores(s.files);
 

@@ -55,6 +55,7 @@ struct GameFixture {
         g.levelImage = image("level", 360, 120);
         g.introImage = image("intro_ground", 1920, 360);
         g.logoImage = image("logo", 1100, 260);
+        g.flameImage = image("flame", 280, 112);
         for (int d = 0; d < 10; d++) g.numberImages.push_back(image(std::to_string(d), 120, 160));
         g.ship.image = image("raumschiff", 600, 440);
         g.ship.collisionPolygon = {{-0.8, 0}, {0.8, -0.7}, {0.6, 0}, {0.8, 0.7}};

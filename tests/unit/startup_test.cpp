@@ -15,7 +15,7 @@ namespace {
 const std::vector<std::string> kImageOrder = {
     "asteroid", "bullet", "background", "raumschiff", "explosion", "extra_inner", "extra_outter",
     "extra_shield", "extra_point", "extra_life", "extra_zoom", "extra_bullet", "intro_ground", "logo",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "level"};
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "level", "flame"};
 
 class FakeImageLoader : public ImageLoader {
 public:
