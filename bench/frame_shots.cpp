@@ -45,6 +45,7 @@ public:
 class ScriptedLoop : public GameLoop {
 public:
     void requestWindow(const WindowSettings& settings) override { loop.requestWindow(settings); }
+    void prepareWindow() override { loop.prepareWindow(); }
     Keyboard& keyboard() override { return keys; }
     Status run(LoopClient& client) override { return loop.run(client); }
     SdlGameLoop loop;
@@ -196,15 +197,16 @@ private:
 
 int main() {
     StartSdlCore();  // before the picture decoding starts its threads, as in the game
+    WorkPool pool(WorkPool::OneACore());
     PosixFiles files;
-    SdlImageLoader images;
+    SdlImageLoader images(&pool);
     SdlFontLoader fonts;
     SilentDecoder decoder;
     FakeAudioSystem audio;
     ScriptedLoop loop;
     FakeClock clock;
     FakeRandom random(7);
-    StartupServices services{files, images, fonts, decoder, audio, loop, clock, random};
+    StartupServices services{pool, files, images, fonts, decoder, audio, loop, clock, random};
     auto game = BuildGame(services);
     if (!game) {
         std::fprintf(stderr, "frame_shots: %s\n", game.error().text.c_str());

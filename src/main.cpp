@@ -1,8 +1,7 @@
 // Shardfall: loads everything, then hands the game to the loop until Escape.
-#include <cstdio>
-#include <ctime>
 #include <new>
 
+#include "fatal_exit.h"
 #include "game.h"
 #include "posix_files.h"
 #include "sdl_audio.h"
@@ -16,27 +15,23 @@
 
 namespace {
 
-[[noreturn]] void fatal(const shardfall::Error& error) {
-    const std::string line = shardfall::fatalLine(std::time(nullptr), error.text);
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
-    std::_Exit(1);
-}
+[[noreturn]] void fatal(const shardfall::Error& error) { shardfall::ExitWithFatalLine(error.text); }
 
 }  // namespace
 
 int main() {
     using namespace shardfall;
     StartSdlCore();  // before any thread: see its comment
+    WorkPool pool(WorkPool::OneACore());  // first made, last gone: everything below may use it
     PosixFiles files;
-    SdlImageLoader images;
+    SdlImageLoader images(&pool);
     SdlFontLoader fonts;
-    VorbisDecoder decoder;
+    VorbisDecoder decoder(VorbisDecoder::kMaxSeconds, &pool);
     SdlAudioSystem audio;
     SdlGameLoop loop;
     SystemClock clock;
     SystemRandom random;
-    StartupServices services{files, images, fonts, decoder, audio, loop, clock, random};
+    StartupServices services{pool, files, images, fonts, decoder, audio, loop, clock, random};
 
     try {
         auto game = BuildGame(services);

@@ -2,9 +2,6 @@
 
 #include <array>
 #include <new>
-#include <optional>
-#include <system_error>
-#include <thread>
 
 #include "json_read.h"
 
@@ -14,7 +11,7 @@ namespace {
 
 std::string soundPath(const std::string& soundFile) { return "assets/music/" + soundFile + ".ogg"; }
 
-// Runs on a decoding thread of its own: nothing may escape it, not even a
+// Runs as a job of the decoding pool: nothing may escape it, not even a
 // decoder's exception, which would end the process without the fatal line.
 Result<SoundBuffer> decodeBytes(SoundDecoder& decoder, const std::string& path, const std::string& bytes) {
     try {
@@ -76,56 +73,55 @@ Result<SoundBuffer> decodeAudio(Files& files, SoundDecoder& decoder, const std::
 
 // -------------------------------------------------------------- manager ----
 
+PendingSounds::PendingSounds(Files& files, SoundDecoder& decoder, WorkPool& pool) : pool_(pool) {
+    for (size_t i = 0; i < kSoundNames.size(); i++) {
+        Slot& slot = slots_[i];
+        pool_.post(slot.job, [&files, &decoder, &slot, name = std::string(kSoundNames[i])] {
+            // A job must not throw: what escapes decodeAudio becomes an error.
+            try {
+                slot.result = decodeAudio(files, decoder, name);
+            } catch (...) {
+                slot.result = Error{"decode " + soundPath(name) + ": out of memory"};
+            }
+        });
+    }
+}
+
+PendingSounds::~PendingSounds() {
+    for (Slot& slot : slots_) pool_.cancel(slot.job);
+}
+
+Result<SoundBuffer> PendingSounds::take(size_t i) {
+    pool_.wait(slots_[i].job);
+    return slots_[i].result;
+}
+
 Result<std::unique_ptr<Audio>> Audio::NewAudio(AudioSystem& system, Files& files, SoundDecoder& decoder,
+                                               bool muted) {
+    WorkPool here(0);  // no workers: each sound decodes when it is taken
+    PendingSounds sounds(files, decoder, here);
+    return NewAudio(system, files, sounds, muted);
+}
+
+Result<std::unique_ptr<Audio>> Audio::NewAudio(AudioSystem& system, Files& files, PendingSounds& sounds,
                                                bool muted) {
     std::unique_ptr<Audio> audio(new Audio(files));
     audio->muted = muted;
-
-    // The files are read here in order, and each is decoded on a thread of
-    // its own (the two music tracks take most of the time). The first file
-    // that cannot be read ends the reading: nothing after it could be the
-    // first failure.
-    std::array<std::string, kSoundNames.size()> paths, contents;
-    std::array<std::optional<Result<SoundBuffer>>, kSoundNames.size()> decoded;
-    struct Workers {
-        std::vector<std::thread> threads;
-        ~Workers() {
-            for (auto& t : threads) t.join();
-        }
-    } workers;
-    workers.threads.reserve(kSoundNames.size());
-    for (size_t i = 0; i < kSoundNames.size(); i++) {
-        paths[i] = soundPath(kSoundNames[i]);
-        auto bytes = files.read(paths[i]);
-        if (!bytes) {
-            decoded[i] = Error{bytes.error().text};
-            break;
-        }
-        contents[i] = std::move(bytes.value());
-        auto job = [&decoder, &slot = decoded[i], &path = paths[i], &data = contents[i]] {
-            slot = decodeBytes(decoder, path, data);
-        };
-        try {
-            workers.threads.emplace_back(job);
-        } catch (const std::system_error&) {
-            job();  // no thread to be had: decode right here
-        }
-    }
-    // The output context is made while the sounds decode: looking for a
-    // sound device can take a while, and nothing of it depends on them.
+    // Looking for a sound device can take a while; the sounds go on
+    // decoding meanwhile.
     audio->context = system.openOutput(kSampleRate);
-    for (auto& w : workers.threads) w.join();
-    workers.threads.clear();
 
-    for (const auto& d : decoded) {
-        if (!d) break;
-        if (!d->ok()) return d->error();
+    std::array<SoundBuffer, kSoundNames.size()> decoded;
+    for (size_t i = 0; i < kSoundNames.size(); i++) {
+        auto sound = sounds.take(i);
+        if (!sound) return sound.error();
+        decoded[i] = sound.value();
     }
-    audio->IntroPlayer = audio->context ? audio->context->newPlayer(decoded[0]->value()) : nullptr;
-    audio->InGamePlayer = audio->context ? audio->context->newPlayer(decoded[1]->value()) : nullptr;
-    audio->Explosion = decoded[2]->value();
-    audio->BigExplosion = decoded[3]->value();
-    audio->Shot = decoded[4]->value();
+    audio->IntroPlayer = audio->context ? audio->context->newPlayer(decoded[0]) : nullptr;
+    audio->InGamePlayer = audio->context ? audio->context->newPlayer(decoded[1]) : nullptr;
+    audio->Explosion = decoded[2];
+    audio->BigExplosion = decoded[3];
+    audio->Shot = decoded[4];
 
     audio->allPlayers.clear();
     audio->inIntro = true;

@@ -14,6 +14,7 @@
 
 #include "loaders.h"
 #include "platform.h"
+#include "work_pool.h"
 
 namespace shardfall {
 
@@ -33,15 +34,41 @@ bool LoadMutedState(Files& files, bool defaultMuted);
 // Stores the setting; a failed write is ignored.
 void saveMutedState(Files& files, bool muted);
 
+// Every sound (kSoundNames), each read and decoded as a job of the pool
+// from the moment this is made, so that the sounds decode while start-up
+// goes on; `take` then hands them over in order. `files` and `decoder` must
+// allow calls from several threads at once when the pool has workers, and
+// must outlive this.
+class PendingSounds {
+public:
+    PendingSounds(Files& files, SoundDecoder& decoder, WorkPool& pool);
+    ~PendingSounds();  // drops what has not started, waits for what runs
+    PendingSounds(const PendingSounds&) = delete;
+    PendingSounds& operator=(const PendingSounds&) = delete;
+
+    // Sound i of kSoundNames, once decoded. Errors as decodeAudio's.
+    Result<SoundBuffer> take(size_t i);
+
+private:
+    struct Slot {
+        WorkPool::Group job;
+        Result<SoundBuffer> result = Error{"not decoded"};
+    };
+    WorkPool& pool_;
+    std::array<Slot, kSoundNames.size()> slots_;
+};
+
 class Audio {
 public:
-    // Opens the output, decodes every sound (kSoundNames, in that order) and
+    // Opens the output, takes every sound (kSoundNames, in that order) and
     // starts the intro track unless muted. A missing or undecodable file is
     // an error naming it; when several fail, the first in that order is
     // reported.
-    // The decoding runs on one thread per file: `decoder` must allow that.
-    static Result<std::unique_ptr<Audio>> NewAudio(AudioSystem& system, Files& files,
-                                                   SoundDecoder& decoder, bool muted);
+    static Result<std::unique_ptr<Audio>> NewAudio(AudioSystem& system, Files& files, PendingSounds& sounds,
+                                                   bool muted);
+    // The same, decoding the sounds one after the other on this thread.
+    static Result<std::unique_ptr<Audio>> NewAudio(AudioSystem& system, Files& files, SoundDecoder& decoder,
+                                                   bool muted);
 
     void PlayShot() { playSound(Shot); }
     void PlayExplosion() { playSound(Explosion); }

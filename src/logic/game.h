@@ -18,6 +18,7 @@
 #include "platform.h"
 #include "sprite.h"
 #include "window_settings.h"
+#include "work_pool.h"
 
 namespace shardfall {
 
@@ -186,6 +187,7 @@ private:
 
 // The loaded assets and the record start-up hands to the loop.
 struct StartupServices {
+    WorkPool& pool;  // decodes pictures and sounds in the background
     Files& files;
     ImageLoader& images;
     FontLoader& fonts;

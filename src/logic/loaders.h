@@ -81,6 +81,10 @@ public:
     // How the window opens: full screen, or a window of the given size
     // (fitted to the display when none is given or it does not fit).
     virtual void requestWindow(const WindowSettings& settings) = 0;
+    // Starts the display and makes the window and its renderer now, hidden
+    // (never shown before `run`), so that the graphics' own start overlaps
+    // the loading of the assets. A failure is kept, and `run` returns it.
+    virtual void prepareWindow() {}
     virtual Keyboard& keyboard() = 0;
     // Runs until Update returns false (ok) or the loop fails (error).
     virtual Status run(LoopClient& client) = 0;

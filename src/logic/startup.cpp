@@ -34,11 +34,14 @@ Result<std::unique_ptr<Game>> BuildGame(StartupServices& s) {
     const WindowSettings window = LoadWindowSettings(s.files);
     s.loop.requestWindow(window);
 
-    // Every picture may decode in the background from here on, while the
-    // sounds decode; the loads below still take them in the fixed order.
+    // Every picture and every sound may decode in the background from here
+    // on, while the display starts; the loads below still take them in the
+    // fixed order, which decides the failure reported.
     std::vector<std::string> picturePaths;
     for (const char* name : kPictureOrder) picturePaths.push_back(picturePath(name));
     s.images.prefetch(picturePaths);
+    PendingSounds sounds(s.files, s.decoder, s.pool);
+    s.loop.prepareWindow();
 
     // Loads the named images into the given fields, stopping at the first failure.
     auto loadAll = [&](std::initializer_list<std::pair<const char*, ImageRef*>> images) -> Status {
@@ -61,7 +64,7 @@ Result<std::unique_ptr<Game>> BuildGame(StartupServices& s) {
         !st)
         return st.error();
 
-    auto audio = Audio::NewAudio(s.audio, s.files, s.decoder, LoadMutedState(s.files, false));
+    auto audio = Audio::NewAudio(s.audio, s.files, sounds, LoadMutedState(s.files, false));
     if (!audio) return audio.error();
 
     if (auto st = loadAll({{"extra_inner", &g.extraImageInner},

@@ -8,15 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
-#include <map>
-#include <mutex>
 #include <new>
-#include <optional>
-#include <system_error>
-#include <thread>
 
 #include "png_check.h"
 #include "sdl_image.h"
@@ -156,79 +149,30 @@ SDL_Texture* SdlImage::texture(const std::shared_ptr<RenderContext>& context) co
 
 // ----------------------------------------------------------- the loader ----
 
-// The background decoding: a queue of paths, taken in order by the workers,
-// and the results by path until `load` takes them.
-struct SdlImageLoader::Prefetch {
-    std::mutex mutex;
-    std::condition_variable done;
-    std::deque<std::string> queue;
-    std::map<std::string, std::optional<Result<ImageRef>>> results;
-    std::vector<std::thread> workers;
-    bool stop = false;
-
-    void work() {
-        std::unique_lock lock(mutex);
-        while (!stop && !queue.empty()) {
-            const std::string path = std::move(queue.front());
-            queue.pop_front();
-            lock.unlock();
-            Result<ImageRef> result = loadCatching(path);
-            lock.lock();
-            results[path] = std::move(result);
-            done.notify_all();
-        }
-    }
-};
-
 SdlImageLoader::~SdlImageLoader() {
-    if (!prefetch_) return;
-    {
-        std::lock_guard lock(prefetch_->mutex);
-        prefetch_->stop = true;
-    }
-    for (auto& w : prefetch_->workers) w.join();
+    for (auto& [path, file] : prefetched_) pool_->cancel(file.job);
 }
 
 void SdlImageLoader::prefetch(const std::vector<std::string>& paths) {
-    if (paths.empty() || prefetch_) return;
+    if (!pool_ || !prefetched_.empty()) return;
     // Initialised once here: the library's set-up is not safe on many threads at once.
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) return;
-    prefetch_ = std::make_shared<Prefetch>();
     for (const auto& path : paths) {
-        if (prefetch_->results.count(path)) continue;
-        prefetch_->queue.push_back(path);
-        prefetch_->results[path] = std::nullopt;
-    }
-    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, paths.size());
-    prefetch_->workers.reserve(threads);
-    for (size_t i = 0; i < threads; i++) {
-        try {
-            prefetch_->workers.emplace_back([p = prefetch_.get()] { p->work(); });
-        } catch (const std::system_error&) {
-            break;  // what no worker takes, `load` decodes itself
-        }
+        auto [it, added] = prefetched_.try_emplace(path);
+        if (!added) continue;
+        Prefetched& file = it->second;
+        pool_->post(file.job, [&file, path] { file.result = loadCatching(path); });
     }
 }
 
 Result<ImageRef> SdlImageLoader::load(const std::string& path) {
-    if (prefetch_) {
-        std::unique_lock lock(prefetch_->mutex);
-        auto it = prefetch_->results.find(path);
-        if (it != prefetch_->results.end()) {
-            // Not yet taken by a worker: decode it here instead of waiting.
-            auto queued = std::find(prefetch_->queue.begin(), prefetch_->queue.end(), path);
-            if (queued != prefetch_->queue.end()) {
-                prefetch_->queue.erase(queued);
-                prefetch_->results.erase(it);
-            } else {
-                prefetch_->done.wait(lock, [&] { return it->second.has_value(); });
-                Result<ImageRef> result = std::move(*it->second);
-                prefetch_->results.erase(it);
-                return result;
-            }
-        }
-    }
-    return loadCatching(path);
+    auto it = prefetched_.find(path);
+    if (it == prefetched_.end()) return loadCatching(path);
+    pool_->wait(it->second.job);  // decodes it right here when no worker has taken it
+    Result<ImageRef> result =
+        it->second.result ? std::move(*it->second.result) : Result<ImageRef>(Error{"decode " + path + ": out of memory"});
+    prefetched_.erase(it);
+    return result;
 }
 
 }  // namespace shardfall

@@ -2,13 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "loaders.h"
 #include "platform.h"
 #include "render_context.h"
+#include "work_pool.h"
 
 struct SDL_Surface;
 struct SDL_Texture;
@@ -52,15 +55,17 @@ private:
 // prints on standard error), and then decoded. Pictures larger than
 // kMaxSide pixels a side are refused before decoding.
 //
-// `prefetch` decodes the named files in the background, on as many threads
-// as there are cores; `load` of such a file then waits for its result, which
-// is the same as without prefetching. Every other call comes from one thread.
+// `prefetch` decodes the named files in the background, as jobs of the
+// decoding pool; `load` of such a file then waits for its result (or decodes
+// it itself when no worker has taken it yet), which is the same as without
+// prefetching. Without a pool nothing is prefetched. Every other call comes
+// from one thread.
 class SdlImageLoader : public ImageLoader {
 public:
     static constexpr uint32_t kMaxSide = 8192;  // pixels
 
-    SdlImageLoader() = default;
-    ~SdlImageLoader() override;  // stops the background work and waits for it
+    explicit SdlImageLoader(WorkPool* pool = nullptr) : pool_(pool) {}
+    ~SdlImageLoader() override;  // drops what has not started, waits for what runs
     SdlImageLoader(const SdlImageLoader&) = delete;
     SdlImageLoader& operator=(const SdlImageLoader&) = delete;
 
@@ -71,8 +76,13 @@ public:
     void prefetch(const std::vector<std::string>& paths) override;
 
 private:
-    struct Prefetch;
-    std::shared_ptr<Prefetch> prefetch_;
+    // One prefetched file: its job and, once that has run, its result.
+    struct Prefetched {
+        WorkPool::Group job;
+        std::optional<Result<ImageRef>> result;
+    };
+    WorkPool* pool_;
+    std::map<std::string, Prefetched> prefetched_;  // by path, until loaded
 };
 
 }  // namespace shardfall

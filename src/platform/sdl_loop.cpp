@@ -1,22 +1,25 @@
 // The window and the game loop: events, fixed-rate ticks, one draw a frame.
+#include "sdl_loop.h"
+
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "draw_list.h"
+#include "fatal_exit.h"
 #include "sdl_gamepad.h"
-#include "sdl_loop.h"
 #include "sdl_screen.h"
 #include "timing.h"
+#include "window_fit.h"
 
 namespace shardfall {
 
 namespace {
 
-constexpr int kWindowedWidth = 1280;  // window pixels, when full screen was not asked for
-constexpr int kWindowedHeight = 720;
 constexpr int64_t kDefaultRefreshHz = 60;
 
 int64_t monotonicNs() {
@@ -42,55 +45,100 @@ void preferVisibleDrivers() {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, list.c_str(), SDL_HINT_DEFAULT);
 }
 
+extern "C" int displayConnectionLost(void*) {
+    const char* name = std::getenv("DISPLAY");
+    ExitWithFatalLine(std::string("display") + (name ? std::string(" ") + name : std::string()) +
+                      ": the connection to the X server was lost");
+}
+
+// When the X server goes away under a running game (it ended, or the
+// network went), Xlib prints words of its own on standard error and exits.
+// The game reports it with its one dated line instead. The Xlib is the one
+// SDL has loaded; with another video driver there is nothing to watch.
+void watchDisplayConnection() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) != "x11") return;
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib) return;
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+    if (set) set(&displayConnectionLost);
+    // The handle stays open, like the library under SDL.
+}
+
+WindowRect usableArea(int display) {
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) {
+        if (SDL_GetDisplayBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) r = SDL_Rect{0, 0, 1280, 720};
+    }
+    return {r.x, r.y, r.w, r.h};
+}
+
+}  // namespace
+
 // One run of the loop, from opening the window to closing it again: the
 // window and its renderer, the events, the ticks and the frames.
-class LoopRun {
+class SdlGameLoop::Run {
 public:
-    LoopRun(LoopClient& client, KeyTracker& keys, bool fullscreen)
-        : client_(client), keys_(keys), fullscreen_(fullscreen), gamepads_(keys) {}
-    ~LoopRun();
-    LoopRun(const LoopRun&) = delete;
-    LoopRun& operator=(const LoopRun&) = delete;
+    Run(KeyTracker& keys, const WindowSettings& settings, int64_t& framesShown)
+        : keys_(keys), settings_(settings), gamepads_(keys), framesShown_(framesShown) {}
+    ~Run();
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
 
-    // Opens the window and its renderer; fails with SDL's reason.
+    // Opens the window, hidden, and its renderer; fails with SDL's reason.
     Status open();
+    // Shows the window and starts the clocks; from now on the client is called.
+    void start(LoopClient& client);
     // Hands the waiting events on; false when the window was closed.
     bool pumpEvents();
     // Runs the ticks that are due by now; false when Update ended the game.
     bool runDueTicks();
-    // Sets the logical screen for the window's current size and draws a frame.
-    void layOutAndDraw();
-    // Shows the frame, then sleeps when the display does not pace frames.
-    void presentAndPace();
+    // Draws a frame and shows it, unless it would show what is shown
+    // already or the window cannot be seen; then it sleeps a frame instead.
+    void frame();
 
 private:
     void startPacing();
     void keyEvent(const SDL_KeyboardEvent& event);
     void windowEvent(const SDL_WindowEvent& event);
     void toggleWindowMode();
+    void reportWindow();
+    void reportControllers();
+    bool windowUnseen() const;
+    void sleepAFrame();
 
-    LoopClient& client_;
+    LoopClient* client_ = nullptr;
     KeyTracker& keys_;
-    bool fullscreen_;
-    int windowedW_ = kWindowedWidth, windowedH_ = kWindowedHeight;  // window pixels
+    WindowSettings settings_;  // the mode, and the size the window has when not full screen
     SDL_Window* window_ = nullptr;
     std::shared_ptr<RenderContext> context_;
     SdlGamepads gamepads_;
+    size_t controllersReported_ = 0;
     FocusWatch focus_;
+    int64_t& framesShown_;
 
     TickScheduler scheduler_;
     int64_t lastTickCheckNs_ = 0;
     int64_t logicalW_ = 0, logicalH_ = 0;  // screen units
     int pixelW_ = 0, pixelH_ = 0;          // the renderer's output
 
+    // The frame being drawn and the one shown last, taking turns.
+    DrawList frames_[2];
+    int shown_ = 1;
+    bool redraw_ = true;  // the window's content may be gone: draw even an unchanged frame
+
     bool pacing_ = false;
+    int64_t periodNs_ = 1'000'000'000 / kDefaultRefreshHz;
     VsyncWatch vsyncWatch_{0};
     FramePacer pacer_{0};
+    FramePacer idle_{0};
     int64_t lastPresentedNs_ = 0;
 };
 
 // The window and renderer close in reverse order, whatever way the run ends.
-LoopRun::~LoopRun() {
+SdlGameLoop::Run::~Run() {
     if (context_) {
         SDL_Renderer* renderer = context_->renderer;
         // Expire the context first: images and faces then know that their
@@ -101,53 +149,66 @@ LoopRun::~LoopRun() {
     if (window_) SDL_DestroyWindow(window_);
 }
 
-Status LoopRun::open() {
-    // Full screen: the window also starts with the desktop's size and
-    // position, so it covers the screen even where no window manager acts on
-    // the full-screen request.
-    SDL_Rect bounds{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowedWidth, kWindowedHeight};
-    Uint32 flags = SDL_WINDOW_RESIZABLE;
-    if (fullscreen_) {
-        flags = SDL_WINDOW_FULLSCREEN_DESKTOP;
+Status SdlGameLoop::Run::open() {
+    const WindowRect usable = usableArea(0);
+    const WindowRect windowed = FitWindow(usable, settings_.Width, settings_.Height);
+    settings_.Width = windowed.w;
+    settings_.Height = windowed.h;
+    SDL_Rect bounds{static_cast<int>(windowed.x), static_cast<int>(windowed.y), static_cast<int>(windowed.w),
+                    static_cast<int>(windowed.h)};
+    // Made hidden: nothing is shown before every asset has loaded.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings_.Fullscreen) {
+        // Full screen: the window also starts with the desktop's size and
+        // position, so it covers the screen even where no window manager
+        // acts on the full-screen request.
+        flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
         SDL_Rect desktop;
         if (SDL_GetDisplayBounds(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) bounds = desktop;
     }
     // The drawing is flat and never tests depth: a GL renderer asked for no
     // depth buffer saves one the size of the screen (8 MiB at 1920 × 1080).
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    window_ = SDL_CreateWindow("Shardfall", bounds.x, bounds.y, bounds.w, bounds.h,
-                               flags | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ = SDL_CreateWindow("Shardfall", bounds.x, bounds.y, bounds.w, bounds.h, flags);
     if (!window_) return Error{std::string("open window: ") + SDL_GetError()};
+    const WindowRect least = MinimumWindow(usable);
+    SDL_SetWindowMinimumSize(window_, static_cast<int>(least.w), static_cast<int>(least.h));
 
     SDL_Renderer* renderer =
         SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!renderer) renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) return Error{std::string("open renderer: ") + SDL_GetError()};
     context_ = std::make_shared<RenderContext>(RenderContext{renderer});
-
     SDL_ShowCursor(SDL_DISABLE);
     startPacing();
-    lastTickCheckNs_ = monotonicNs();
-    lastPresentedNs_ = lastTickCheckNs_;
     return Ok{};
 }
 
-// With vsync presenting waits for the display. Without it, or when the vsync
-// the renderer claims does not wait (as with some software GL), the pacer
-// sleeps frames up to the display's rate.
-void LoopRun::startPacing() {
+void SdlGameLoop::Run::start(LoopClient& client) {
+    client_ = &client;
+    SDL_ShowWindow(window_);
+    reportControllers();
+    lastTickCheckNs_ = monotonicNs();
+    lastPresentedNs_ = lastTickCheckNs_;
+}
+
+// With vsync presenting waits for the display. Without it, or when the
+// vsync the renderer claims does not wait (as with some software GL), the
+// pacer sleeps frames up to the display's rate.
+void SdlGameLoop::Run::startPacing() {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(context_->renderer, &info);
     int64_t refreshHz = kDefaultRefreshHz;
     SDL_DisplayMode mode{};
     if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) refreshHz = mode.refresh_rate;
-    const int64_t periodNs = 1'000'000'000 / refreshHz;
+    periodNs_ = 1'000'000'000 / refreshHz;
     pacing_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) == 0;
-    vsyncWatch_ = VsyncWatch(periodNs);
-    pacer_ = FramePacer(periodNs);
+    vsyncWatch_ = VsyncWatch(periodNs_);
+    pacer_ = FramePacer(periodNs_);
+    idle_ = FramePacer(periodNs_);
 }
 
-bool LoopRun::pumpEvents() {
+bool SdlGameLoop::Run::pumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (gamepads_.handle(event)) continue;
@@ -159,10 +220,18 @@ bool LoopRun::pumpEvents() {
             default: break;
         }
     }
+    reportControllers();
     return true;
 }
 
-void LoopRun::keyEvent(const SDL_KeyboardEvent& event) {
+void SdlGameLoop::Run::reportControllers() {
+    const size_t connected = gamepads_.connected();
+    if (connected == controllersReported_) return;
+    controllersReported_ = connected;
+    client_->ControllersChanged(connected);
+}
+
+void SdlGameLoop::Run::keyEvent(const SDL_KeyboardEvent& event) {
     if (event.type == SDL_KEYDOWN && IsWindowModeKey(event.keysym.sym, event.keysym.mod)) {
         if (!event.repeat) toggleWindowMode();
         return;
@@ -176,69 +245,124 @@ void LoopRun::keyEvent(const SDL_KeyboardEvent& event) {
     }
 }
 
-void LoopRun::windowEvent(const SDL_WindowEvent& event) {
-    if (event.event == SDL_WINDOWEVENT_FOCUS_GAINED) focus_.gained();
-    if (event.event == SDL_WINDOWEVENT_FOCUS_LOST && focus_.lost()) client_.FocusLost();
+void SdlGameLoop::Run::windowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focus_.gained(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (focus_.lost()) client_->FocusLost();
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            redraw_ = true;
+            // A window the player resized; full screen keeps the window's size for later.
+            if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0 && !settings_.Fullscreen &&
+                event.data1 > 0 && event.data2 > 0 &&
+                (event.data1 != settings_.Width || event.data2 != settings_.Height)) {
+                settings_.Width = event.data1;
+                settings_.Height = event.data2;
+                reportWindow();
+            }
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: redraw_ = true; break;
+        default: break;
+    }
 }
 
-// Full screen covers the desktop; the window keeps the size it had last
-// (1280 × 720 at first). The renderer, and with it every texture, stays; the
-// next frame lays the logical screen out for the new size.
-void LoopRun::toggleWindowMode() {
-    if (fullscreen_) {
+void SdlGameLoop::Run::reportWindow() {
+    if (client_) client_->WindowChanged(settings_);
+}
+
+// Full screen covers the desktop; the window comes back with the size it
+// had last, fitted to the display it is on. The renderer, and with it every
+// texture, stays; the next frame lays the logical screen out for the new
+// size.
+void SdlGameLoop::Run::toggleWindowMode() {
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    if (settings_.Fullscreen) {
+        const WindowRect usable = usableArea(display);
+        const WindowRect fitted = FitWindow(usable, settings_.Width, settings_.Height);
+        settings_.Width = fitted.w;
+        settings_.Height = fitted.h;
         SDL_SetWindowFullscreen(window_, 0);
         SDL_SetWindowResizable(window_, SDL_TRUE);
-        SDL_SetWindowSize(window_, windowedW_, windowedH_);
-        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        SDL_SetWindowSize(window_, static_cast<int>(fitted.w), static_cast<int>(fitted.h));
+        SDL_SetWindowPosition(window_, static_cast<int>(fitted.x), static_cast<int>(fitted.y));
     } else {
-        SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
         // As at the start: the desktop's size and place, for displays where
         // no window manager acts on the full-screen request.
         SDL_Rect desktop;
-        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &desktop) == 0 && desktop.w > 0 &&
-            desktop.h > 0) {
+        if (SDL_GetDisplayBounds(display, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
             SDL_SetWindowPosition(window_, desktop.x, desktop.y);
             SDL_SetWindowSize(window_, desktop.w, desktop.h);
         }
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
-    fullscreen_ = !fullscreen_;
+    settings_.Fullscreen = !settings_.Fullscreen;
+    redraw_ = true;
+    reportWindow();
 }
 
-bool LoopRun::runDueTicks() {
+bool SdlGameLoop::Run::runDueTicks() {
     const int64_t now = monotonicNs();
     const int ticks = scheduler_.ticksFor(now - lastTickCheckNs_);
     lastTickCheckNs_ = now;
     for (int i = 0; i < ticks; i++) {
-        if (!client_.Update()) return false;
+        if (!client_->Update()) return false;
         keys_.tickDone();
     }
     return true;
 }
 
-void LoopRun::layOutAndDraw() {
+// A minimised or hidden window shows nothing: no frame is drawn for it.
+bool SdlGameLoop::Run::windowUnseen() const {
+    return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+}
+
+void SdlGameLoop::Run::sleepAFrame() {
+    if (const int64_t sleep = idle_.sleepNs(monotonicNs()); sleep > 0)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
+}
+
+void SdlGameLoop::Run::frame() {
+    if (windowUnseen()) {
+        redraw_ = true;  // what it showed may be gone when it comes back
+        sleepAFrame();
+        return;
+    }
     SDL_Renderer* renderer = context_->renderer;
     SDL_GetRendererOutputSize(renderer, &pixelW_, &pixelH_);
     int64_t w = 0, h = 0;
-    client_.Layout(pixelW_, pixelH_, w, h);
+    client_->Layout(pixelW_, pixelH_, w, h);
     if (w > 0 && h > 0 && (w != logicalW_ || h != logicalH_)) {
         SDL_RenderSetLogicalSize(renderer, static_cast<int>(w), static_cast<int>(h));
         logicalW_ = w;
         logicalH_ = h;
+        redraw_ = true;
+    }
+    const double pixelsPerUnit = logicalW_ > 0 ? static_cast<double>(pixelW_) / logicalW_ : 1.0;
+
+    DrawList& drawn = frames_[1 - shown_];
+    drawn.begin(logicalW_, logicalH_, pixelsPerUnit);
+    client_->Draw(drawn);
+    if (!redraw_ && drawn.sameAs(frames_[shown_])) {
+        sleepAFrame();
+        return;
     }
 
-    SdlScreen screen(context_, logicalW_, logicalH_,
-                     logicalW_ > 0 ? static_cast<double>(pixelW_) / logicalW_ : 1.0);
+    SdlScreen screen(context_, logicalW_, logicalH_, pixelsPerUnit);
     // Black first; the screen saves the clear when the frame covers every
     // pixel anyway, possible only where the logical screen has exactly the
     // output's aspect ratio (no letterbox band).
     screen.beginFrame(logicalW_ > 0 && pixelW_ * logicalH_ == pixelH_ * logicalW_);
-    client_.Draw(screen);
+    drawn.replay(screen);
     screen.finishFrame();
-}
+    shown_ = 1 - shown_;
+    redraw_ = false;
 
-void LoopRun::presentAndPace() {
-    SDL_RenderPresent(context_->renderer);
+    SDL_RenderPresent(renderer);
+    framesShown_++;
     const int64_t presented = monotonicNs();
     if (!pacing_) pacing_ = !vsyncWatch_.waits(presented - lastPresentedNs_);
     lastPresentedNs_ = presented;
@@ -247,7 +371,10 @@ void LoopRun::presentAndPace() {
         std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
 }
 
-}  // namespace
+// ------------------------------------------------------------- the loop ----
+
+SdlGameLoop::SdlGameLoop() = default;
+SdlGameLoop::~SdlGameLoop() = default;
 
 // Video stays up once started, until the process ends: closing the X display
 // unloads the GL driver, and what the driver still holds would then show up
@@ -257,17 +384,29 @@ Status SdlGameLoop::startVideo() {
     preferVisibleDrivers();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Error{std::string("open display: ") + SDL_GetError()};
     videoStarted_ = true;
+    watchDisplayConnection();
     return Ok{};
 }
 
+void SdlGameLoop::prepareWindow() {
+    if (run_ || !prepared_.ok()) return;
+    prepared_ = startVideo();
+    if (!prepared_) return;
+    run_ = std::make_unique<Run>(keys_, window_, framesShown_);
+    prepared_ = run_->open();
+    if (!prepared_) run_.reset();
+}
+
 Status SdlGameLoop::run(LoopClient& client) {
-    if (auto started = startVideo(); !started) return started;
-    LoopRun loop(client, keys_, window_.Fullscreen);
-    if (auto opened = loop.open(); !opened) return opened;
-    while (loop.pumpEvents() && loop.runDueTicks()) {
-        loop.layOutAndDraw();
-        loop.presentAndPace();
+    prepareWindow();
+    if (!prepared_) {
+        Status failed = prepared_;
+        prepared_ = Ok{};  // a later run tries again
+        return failed;
     }
+    std::unique_ptr<Run> loop = std::move(run_);
+    loop->start(client);
+    while (loop->pumpEvents() && loop->runDueTicks()) loop->frame();
     return Ok{};
 }
 

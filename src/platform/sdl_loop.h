@@ -2,6 +2,8 @@
 // frame. Durations of the loop are nanoseconds of the monotonic clock.
 #pragma once
 
+#include <memory>
+
 #include "loaders.h"
 #include "platform.h"
 #include "sdl_keyboard.h"
@@ -23,19 +25,40 @@ private:
 
 class SdlGameLoop : public GameLoop {
 public:
+    SdlGameLoop();
+    ~SdlGameLoop() override;
+    SdlGameLoop(const SdlGameLoop&) = delete;
+    SdlGameLoop& operator=(const SdlGameLoop&) = delete;
+
     void requestWindow(const WindowSettings& settings) override { window_ = settings; }
+    // Starts the display and makes the window, hidden, with its renderer.
+    // A failure is kept for `run`.
+    void prepareWindow() override;
     Keyboard& keyboard() override { return keys_; }
-    // Opens the window, runs the loop until Update returns false or the
-    // window is closed (ok), and closes the window again. Fails when no
-    // display, window or renderer can be had (the text is SDL's). SDL's
-    // video stays initialised from the first run to the end of the process.
+    // Shows the window (prepared first when that has not been done), runs
+    // the loop until Update returns false or the window is closed (ok), and
+    // closes the window again. Fails when no display, window or renderer
+    // can be had (the text is SDL's). SDL's video stays initialised from
+    // the first run to the end of the process.
+    //
+    // A frame that would show exactly what is shown already (a still
+    // screen: the same drawing calls as the frame shown last) is neither
+    // drawn nor presented: the loop sleeps until the next frame is due. A
+    // minimised or hidden window gets no frames at all. The ticks go on at
+    // their rate either way.
     Status run(LoopClient& client) override;
+    // Frames drawn and presented by the runs so far.
+    int64_t framesShown() const { return framesShown_; }
 
 private:
+    class Run;
     Status startVideo();
 
     WindowSettings window_{.Fullscreen = false};
     bool videoStarted_ = false;
+    Status prepared_ = Ok{};
+    std::unique_ptr<Run> run_;  // the window made by prepareWindow, until run takes it
+    int64_t framesShown_ = 0;
     KeyTracker keys_;
 };
 

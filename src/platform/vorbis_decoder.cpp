@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "audio.h"
 #include "ogg_check.h"
@@ -128,11 +126,13 @@ Result<Stream> checkStream(OggVorbis_File& vf, const OggPageScan& scan, int64_t 
     return Stream{format, claimed, maxFrames};
 }
 
-// Decodes `pieces` stretches of the stream on threads of their own, each
-// with a decoder of its own seeking to its start, straight into `pcm`
-// (sized once). True when every piece decoded and each joins up with the
-// next exactly as one pass would; otherwise `pcm` is left empty.
-bool decodeByPieces(const std::string& bytes, const Stream& stream, int pieces, std::vector<int16_t>& pcm) {
+// Decodes `pieces` stretches of the stream as jobs of `pool` (or one after
+// the other here, without a pool), each with a decoder of its own seeking to
+// its start, straight into `pcm` (sized once). True when every piece decoded
+// and each joins up with the next exactly as one pass would; otherwise `pcm`
+// is left empty.
+bool decodeByPieces(const std::string& bytes, const Stream& stream, int pieces, WorkPool* pool,
+                    std::vector<int16_t>& pcm) {
     const int64_t claimed = stream.frames;
     sizeOnce(pcm, static_cast<size_t>(claimed) * 2);
     const auto n = static_cast<size_t>(pieces);
@@ -144,20 +144,19 @@ bool decodeByPieces(const std::string& bytes, const Stream& stream, int pieces, 
             results[i] = decodePiece(bytes, stream.format, start(i), start(i + 1) - start(i), i == n - 1,
                                      pcm.data() + start(i) * 2, seams[i]);
         } catch (...) {
-            results[i] = Piece::Failed;  // nothing may leave the thread
+            results[i] = Piece::Failed;  // nothing may leave the job
         }
     };
-    std::vector<std::thread> threads;
-    threads.reserve(n);  // before any starts: no throw with threads running
-    for (size_t i = 1; i < n; i++) {
-        try {
-            threads.emplace_back(run, i);
-        } catch (const std::system_error&) {
-            run(i);  // no thread to be had: decode the piece right here
-        }
+    if (pool) {
+        // The first piece is decoded here; a piece that no worker has taken
+        // by the time it is done is decoded here too.
+        WorkPool::Group group;
+        for (size_t i = 1; i < n; i++) pool->post(group, [&run, i] { run(i); });
+        run(0);
+        pool->wait(group);
+    } else {
+        for (size_t i = 0; i < n; i++) run(i);
     }
-    run(0);
-    for (auto& t : threads) t.join();
     bool whole = std::all_of(results.begin(), results.end(), [](Piece r) { return r == Piece::Exact; });
     // Where a piece ends, the decoder that went on past its end must have
     // heard what the next piece's decoder heard after seeking there: then
@@ -174,7 +173,7 @@ bool decodeByPieces(const std::string& bytes, const Stream& stream, int pieces, 
 // Decodes in at most `maxPieces` pieces of at least `minPieceSeconds` each
 // (0: of at least one frame), a sound of at most `maxSeconds`.
 Result<std::vector<int16_t>> decode(const std::string& bytes, int maxPieces, int64_t minPieceSeconds,
-                                    int64_t maxSeconds, VorbisDecoder::Report& report) {
+                                    int64_t maxSeconds, WorkPool* pool, VorbisDecoder::Report& report) {
     if (bytes.empty()) return Error{"empty file"};
     auto scan = CheckOggPages(bytes);
     if (!scan) return scan.error();
@@ -191,7 +190,7 @@ Result<std::vector<int16_t>> decode(const std::string& bytes, int maxPieces, int
     report.pieces = 1;
     if (pieces > 1 && ov_streams(&file.vf) == 1) {
         report.pieces = pieces;
-        whole = decodeByPieces(bytes, *stream, pieces, pcm);
+        whole = decodeByPieces(bytes, *stream, pieces, pool, pcm);
         // A stream whose pieces fail or do not join up (a damaged one) is
         // decoded once more, in one pass, which has the last word.
         report.onePassAfterAll = !whole;
@@ -208,9 +207,9 @@ Result<std::vector<int16_t>> decode(const std::string& bytes, int maxPieces, int
 // `decode` with what the standard library throws (running out of memory,
 // above all) turned into an error value.
 Result<std::vector<int16_t>> decodeCatching(const std::string& bytes, int maxPieces, int64_t minPieceSeconds,
-                                            int64_t maxSeconds, VorbisDecoder::Report& report) {
+                                            int64_t maxSeconds, WorkPool* pool, VorbisDecoder::Report& report) {
     try {
-        return decode(bytes, maxPieces, minPieceSeconds, maxSeconds, report);
+        return decode(bytes, maxPieces, minPieceSeconds, maxSeconds, pool, report);
     } catch (const std::bad_alloc&) {
         return Error{"out of memory"};
     } catch (const std::exception& e) {
@@ -223,13 +222,14 @@ Result<std::vector<int16_t>> decodeCatching(const std::string& bytes, int maxPie
 Result<std::vector<int16_t>> VorbisDecoder::decodeInPieces(const std::string& fileBytes, int pieces,
                                                            Report* report) {
     Report ignored;
-    return decodeCatching(fileBytes, pieces, 0, maxSeconds_, report ? *report : ignored);
+    return decodeCatching(fileBytes, pieces, 0, maxSeconds_, pool_, report ? *report : ignored);
 }
 
 Result<std::vector<int16_t>> VorbisDecoder::decodeVorbis(const std::string& fileBytes) {
-    const int threads = threads_ > 0 ? threads_ : static_cast<int>(std::thread::hardware_concurrency());
+    // As many pieces as the pool has workers: one a core.
+    const int pieces = pool_ ? static_cast<int>(std::max<size_t>(1, pool_->workers())) : 1;
     Report ignored;
-    return decodeCatching(fileBytes, threads, kMinPieceSeconds, maxSeconds_, ignored);
+    return decodeCatching(fileBytes, pieces, kMinPieceSeconds, maxSeconds_, pool_, ignored);
 }
 
 }  // namespace shardfall

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "loaders.h"
+#include "work_pool.h"
 
 namespace shardfall {
 
@@ -18,24 +19,26 @@ namespace shardfall {
 // than kMaxSeconds of sound. No size read from the file is trusted before
 // the pages agree with it, and running out of memory is an error too.
 //
-// A long stream is decoded in pieces on several threads at once, each piece
-// by a decoder of its own that seeks to the piece's first frame. Each piece
+// A long stream is decoded in pieces, as jobs of the decoding pool (one
+// piece a worker), each piece by a decoder of its own that seeks to the
+// piece's first frame. Each piece
 // also decodes a little past its end, and that must match the start of the
 // next piece sample for sample; so the result is the same as decoding the
 // stream in one pass, and when the pieces do not join up (a damaged stream)
 // it is decoded again in one pass.
 //
-// Holds no state: several threads may decode at the same time.
+// Holds no state of its own: several threads may decode at the same time.
 class VorbisDecoder : public SoundDecoder {
 public:
     static constexpr long kMinRate = 8000;      // frames per second
     static constexpr long kMaxRate = 192000;    // frames per second
     static constexpr int64_t kMaxSeconds = 20 * 60;  // checked at the stream's own rate
 
-    // `threads`: how many threads one file may use, 0 for one per core;
-    // `maxSeconds`: the longest sound accepted.
-    explicit VorbisDecoder(int threads = 0, int64_t maxSeconds = kMaxSeconds)
-        : threads_(threads), maxSeconds_(maxSeconds) {}
+    // `maxSeconds`: the longest sound accepted. `pool`: the workers that
+    // decode a long stream's pieces; without one a stream is decoded in one
+    // pass on the calling thread.
+    explicit VorbisDecoder(int64_t maxSeconds = kMaxSeconds, WorkPool* pool = nullptr)
+        : maxSeconds_(maxSeconds), pool_(pool) {}
 
     Result<std::vector<int16_t>> decodeVorbis(const std::string& fileBytes) override;
 
@@ -47,13 +50,14 @@ public:
         bool onePassAfterAll = false;
     };
     // The same, in exactly `pieces` pieces when the stream has that many
-    // frames (1: in one pass).
+    // frames (1: in one pass), as jobs of the pool or, without one, one
+    // after the other.
     Result<std::vector<int16_t>> decodeInPieces(const std::string& fileBytes, int pieces,
                                                 Report* report = nullptr);
 
 private:
-    int threads_;
     int64_t maxSeconds_;
+    WorkPool* pool_;
 };
 
 }  // namespace shardfall

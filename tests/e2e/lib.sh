@@ -248,6 +248,12 @@ e2e_windows_created() {
     grep -c 'CreateNotify' "$E2E_XDIR/windows.log" 2>/dev/null || true
 }
 
+# Windows that were mapped (shown) on the display since e2e_start_x. The
+# game makes its window hidden while it loads: only a mapped one was seen.
+e2e_windows_mapped() {
+    grep -c '^MapNotify' "$E2E_XDIR/windows.log" 2>/dev/null || true
+}
+
 # ---------------------------------------------------------------- the game --
 
 # A fresh empty working directory; prints its path.

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 
 #include "audio.h"
@@ -15,6 +16,33 @@ using namespace shardfall;
 using namespace fakes;
 
 namespace {
+
+// Files in memory, read from several decoding workers at once.
+class LockedFiles : public Files {
+public:
+    explicit LockedFiles(Files& files) : files_(files) {}
+    using Files::read;
+    Result<std::string> read(const std::string& path, size_t maxBytes) override {
+        std::lock_guard lock(mutex_);
+        return files_.read(path, maxBytes);
+    }
+    bool write(const std::string& path, const std::string& data) override {
+        std::lock_guard lock(mutex_);
+        return files_.write(path, data);
+    }
+    bool writeAtomic(const std::string& path, const std::string& data) override {
+        std::lock_guard lock(mutex_);
+        return files_.writeAtomic(path, data);
+    }
+    bool keepAside(const std::string& path, const std::string& suffix) override {
+        std::lock_guard lock(mutex_);
+        return files_.keepAside(path, suffix);
+    }
+
+private:
+    Files& files_;
+    std::mutex mutex_;
+};
 
 // ------------------------------------------------------------- setting ----
 
@@ -159,6 +187,13 @@ TEST(NewAudio, ReportsTheFirstFailingFileInDecodingOrder) {
         auto audio = Audio::NewAudio(system, files, decoder, false);
         ASSERT_FALSE(audio.ok()) << c.error;
         EXPECT_EQ(audio.error().text, c.error);
+        // The same with the sounds decoding on workers, in any order.
+        LockedFiles locked(files);
+        WorkPool pool(3);
+        PendingSounds sounds(locked, decoder, pool);
+        auto decodedByWorkers = Audio::NewAudio(system, locked, sounds, false);
+        ASSERT_FALSE(decodedByWorkers.ok()) << c.error;
+        EXPECT_EQ(decodedByWorkers.error().text, c.error);
     }
 }
 

@@ -194,15 +194,20 @@ TEST(SdlImageLoader, PrefetchedLoadsGiveTheSameResults) {
     std::vector<std::string> plain, prefetched;
     SdlImageLoader one;
     for (const auto& p : paths) plain.push_back(describe(one.load(p)));
-    SdlImageLoader other;
-    other.prefetch(paths);
-    for (const auto& p : paths) prefetched.push_back(describe(other.load(p)));
-    EXPECT_EQ(prefetched, plain);
+    for (size_t workers : {0, 2}) {
+        WorkPool pool(workers);
+        SdlImageLoader other(&pool);
+        other.prefetch(paths);
+        prefetched.clear();
+        for (const auto& p : paths) prefetched.push_back(describe(other.load(p)));
+        EXPECT_EQ(prefetched, plain) << workers << " workers";
+    }
     EXPECT_EQ(plain[0], "300x200");
     EXPECT_EQ(plain[2], "3x2");
 
     // A loader that goes away with pictures still decoding waits for them.
-    SdlImageLoader abandoned;
+    WorkPool pool(2);
+    SdlImageLoader abandoned(&pool);
     abandoned.prefetch(paths);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sdl_loop.h"
+#include "window_fit.h"
 #include "virtual_pad.h"
 
 using namespace shardfall;
@@ -62,6 +63,10 @@ public:
         outH = w > 0 ? h * 1920 / w : h;
     }
     void FocusLost() override { focusLost++; }
+    void WindowChanged(const WindowSettings& now) override { windows.push_back(now); }
+    void ControllersChanged(size_t connected) override { controllers.push_back(connected); }
+    std::vector<WindowSettings> windows;  // every change the loop told of
+    std::vector<size_t> controllers;
 
 private:
     bool drawnSinceStep = true;
@@ -149,8 +154,9 @@ TEST_F(Loop, KeyEventsReachTheTicks) {
     EXPECT_EQ(seen, expected);
 }
 
-// F11 and Alt+Enter switch between full screen and a 1280 × 720 window; the
-// logical screen follows, and the game sees no key of it.
+// F11 and Alt+Enter switch between full screen and a window fitted to the
+// display; the logical screen follows, the game is told of each change to
+// remember it, and it sees no key of it.
 TEST_F(Loop, F11AndAltEnterSwitchTheWindowModeUnseenByTheGame) {
     SdlGameLoop loop;
     loop.requestWindow({});
@@ -201,8 +207,14 @@ TEST_F(Loop, F11AndAltEnterSwitchTheWindowModeUnseenByTheGame) {
     ASSERT_TRUE(loop.run(client).ok());
     const std::string full = std::to_string(desktop.w) + "x" + std::to_string(desktop.h) + " 1920x" +
                              std::to_string(desktop.h * 1920 / desktop.w);
-    const std::string window = "1280x720 1920x1080";
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    const WindowRect fitted = FitWindow({usable.x, usable.y, usable.w, usable.h}, 0, 0);
+    const std::string window = std::to_string(fitted.w) + "x" + std::to_string(fitted.h) + " 1920x" +
+                               std::to_string(fitted.h * 1920 / fitted.w);
     EXPECT_EQ(client.sizes, (std::vector<std::string>{full, window, full, window}));
+    const WindowSettings inFull{true, fitted.w, fitted.h}, inWindow{false, fitted.w, fitted.h};
+    EXPECT_EQ(client.windows, (std::vector<WindowSettings>{inWindow, inFull, inWindow}));
     EXPECT_FALSE(enterSeen);
 }
 
@@ -273,6 +285,42 @@ TEST_F(Loop, ControllerButtonsReachTheTicks) {
     EXPECT_EQ(seen, (std::vector<std::string>{"space HD", "space "}));
     pad.unplug();
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+// A frame that would show what is shown already is not drawn again; a
+// frame that differs is, every time. The game is asked to draw either way.
+TEST_F(Loop, AStillScreenIsShownOnceAndAMovingOneEveryFrame) {
+    struct Picture : Image {
+        int64_t width() const override { return 4; }
+        int64_t height() const override { return 4; }
+    } picture;
+    struct Client : ScriptedClient {
+        Image* picture = nullptr;
+        bool moving = false;
+        void Draw(Screen& screen) override {
+            ScriptedClient::Draw(screen);
+            Affine t;
+            t.translate(moving ? draws : 0, 0);
+            screen.drawImage(*picture, t);
+        }
+    } client;
+    client.picture = &picture;
+    SdlGameLoop loop;
+    loop.requestWindow({});
+    int64_t stillShown = 0, drawsBefore = 0;
+    for (int i = 0; i < 30; i++) client.frameSteps.push_back([] { return true; });
+    client.frameSteps.push_back([&] {
+        stillShown = loop.framesShown();
+        drawsBefore = client.draws;
+        client.moving = true;
+        return true;
+    });
+    for (int i = 0; i < 20; i++) client.frameSteps.push_back([] { return true; });
+    client.frameSteps.push_back([] { return false; });
+    ASSERT_TRUE(loop.run(client).ok());
+    EXPECT_GE(drawsBefore, 30);
+    EXPECT_LE(stillShown, 3) << "a still screen is drawn again only when the window asks for it";
+    EXPECT_GE(loop.framesShown() - stillShown, client.draws - drawsBefore - 1);
 }
 
 TEST_F(Loop, WindowCloseEndsTheLoopNormally) {

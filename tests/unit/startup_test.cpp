@@ -59,11 +59,14 @@ public:
 
 class FakeLoop : public GameLoop {
 public:
+    explicit FakeLoop(std::vector<std::string>& l) : log(l) {}
     void requestWindow(const WindowSettings& settings) override { window = settings; }
+    void prepareWindow() override { log.push_back("window"); }
     Keyboard& keyboard() override { return keys; }
     Status run(LoopClient&) override { return Ok{}; }
     std::optional<WindowSettings> window;
     FakeKeyboard keys;
+    std::vector<std::string>& log;
 };
 
 class LoggingDecoder : public SilenceDecoder {
@@ -86,10 +89,11 @@ struct Startup {
     FakeFontLoader fonts{log};
     LoggingDecoder decoder{log};
     FakeAudioSystem audio;
-    FakeLoop loop;
+    FakeLoop loop{log};
     FakeClock clock;
     FakeRandom random;
-    StartupServices services{files, images, fonts, decoder, audio, loop, clock, random};
+    WorkPool pool{0};  // no workers: every sound decodes when start-up takes it, in order
+    StartupServices services{pool, files, images, fonts, decoder, audio, loop, clock, random};
 
     Startup() {
         files.files["assets/polylines/raumschiff.poly.json"] = R"([{"X": -1, "Y": 0}, {"X": 1, "Y": 1}])";
@@ -136,8 +140,9 @@ TEST(Startup, LoadsInTheFixedOrder) {
     Startup s;
     ASSERT_TRUE(BuildGame(s.services).ok());
     // Every picture is named for decoding in the background before the first
-    // is taken, in the order in which they are then taken.
-    std::vector<std::string> expected = {"font", "prefetch"};
+    // is taken, in the order in which they are then taken; the window is
+    // made, hidden, while they decode.
+    std::vector<std::string> expected = {"font", "prefetch", "window"};
     std::vector<std::string> pictures;
     for (const auto& name : kImageOrder) pictures.push_back("assets/images/" + name + ".png");
     EXPECT_EQ(s.images.prefetched, pictures);

@@ -185,7 +185,8 @@ long firstDifference(const std::vector<int16_t>& a, const std::vector<int16_t>& 
 TEST(VorbisDecoder, PiecesGiveTheSameSamplesAsOnePass) {
     const char* files[] = {"bursts_stereo_44100.ogg", "sine441_mono_44100.ogg", "sine441_mono_48000.ogg",
                            "sine441_882_stereo_22050.ogg"};
-    VorbisDecoder decoder;
+    WorkPool pool(3);
+    VorbisDecoder decoder(VorbisDecoder::kMaxSeconds, &pool);
     for (const char* file : files) {
         const std::string bytes = fixture(file);
         VorbisDecoder::Report onePass;
@@ -251,8 +252,8 @@ TEST(VorbisDecoder, RefusesWhatNoGameSoundIs) {
 
 TEST(VorbisDecoder, RefusesSoundsLongerThanTheLimit) {
     const std::string threeSeconds = fixture("bursts_stereo_44100.ogg");
-    EXPECT_TRUE(VorbisDecoder(0, 3).decodeVorbis(threeSeconds).ok());
-    auto pcm = VorbisDecoder(0, 2).decodeVorbis(threeSeconds);
+    EXPECT_TRUE(VorbisDecoder(3).decodeVorbis(threeSeconds).ok());
+    auto pcm = VorbisDecoder(2).decodeVorbis(threeSeconds);
     ASSERT_FALSE(pcm.ok());
     EXPECT_NE(pcm.error().text.find("too long"), std::string::npos) << pcm.error().text;
 }

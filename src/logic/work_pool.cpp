@@ -1,0 +1,95 @@
+#include "work_pool.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace shardfall {
+
+size_t WorkPool::OneACore() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+WorkPool::WorkPool(size_t workers) {
+    threads_.reserve(workers);
+    for (size_t i = 0; i < workers; i++) {
+        try {
+            threads_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            break;  // fewer workers; waiting threads run the rest
+        }
+    }
+}
+
+WorkPool::~WorkPool() {
+    {
+        std::unique_lock lock(mutex_);
+        while (!queue_.empty()) {
+            Job job = std::move(queue_.front());
+            queue_.pop_front();
+            runJob(job, lock);
+        }
+        stopping_ = true;
+    }
+    queued_.notify_all();
+    for (auto& t : threads_) t.join();
+}
+
+void WorkPool::post(Group& group, std::function<void()> job) {
+    {
+        std::lock_guard lock(mutex_);
+        group.pending++;
+        queue_.push_back(Job{&group, std::move(job)});
+    }
+    queued_.notify_one();
+}
+
+// Runs `job` without the lock and counts it done.
+void WorkPool::runJob(Job& job, std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    try {
+        job.run();
+    } catch (...) {
+    }
+    job.run = nullptr;  // what the job holds goes before it counts as done
+    lock.lock();
+    job.group->pending--;
+    done_.notify_all();
+}
+
+void WorkPool::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;  // stopping, and nothing left
+        Job job = std::move(queue_.front());
+        queue_.pop_front();
+        runJob(job, lock);
+    }
+}
+
+void WorkPool::wait(Group& group) {
+    std::unique_lock lock(mutex_);
+    while (group.pending > 0) {
+        auto mine = std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.group == &group; });
+        if (mine == queue_.end()) {
+            done_.wait(lock);
+            continue;
+        }
+        Job job = std::move(*mine);
+        queue_.erase(mine);
+        runJob(job, lock);
+    }
+}
+
+void WorkPool::cancel(Group& group) {
+    std::unique_lock lock(mutex_);
+    for (auto it = queue_.begin(); it != queue_.end();) {
+        if (it->group != &group) {
+            ++it;
+            continue;
+        }
+        it = queue_.erase(it);
+        group.pending--;
+    }
+    done_.wait(lock, [&] { return group.pending == 0; });
+}
+
+}  // namespace shardfall

@@ -1,0 +1,70 @@
+// The decoding workers shared by everything that decodes at start-up:
+// pictures, sounds and the pieces of a long sound. At most one thread a
+// core, however many files there are, so that start-up never makes more
+// threads than the machine can run at once.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace shardfall {
+
+class WorkPool {
+public:
+    // Jobs that are waited for together. A group must outlive its jobs
+    // (wait for it before it goes).
+    class Group {
+    public:
+        Group() = default;
+        Group(const Group&) = delete;
+        Group& operator=(const Group&) = delete;
+
+    private:
+        friend class WorkPool;
+        size_t pending = 0;  // queued or running; under the pool's mutex
+    };
+
+    // `workers` threads (OneACore(): as many as the machine has cores). With
+    // none (0, or none to be had) every job runs in `wait`, on the waiting
+    // thread, when its group is waited for.
+    explicit WorkPool(size_t workers);
+    static size_t OneACore();
+    // Runs what is still queued, then ends the threads.
+    ~WorkPool();
+    WorkPool(const WorkPool&) = delete;
+    WorkPool& operator=(const WorkPool&) = delete;
+
+    // Queues `job` in `group`. A job must not throw (what it throws is lost).
+    void post(Group& group, std::function<void()> job);
+    // Returns once every job of `group` has run. A job of the group that no
+    // worker has taken yet runs right here, on the waiting thread, so a job
+    // may wait for jobs it posted itself, and a thread that waits for one
+    // result does not sit idle while it is still queued.
+    void wait(Group& group);
+    // Drops the jobs of `group` that no worker has taken yet, and waits for
+    // those that run.
+    void cancel(Group& group);
+    size_t workers() const { return threads_.size(); }
+
+private:
+    struct Job {
+        Group* group;
+        std::function<void()> run;
+    };
+    void work();
+    void runJob(Job& job, std::unique_lock<std::mutex>& lock);
+
+    std::mutex mutex_;
+    std::condition_variable queued_;  // a job was queued, or the pool stops
+    std::condition_variable done_;    // a job has run
+    std::deque<Job> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace shardfall

@@ -1,0 +1,107 @@
+# The window fits its display and is remembered, under a window manager
+# (openbox), on a portrait and on a 4K screen:
+#  1. portrait 1080 × 1920, a damaged setting file: the game opens full
+#     screen as by default; F11 gives a window inside the screen in the
+#     screen's own shape, two thirds of it; the player resizes it; Escape;
+#     the size and the mode are stored, the damaged file is kept beside; the
+#     next start opens that window again, and F11 there is stored at once;
+#  2. 4K, the last run left a window of no size: a 16:9 window two thirds of
+#     the screen, inside it.
+source "$(dirname "$0")/lib.sh" "$@"
+e2e_require xwininfo openbox
+
+# The game window's size and place as WxH+X+Y (its drawable area, inside
+# the window manager's frame).
+geometry() {
+    xwininfo -id "$E2E_WIN" 2>/dev/null | awk '
+        /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF }
+        END { printf "%sx%s+%s+%s\n", w, h, x, y }'
+}
+
+# Waits up to 10 s for the window to take size $1 (WxH); prints the last
+# geometry seen.
+wait_size() {
+    local g
+    has_size() { g=$(geometry); [ "${g%%+*}" = "$1" ]; }
+    e2e_wait_until 10 has_size "$1"
+    echo "$g"
+}
+
+# Whether geometry $1 lies inside a screen of $2 × $3 pixels.
+inside() {
+    local w h x y
+    IFS='x+' read -r w h x y <<<"$1"
+    [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$2" ] && [ $((y + h)) -le "$3" ]
+}
+
+# Starts openbox on the display and waits until it manages windows.
+start_window_manager() {
+    openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+    wm_pid=$!
+    managing() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    e2e_wait_until 20 managing || e2e_die "openbox did not start: $(cat "$E2E_TMP/openbox.log")"
+}
+
+stop_window_manager() {
+    kill "$wm_pid" 2>/dev/null
+    wait "$wm_pid" 2>/dev/null
+}
+
+settings() { cat "$1/window_settings.json" 2>/dev/null; }
+stored_as() {  # DIR FULLSCREEN WIDTH HEIGHT
+    [ "$(settings "$1")" = "$(printf '{\n  "Fullscreen": %s,\n  "Width": %s,\n  "Height": %s\n}' "$2" "$3" "$4")" ]
+}
+
+# -------------------------------------------------------------- portrait --
+
+e2e_start_x 1080x1920
+start_window_manager
+portrait=$(e2e_workdir_with_assets)
+printf '{"Fullscreen": fal' >"$portrait/window_settings.json"
+if e2e_start_game "$portrait" "portrait"; then
+    e2e_check_eq "portrait, a damaged setting file: full screen" "$(wait_size 1080x1920)" "1080x1920+0+0"
+    e2e_press F11
+    g=$(wait_size 720x1280)
+    e2e_check_eq "portrait: F11 gives a window in the screen's shape, two thirds of it" "${g%%+*}" 720x1280
+    e2e_check "portrait: the window lies inside the screen ($g)" inside "$g" 1080 1920
+    e2e_shot portrait-window >/dev/null
+    xdotool windowsize "$E2E_WIN" 600 900
+    e2e_check_eq "portrait: the player resized the window" "$(wait_size 600x900)" "$(geometry)"
+    e2e_wait_until 5 stored_as "$portrait" false 600 900
+    e2e_quit "portrait"
+    e2e_check_empty_file "portrait: nothing on stderr" "$E2E_STDERR"
+fi
+e2e_check "portrait: the resized window is stored" stored_as "$portrait" false 600 900
+e2e_check_eq "portrait: the damaged file is kept beside" \
+    "$(cat "$portrait/window_settings.json.unreadable" 2>/dev/null)" '{"Fullscreen": fal'
+if e2e_start_game "$portrait" "portrait again"; then
+    g=$(wait_size 600x900)
+    e2e_check_eq "portrait: the next start opens the stored window" "${g%%+*}" 600x900
+    e2e_check "portrait: inside the screen ($g)" inside "$g" 1080 1920
+    e2e_press F11
+    e2e_check_eq "portrait: F11 makes it full screen" "$(wait_size 1080x1920)" "1080x1920+0+0"
+    e2e_wait_until 5 stored_as "$portrait" true 600 900
+    e2e_check "portrait: full screen is stored at once" stored_as "$portrait" true 600 900
+    e2e_quit "portrait again"
+fi
+stop_window_manager
+e2e_stop_x
+
+# -------------------------------------------------------------------- 4K --
+
+e2e_start_x 3840x2160
+start_window_manager
+big=$(e2e_workdir_with_assets)
+printf '{"Fullscreen": false}' >"$big/window_settings.json"
+if e2e_start_game "$big" "4K"; then
+    g=$(wait_size 2560x1440)
+    e2e_check_eq "4K: a 16:9 window, two thirds of the screen" "${g%%+*}" 2560x1440
+    e2e_check "4K: the window lies inside the screen ($g)" inside "$g" 3840 2160
+    e2e_shot 4k-window >/dev/null
+    e2e_quit "4K"
+    e2e_check_empty_file "4K: nothing on stderr" "$E2E_STDERR"
+fi
+stop_window_manager
+
+e2e_finish
