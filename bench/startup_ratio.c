@@ -1,21 +1,24 @@
-/* Start-up time of the game against oggdec decoding the game's five sound
- * files one after another.
+/* Start-up time of the game against the graphics stack's own start: the
+ * floor program, which opens its window and renderer as the game does and
+ * draws a filled texture, and nothing else.
  *
- *   startup_ratio GAME WORKDIR OGGFILE... [-n RUNS]
+ *   startup_ratio GAME WORKDIR FLOOR [-n RUNS]
  *
- * Each round first runs oggdec over every OGGFILE in turn (writing to
- * /dev/null) and times the whole sequence, then launches GAME in WORKDIR and
- * times launch -> the first drawn frame on the screen: the first moment at
- * which some pixel of the root window is neither black nor what it was
- * before the launch. The screen is read through the MIT-SHM extension every
- * millisecond or so. The game is killed once its frame is seen.
+ * Each round launches GAME in WORKDIR, then FLOOR, and times each from
+ * launch to the first drawn frame on the screen: the first moment at which
+ * some pixel of the root window is neither black nor what it was before the
+ * launch. The screen is read through the MIT-SHM extension every millisecond
+ * or so; meanwhile the game's thread count is read from /proc. A program is
+ * killed once its frame is seen.
  *
- * Prints one line per round and then the medians in milliseconds:
- *   round 1: oggdec 612.3 ms, window 401.2 ms
- *   MEDIAN oggdec_ms 610.0
- *   MEDIAN window_ms 399.8
- *   RATIO 0.655
- * Exit status 0 when every round saw a frame, 1 otherwise.
+ * Prints one line per round and then the medians in milliseconds, their
+ * ratio and the most threads the game had at once before its first frame:
+ *   round 1: game 701.2 ms (12 threads), floor 612.3 ms
+ *   MEDIAN game_ms 699.8
+ *   MEDIAN floor_ms 610.0
+ *   RATIO 1.147
+ *   MAX threads 12
+ * Exit status 0 when every round saw both frames, 1 otherwise.
  */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
@@ -114,29 +117,32 @@ static int drawn(const struct Screen* s, const unsigned char* before) {
     return 0;
 }
 
-static double timeOggdec(char* const* files, int count) {
-    const double start = nowMs();
-    for (int i = 0; i < count; i++) {
-        char* argv[] = {"/usr/bin/oggdec", "-Q", "-o", "/dev/null", files[i], NULL};
-        const int status = waitStatus(spawn(NULL, argv));
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            fprintf(stderr, "startup_ratio: oggdec %s failed\n", files[i]);
-            return -1;
-        }
-    }
-    return nowMs() - start;
+/* Threads of process pid now, from /proc; 0 when it is gone. */
+static int threadsOf(pid_t pid) {
+    char path[64], line[256];
+    snprintf(path, sizeof path, "/proc/%d/status", (int)pid);
+    FILE* f = fopen(path, "r");
+    if (!f) return 0;
+    int threads = 0;
+    while (fgets(line, sizeof line, f))
+        if (sscanf(line, "Threads: %d", &threads) == 1) break;
+    fclose(f);
+    return threads;
 }
 
-/* Milliseconds from launch to the first drawn frame; -1 when the game ended
- * first or nothing came within 30 s. */
-static double timeWindow(struct Screen* s, char* game, const char* dir, unsigned char* before) {
+/* Milliseconds from launch to the first drawn frame; -1 when the program
+ * ended first or nothing came within 30 s. The most threads the program had
+ * at once meanwhile go to *threads. */
+static double timeWindow(struct Screen* s, char* const argv[], const char* dir, unsigned char* before, int* threads) {
     grab(s);
     memcpy(before, s->image->data, (size_t)s->image->bytes_per_line * (size_t)s->height);
-    char* argv[] = {game, NULL};
     const double start = nowMs();
     const pid_t pid = spawn(dir, argv);
     double seen = -1;
+    *threads = 0;
     while (nowMs() - start < 30000) {
+        const int now = threadsOf(pid);
+        if (now > *threads) *threads = now;
         grab(s);
         if (drawn(s, before)) {
             seen = nowMs() - start;
@@ -155,36 +161,36 @@ static double timeWindow(struct Screen* s, char* game, const char* dir, unsigned
 
 int main(int argc, char** argv) {
     int runs = 5;
-    char* files[16];
-    int nfiles = 0;
     if (argc < 4) {
-        fprintf(stderr, "usage: %s GAME WORKDIR OGGFILE... [-n RUNS]\n", argv[0]);
+        fprintf(stderr, "usage: %s GAME WORKDIR FLOOR [-n RUNS]\n", argv[0]);
         return 2;
     }
-    for (int i = 3; i < argc; i++) {
-        if (strcmp(argv[i], "-n") == 0 && i + 1 < argc) runs = atoi(argv[++i]);
-        else if (nfiles < 16) files[nfiles++] = argv[i];
-    }
+    for (int i = 4; i + 1 < argc; i++)
+        if (strcmp(argv[i], "-n") == 0) runs = atoi(argv[i + 1]);
     if (runs < 1) runs = 1;
     if (runs > 64) runs = 64;
 
     struct Screen s;
     if (!openScreen(&s)) return 1;
     unsigned char* before = malloc((size_t)s.image->bytes_per_line * (size_t)s.height);
-    double oggdec[64], window[64];
-    int ok = 1;
+    char* gameArgv[] = {argv[1], NULL};
+    char* floorArgv[] = {argv[3], "--seconds", "30", NULL};
+    double game[64], floor[64];
+    int ok = 1, most = 0;
     for (int r = 0; r < runs; r++) {
-        oggdec[r] = timeOggdec(files, nfiles);
-        window[r] = timeWindow(&s, argv[1], argv[2], before);
-        printf("round %d: oggdec %.1f ms, window %.1f ms\n", r + 1, oggdec[r], window[r]);
+        int threads = 0, floorThreads = 0;
+        game[r] = timeWindow(&s, gameArgv, argv[2], before, &threads);
+        floor[r] = timeWindow(&s, floorArgv, NULL, before, &floorThreads);
+        if (threads > most) most = threads;
+        printf("round %d: game %.1f ms (%d threads), floor %.1f ms\n", r + 1, game[r], threads, floor[r]);
         fflush(stdout);
-        if (oggdec[r] < 0 || window[r] < 0) ok = 0;
+        if (game[r] < 0 || floor[r] < 0) ok = 0;
     }
     if (!ok) {
         fprintf(stderr, "startup_ratio: a round failed\n");
         return 1;
     }
-    const double o = median(oggdec, runs), w = median(window, runs);
-    printf("MEDIAN oggdec_ms %.1f\nMEDIAN window_ms %.1f\nRATIO %.3f\n", o, w, w / o);
+    const double g = median(game, runs), f = median(floor, runs);
+    printf("MEDIAN game_ms %.1f\nMEDIAN floor_ms %.1f\nRATIO %.3f\nMAX threads %d\n", g, f, g / f, most);
     return 0;
 }

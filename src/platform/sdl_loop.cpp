@@ -21,6 +21,9 @@ namespace shardfall {
 namespace {
 
 constexpr int64_t kDefaultRefreshHz = 60;
+// A window that cannot be seen wakes the loop once in this many frames.
+constexpr int64_t kUnseenFrames = 4;
+static_assert(kUnseenFrames < TickScheduler::kMaxTicksPerFrame, "the ticks must catch up");
 
 int64_t monotonicNs() {
     using namespace std::chrono;
@@ -328,7 +331,9 @@ void SdlGameLoop::Run::sleepAFrame() {
 void SdlGameLoop::Run::frame() {
     if (windowUnseen()) {
         redraw_ = true;  // what it showed may be gone when it comes back
-        sleepAFrame();
+        // Nothing to show: wake a few times less often; the ticks catch up
+        // (several a frame) when it wakes.
+        std::this_thread::sleep_for(std::chrono::nanoseconds(kUnseenFrames * periodNs_));
         return;
     }
     SDL_Renderer* renderer = context_->renderer;
