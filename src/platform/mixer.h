@@ -6,10 +6,10 @@
 // Positions and lengths are in frames (one left and one right sample).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "platform.h"
 
@@ -17,15 +17,33 @@ namespace shardfall {
 
 // The mixing core.
 //
-// Threads: `mix` runs on the audio thread; the players are driven from the
-// logic thread. Both sides share one mutex, and neither holds it while doing
-// real work: `mix` copies what it needs under the lock, sums the samples
-// without it, then takes the lock again to move the players on. A player
-// changed by the logic thread in between (paused, rewound, closed) keeps the
-// state the logic thread gave it.
+// Threads: `mix` runs on the audio thread (one thread mixes at a time); the
+// players are driven from the logic thread. The audio thread neither
+// allocates nor frees memory, and never waits long for the logic thread:
+//
+// - Both sides share one mutex. The logic thread holds it only to change a
+//   few fields of one voice (or link one in, or unlink one), never to
+//   allocate or free. `mix` takes it twice a pass: to note which voices play
+//   and from where, and afterwards to move them on. It sums the samples
+//   without it, in blocks of kBlockFrames into scratch space of its own, so a
+//   request of any length needs no memory beyond the mixer's.
+// - Voices are made by the logic thread (newPlayer), outside the lock, as
+//   many as the game asks for: there is no table to fill up. A pass finds the
+//   playing ones through links kept in the voices themselves.
+// - A closed voice may still be read by the pass under way, so it is not
+//   freed at once: it waits in a list of the logic thread's, and is freed
+//   (letting go of its sound) by the logic thread's next newPlayer or close
+//   after that pass has finished, or with the mixer.
+//
+// A player changed by the logic thread while a pass runs (paused, rewound,
+// closed) keeps the state the logic thread gave it.
 class Mixer : public std::enable_shared_from_this<Mixer> {
 public:
+    // The most frames summed at once; a longer request is summed block by block.
+    static constexpr int64_t kBlockFrames = 1024;
+
     static std::shared_ptr<Mixer> create();
+    ~Mixer();
 
     // A new player over `sound`, at frame 0, paused. A null buffer is silence.
     std::shared_ptr<Player> newPlayer(SoundBuffer sound);
@@ -41,21 +59,33 @@ public:
     struct Voice;
 
 private:
-    Mixer() = default;
+    Mixer();
     class MixPlayer;
 
-    mutable std::mutex mutex_;
-    std::vector<std::shared_ptr<Voice>> voices_;  // open players, under mutex_
+    void link(Voice& voice);    // into the open voices; under mutex_
+    void unlink(Voice& voice);  // out of them; under mutex_
+    // Keeps a closed voice until no pass can be reading it: until the pass
+    // that was `passesStarted` (if it was under way) has finished.
+    void retire(Voice* voice, uint64_t passesStarted);
+    // Frees the retired voices that the passes up to `passesDone` were the
+    // last to see.
+    void release(uint64_t passesDone);
 
-    // Audio-thread scratch space, reused between calls.
-    struct Take {
-        std::shared_ptr<Voice> voice;
-        int64_t position;
-        uint64_t generation;
-        int64_t frames;
-    };
-    std::vector<Take> takes_;
-    std::vector<int32_t> sum_;
+    // Shared with the audio thread.
+    mutable std::mutex mutex_;
+    Voice* open_ = nullptr;  // the open voices, linked through Voice::prev/next
+    size_t openCount_ = 0;
+    uint64_t passesStarted_ = 0;  // passes begun, counting from 1
+    uint64_t passesDone_ = 0;     // passes finished; equal to passesStarted_ between passes
+
+    // The logic thread's: closed voices, oldest first, linked through
+    // Voice::nextRetired, waiting to be freed.
+    std::mutex retiredMutex_;
+    Voice* retiredFirst_ = nullptr;
+    Voice* retiredLast_ = nullptr;
+
+    // The audio thread's: the sum of one block, before saturation.
+    std::array<int32_t, 2 * kBlockFrames> sum_{};
 };
 
 // An output over a mixer, pulled by the SDL device or by a timer thread.

@@ -1,18 +1,101 @@
 // Players and mixing through the pure mixer, and the SDL output pulling it
-// (run with SDL's silent "dummy" driver, or no device at all).
+// (run with SDL's silent "dummy" driver, or no device at all); and that the
+// audio thread neither allocates nor frees memory while the game drives its
+// players.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <new>
 #include <thread>
 
+#include "audio.h"
+#include "fake_audio.h"
+#include "fake_mixer.h"
 #include "mixer.h"
 #include "sdl_audio.h"
 
 using namespace shardfall;
+
+// ------------------------------------------------ counting allocations ----
+//
+// The whole of platform_tests allocates through these: the global operator
+// new and delete in all their forms, on malloc and free like the library's
+// own (so AddressSanitizer still watches every block). The only difference
+// is that calls made on a thread marked as the audio thread are counted.
+// Defined here and nowhere else in the program.
+
+namespace {
+
+thread_local bool onAudioThread = false;
+std::atomic<long> audioAllocations{0};
+std::atomic<long> audioFrees{0};
+
+void* allocate(std::size_t bytes) {
+    if (onAudioThread) audioAllocations++;
+    for (;;) {
+        if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) return p;
+        std::new_handler handler = std::get_new_handler();
+        if (!handler) throw std::bad_alloc();
+        handler();
+    }
+}
+
+void* allocate(std::size_t bytes, std::align_val_t alignment) {
+    if (onAudioThread) audioAllocations++;
+    const auto align = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
+    for (;;) {
+        void* p = nullptr;
+        if (posix_memalign(&p, align, bytes == 0 ? 1 : bytes) == 0) return p;
+        std::new_handler handler = std::get_new_handler();
+        if (!handler) throw std::bad_alloc();
+        handler();
+    }
+}
+
+template <typename... Alignment>
+void* allocateOrNull(std::size_t bytes, Alignment... alignment) noexcept {
+    try {
+        return allocate(bytes, alignment...);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void release(void* p) noexcept {
+    if (!p) return;
+    if (onAudioThread) audioFrees++;
+    std::free(p);
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) { return allocate(n); }
+void* operator new[](std::size_t n) { return allocate(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocateOrNull(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allocateOrNull(n); }
+void* operator new(std::size_t n, std::align_val_t a) { return allocate(n, a); }
+void* operator new[](std::size_t n, std::align_val_t a) { return allocate(n, a); }
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return allocateOrNull(n, a); }
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return allocateOrNull(n, a);
+}
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
 
 namespace {
 
@@ -157,6 +240,26 @@ TEST(Mixer, SumSaturatesTo16Bits) {
     }
 }
 
+// A request longer than the mixer sums at once comes out whole: one player
+// runs through it, another ends inside it.
+TEST(Mixer, RequestsLongerThanABlockMixWhole) {
+    auto m = Mixer::create();
+    const int64_t frames = Mixer::kBlockFrames * 2 + 100;
+    auto a = m->newPlayer(ramp(5000));
+    auto b = m->newPlayer(ramp(1500, 7));
+    a->play();
+    b->play();
+    auto out = mix(*m, frames);
+    for (int64_t f = 0; f < frames; f++) {
+        const int left = static_cast<int>(1 + f + (f < 1500 ? 7 + f : 0));
+        ASSERT_EQ(out[static_cast<size_t>(2 * f)], left) << f;
+        ASSERT_EQ(out[static_cast<size_t>(2 * f + 1)], -left) << f;
+    }
+    EXPECT_TRUE(a->isPlaying());
+    EXPECT_FALSE(b->isPlaying());
+    EXPECT_EQ(lefts(mix(*m, 1)), (V{static_cast<int16_t>(1 + frames)}));
+}
+
 TEST(Mixer, CloseSilencesAndTwiceIsHarmless) {
     auto m = Mixer::create();
     auto a = m->newPlayer(ramp(10));
@@ -240,6 +343,165 @@ TEST(Mixer, LogicAndAudioThreadsTogether) {
     audio.join();
     EXPECT_EQ(m->openPlayers(), 0u);
     EXPECT_EQ(mix(*m, 4), V(8, 0));
+}
+
+// ---------------------------------------------------- the audio thread ----
+
+// Mixes passes of `frames` frames back to back on a thread of its own,
+// marked as the audio thread, until it is dropped. Its own output buffer is
+// made before the mark and freed after it.
+class AudioThread {
+public:
+    AudioThread(Mixer& mixer, int64_t frames) : mixer_(mixer), frames_(frames), thread_([this] { run(); }) {}
+    ~AudioThread() {
+        stop_ = true;
+        thread_.join();
+    }
+    // Returns as soon as a pass has begun since the call.
+    void awaitNewPass() const {
+        const int64_t seen = started_;
+        while (started_ == seen) std::this_thread::yield();
+    }
+    // Returns once `n` passes that began after the call have finished.
+    void awaitPasses(int64_t n) const {
+        const int64_t target = started_ + n;
+        while (done_ < target) std::this_thread::yield();
+    }
+
+private:
+    void run() {
+        std::vector<int16_t> out(static_cast<size_t>(frames_) * 2);
+        onAudioThread = true;
+        while (!stop_) {
+            started_++;
+            mixer_.mix(out.data(), frames_);
+            done_++;
+        }
+        onAudioThread = false;
+    }
+
+    Mixer& mixer_;
+    const int64_t frames_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int64_t> started_{0}, done_{0};
+    std::thread thread_;
+};
+
+std::atomic<long> soundsFreedOnAudioThread{0};
+
+// A sound over `samples` whose release is counted if it happens on the
+// audio thread: once the test lets go of it, its players alone hold it, as
+// they would a one-off sound. (The samples are the test's, and shared; what
+// is released is the sound's own hold on them.)
+SoundBuffer watched(const std::vector<int16_t>& samples) {
+    std::shared_ptr<const void> hold(new char, [](const char* c) {
+        if (onAudioThread) soundsFreedOnAudioThread++;
+        delete c;
+    });
+    return SoundBuffer(hold, &samples);
+}
+
+// Every test of the audio thread starts the counts from zero and ends with
+// what they say.
+class AudioThreadMemory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        audioAllocations = 0;
+        audioFrees = 0;
+        soundsFreedOnAudioThread = 0;
+    }
+    void expectNothingAllocatedOrFreed() {
+        EXPECT_EQ(audioAllocations.load(), 0) << "allocations on the audio thread";
+        EXPECT_EQ(audioFrees.load(), 0) << "frees on the audio thread, " << soundsFreedOnAudioThread
+                                        << " of them sounds dropped there with their player";
+    }
+};
+
+// The logic thread drives players through everything they do while the
+// audio thread mixes passes longer than the mixer's block, one after
+// another: players are closed and dropped while a pass is reading them.
+// Every fourth round waits for a new pass, so that the two keep pace.
+TEST_F(AudioThreadMemory, NoneWhilePlayersAreDriven) {
+    // Long enough that no player ends while the test drives it, even when the
+    // audio thread gets a core to itself for a while.
+    const std::vector<int16_t> samples(2'000'000 * 2, 1);
+    auto m = Mixer::create();
+    auto music = m->newPlayer(watched(samples));
+    auto shot = watched(samples);
+    music->play();
+    {
+        AudioThread audio(*m, Mixer::kBlockFrames + 300);
+        std::vector<std::shared_ptr<Player>> effects;
+        for (int round = 0; round < 120; round++) {
+            SoundBuffer sound = round % 2 ? shot : watched(samples);
+            if (round % 4 == 0) audio.awaitNewPass();
+            switch (round % 5) {
+                case 0: music->pause(); break;
+                case 1: music->play(); break;
+                case 2: music->setPosition(round * 1000); break;
+                case 3:
+                    if (!effects.empty()) {
+                        effects.front()->close();
+                        effects.front()->close();
+                    }
+                    break;
+                case 4:
+                    if (!effects.empty()) {
+                        effects.back()->pause();
+                        effects.back()->setPosition(round * 10);
+                        effects.back()->play();
+                    }
+                    break;
+            }
+            effects.push_back(m->newPlayer(std::move(sound)));
+            effects.back()->play();
+            // The oldest, made before the pass under way began, is dropped
+            // (its destructor closes it) while that pass may be reading it.
+            if (effects.size() > 6) effects.erase(effects.begin());
+        }
+        audio.awaitNewPass();
+        for (auto& p : effects) p->close();
+        effects.clear();
+        music->close();
+        audio.awaitPasses(2);
+    }
+    expectNothingAllocatedOrFreed();
+    EXPECT_EQ(m->openPlayers(), 0u);
+    EXPECT_EQ(mix(*m, 4), V(8, 0));
+    auto last = m->newPlayer(nullptr);  // the logic thread's next call lets go of every closed voice
+    EXPECT_EQ(shot.use_count(), 1);
+}
+
+// The audio manager over the mixer, as the game drives it: effects, the M
+// key (muting closes the running effects and pauses the music, unmuting
+// resumes it), the tracks changed (a rewind) and the clean-up every tick.
+TEST_F(AudioThreadMemory, NoneWhileTheGameMutesAndUnmutes) {
+    fakes::MemFiles files;
+    fakes::ManualMixerSystem system;
+    fakes::FakeDecoder decoder;
+    fakes::putSounds(files, "frames:100000:1:0", "frames:100000:2:0", "frames:3000:0:1", "frames:9000:0:1",
+                     "frames:2000:0:1");
+    auto made = Audio::NewAudio(system, files, decoder, false);
+    ASSERT_TRUE(made.ok()) << made.error().text;
+    auto audio = std::move(made.value());
+    {
+        AudioThread thread(*system.mixer, Mixer::kBlockFrames + 300);
+        for (int round = 0; round < 120; round++) {
+            if (round % 4 == 0) thread.awaitNewPass();
+            if (round % 4 == 3) audio->toggleMuted();  // muted, then unmuted four rounds on
+            audio->PlayShot();
+            if (round % 3 == 0) audio->PlayExplosion();
+            if (round % 11 == 0) audio->PlayBigExplosion();
+            if (round % 17 == 0) audio->PlayInGame();
+            if (round % 17 == 9) audio->PlayIntro();
+            audio->CleanUp();
+        }
+        thread.awaitNewPass();
+        audio.reset();  // closes every player
+        thread.awaitPasses(2);
+    }
+    expectNothingAllocatedOrFreed();
+    EXPECT_EQ(system.mixer->openPlayers(), 0u);
 }
 
 // ------------------------------------------------------------- outputs ----
