@@ -7,6 +7,9 @@
 #    warnings;
 #  - the manual page renders with groff without warnings;
 #  - the icons are PNGs of their sizes;
+#  - the manual page, the README and the metadata name every key and every
+#    controller button the game knows, and the metadata declares keyboard
+#    and gamepad control;
 #  - cpack refuses a build that is not Release, and the package it makes
 #    (when told to take this one) is called shardfall, sits in games,
 #    installs under /usr and depends on the SDL and Vorbis libraries.
@@ -47,6 +50,37 @@ e2e_check "the metadata names the desktop entry" \
 e2e_check "the metadata's version is the project's" \
     grep -qE '<release version="[0-9]+\.[0-9]+\.[0-9]+" date="[0-9]{4}-[0-9]{2}-[0-9]{2}"' "$metainfo"
 
+# Every key and controller button the game knows, as the documents name
+# them: the keyboard's keys (Up, Down, Left, Right are the arrow keys) and
+# the controller's buttons.
+controls=(Space Up Down Left Right E P M Enter Escape F11 Alt+Enter
+          "A button" "X button" Start Back D-pad stick "right trigger")
+# The text of a document as a reader sees it.
+readable() {
+    case "$1" in
+        *.6 | *.6.gz) zcat -f "$1" | groff -man -Tutf8 -P -cbou 2>/dev/null ;;
+        *.xml) sed -e 's/<[^>]*>//g' "$1" ;;
+        *) cat "$1" ;;
+    esac
+}
+# Whether a document names every control; the first one missing goes to
+# $missing.
+names_controls() {
+    local text control
+    text=$(readable "$1")
+    for control in "${controls[@]}"; do
+        grep -qwF -- "$control" <<<"$text" || { missing=$control; return 1; }
+    done
+}
+for doc in "$E2E_ROOT/README.md" "$manpage" "$metainfo"; do
+    missing=
+    names_controls "$doc"
+    e2e_check_eq "$(basename "$doc") names every key and button (the first missing)" "$missing" ""
+done
+e2e_check "the metadata declares keyboard control" grep -q '<control>keyboard</control>' "$metainfo"
+e2e_check "the metadata declares gamepad control" grep -q '<control>gamepad</control>' "$metainfo"
+docs_ok() { names_controls "$1"; }
+
 # Broken copies: each must fail the same check. KIND | NAME | SED SCRIPT
 broken=(
     "desktop|without Name|/^Name=/d"
@@ -56,6 +90,8 @@ broken=(
     "metainfo|with an unknown licence|s|<project_license>.*</project_license>|<project_license>Not-A-Licence</project_license>|"
     "metainfo|not well-formed|s|</component>|</componnet>|"
     "manpage|with an unknown request|s/^\\.SH FILES/.XY FILES/"
+    "docs|without F11|s/F11//g"
+    "docs|without the X button|s/X button/X/g"
 )
 for entry in "${broken[@]}"; do
     IFS='|' read -r kind name script <<<"$entry"
@@ -63,6 +99,7 @@ for entry in "${broken[@]}"; do
         desktop) src=$desktop copy="$E2E_TMP/broken/$ID.desktop" ;;
         metainfo) src=$metainfo copy="$E2E_TMP/broken/$ID.metainfo.xml" ;;
         manpage) src=$manpage copy="$E2E_TMP/broken/shardfall.6" ;;
+        docs) src=$manpage copy="$E2E_TMP/broken/shardfall.6" ;;
     esac
     mkdir -p "$E2E_TMP/broken"
     zcat -f "$src" | sed -e "$script" >"$copy"
