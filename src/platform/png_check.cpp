@@ -1,28 +1,26 @@
 #include "png_check.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 namespace shardfall {
 
 namespace {
 
-// CRC-32 of PNG chunks (ISO 3309): reflected polynomial 0xedb88320.
-constexpr std::array<uint32_t, 256> makeCrcTable() {
-    std::array<uint32_t, 256> table{};
-    for (uint32_t i = 0; i < 256; i++) {
-        uint32_t c = i;
-        for (int bit = 0; bit < 8; bit++) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
+// CRC-32 of PNG chunks (ISO 3309), as zlib computes it, a word at a time.
+uint32_t chunkCrc(const unsigned char* p, size_t n) {
+    uLong c = ::crc32(0, Z_NULL, 0);
+    for (size_t done = 0; done < n;) {
+        const auto piece = static_cast<uInt>(std::min<size_t>(n - done, 1u << 30));
+        c = ::crc32(c, p + done, piece);
+        done += piece;
     }
-    return table;
-}
-constexpr std::array<uint32_t, 256> kCrcTable = makeCrcTable();
-
-uint32_t crc32(const unsigned char* p, size_t n) {
-    uint32_t c = 0xffffffffu;
-    for (size_t i = 0; i < n; i++) c = kCrcTable[(c ^ p[i]) & 0xff] ^ (c >> 8);
-    return c ^ 0xffffffffu;
+    return static_cast<uint32_t>(c);
 }
 
 uint32_t be32(const unsigned char* p) {
@@ -44,6 +42,81 @@ bool validFormat(int colorType, int bitDepth) {
 }
 
 Error damaged(const std::string& why) { return Error{"damaged PNG data (" + why + ")"}; }
+
+int channels(int colorType) {
+    switch (colorType) {
+        case 2: return 3;
+        case 4: return 2;
+        case 6: return 4;
+        default: return 1;  // grey, palette
+    }
+}
+
+// The decompressed image data row by row: every row is a filter byte (0 to 4)
+// and the row's pixels, the rows of a plain picture one after the other, or
+// those of the seven Adam7 passes of an interlaced one, a pass after the
+// other; a pass without pixels has no rows at all.
+class Rows {
+public:
+    Rows(uint32_t width, uint32_t height, int bitsPerPixel, bool interlaced) {
+        static constexpr uint32_t kX0[7] = {0, 4, 0, 2, 0, 1, 0}, kDx[7] = {8, 8, 4, 4, 2, 2, 1};
+        static constexpr uint32_t kY0[7] = {0, 0, 4, 0, 2, 0, 1}, kDy[7] = {8, 8, 8, 4, 4, 2, 2};
+        auto count = [](uint32_t size, uint32_t start, uint32_t step) {
+            return size > start ? (uint64_t{size} - start + step - 1) / step : 0;
+        };
+        for (int i = 0; i < (interlaced ? 7 : 1); i++) {
+            const uint64_t columns = interlaced ? count(width, kX0[i], kDx[i]) : width;
+            const uint64_t rows = interlaced ? count(height, kY0[i], kDy[i]) : height;
+            if (columns == 0 || rows == 0) continue;
+            Pass& pass = passes_[passCount_++];
+            pass.rows = rows;
+            pass.rowBytes = 1 + (columns * bitsPerPixel + 7) / 8;
+            // (Saturating: only sides far beyond any maximum could overflow.)
+            const uint64_t bytes = rows > kMany / pass.rowBytes ? kMany : rows * pass.rowBytes;
+            expected_ = std::min(kMany, expected_ + bytes);
+        }
+        rowsLeft_ = passes_[0].rows;
+    }
+
+    // Bytes that the image data must inflate to.
+    uint64_t expected() const { return expected_; }
+    uint64_t seen() const { return seen_; }
+    // Bytes from here to the end of the row that they are in; 0 after the
+    // last row.
+    uint64_t rowLeft() const {
+        if (seen_ >= expected_) return 0;
+        return nextFilter_ > seen_ ? nextFilter_ - seen_ : passes_[pass_].rowBytes;
+    }
+
+    // The next `n` bytes of image data.
+    std::optional<Error> take(const unsigned char* bytes, size_t n) {
+        if (n > expected_ - seen_) return damaged("too much image data");
+        // After the last row nextFilter_ is expected_, beyond these bytes.
+        while (nextFilter_ - seen_ < n) {
+            const unsigned filter = bytes[nextFilter_ - seen_];
+            if (filter > 4) return damaged("unknown row filter " + std::to_string(filter));
+            nextFilter_ += passes_[pass_].rowBytes;
+            if (--rowsLeft_ == 0 && ++pass_ < passCount_) rowsLeft_ = passes_[pass_].rows;
+        }
+        seen_ += n;
+        return std::nullopt;
+    }
+
+private:
+    struct Pass {
+        uint64_t rows = 0;
+        uint64_t rowBytes = 0;  // with the filter byte
+    };
+    static constexpr uint64_t kMany = uint64_t{1} << 62;
+
+    std::array<Pass, 7> passes_{};
+    int passCount_ = 0;
+    uint64_t expected_ = 0;
+    uint64_t seen_ = 0;
+    uint64_t nextFilter_ = 0;  // where the next row's filter byte is
+    int pass_ = 0;             // of that row
+    uint64_t rowsLeft_ = 0;    // in that pass, that row's included
+};
 
 // Walks a file's chunks in order, keeping what decoding reads. Each kind of
 // chunk has its own check; `keep` says whether the chunk goes to the decoder.
@@ -69,16 +142,21 @@ public:
             if (!isLetter(type[0]) || !isLetter(type[1]) || !isLetter(type[2]) || !isLetter(type[3]))
                 return damaged("chunk type");
             const std::string name(reinterpret_cast<const char*>(type), 4);
-            if (crc32(type, 4 + size_t{length}) != be32(type + 4 + length))
+            if (chunkCrc(type, 4 + size_t{length}) != be32(type + 4 + length))
                 return damaged("checksum of chunk " + name);
             if (!header_ && name != "IHDR") return damaged("no header chunk first");
             if (data_ && name != "IDAT") dataEnded_ = true;
 
             auto keep = chunk(name, type[0], type + 4, length);
             if (!keep) return keep.error();
+            if (name == "IDAT" && dataBegin_ == 0) dataBegin_ = png_.decodable.size();
             if (*keep) png_.decodable.append(bytes_, pos, 12 + size_t{length});
+            if (name == "IDAT") dataEnd_ = png_.decodable.size();
             // Anything after the end chunk is not read, as by every decoder.
-            if (name == "IEND") return png_;
+            if (name == "IEND") {
+                if (auto wrong = imageData()) return *wrong;
+                return png_;
+            }
             pos += 12 + size_t{length};
         }
     }
@@ -114,6 +192,7 @@ private:
             return Error{"unsupported PNG format (colour type " + std::to_string(colorType_) + ", " +
                          std::to_string(bitDepth_) + " bits)"};
         if (body[10] != 0 || body[11] != 0 || body[12] > 1) return Error{"unsupported PNG format"};
+        interlaced_ = body[12] == 1;
         return true;
     }
 
@@ -157,10 +236,78 @@ private:
         return true;
     }
 
+    // The image data, the IDAT chunks' bodies taken together, must be one
+    // zlib stream that inflates to exactly the header's rows, each with a
+    // known filter. It is inflated here piece by piece into a small buffer,
+    // never whole: a header may claim 8192 × 8192 pixels over a few bytes.
+    std::optional<Error> imageData() const {
+        Rows rows(png_.width, png_.height, bitDepth_ * channels(colorType_), interlaced_);
+        const auto* begin = reinterpret_cast<const unsigned char*>(png_.decodable.data()) + dataBegin_;
+        const auto* end = reinterpret_cast<const unsigned char*>(png_.decodable.data()) + dataEnd_;
+        // Deflate makes at most 1032 bytes of one: 2 bits for a copy of 258.
+        uint64_t compressed = 0;
+        for (const unsigned char* c = begin; c < end; c += 12 + be32(c)) compressed += be32(c);
+        if (rows.expected() > 1032 * compressed)
+            return damaged("too little image data for " + std::to_string(png_.width) + " × " +
+                           std::to_string(png_.height) + " pixels");
+
+        // zlib refuses a copy from further back than it holds: its window
+        // and what it has written in the current call. The decoder calls
+        // inflate once for each row, and again for each 8 KiB of a chunk's
+        // data; the calls here begin at least there too, so that whatever
+        // copy the decoder would refuse is refused here.
+        constexpr uInt kPiece = 8192;
+        constexpr size_t kScratch = 32768;
+        // The next piece of image data, from chunk `c` on; false at the end.
+        const unsigned char* c = begin;
+        uint32_t taken = 0;  // of chunk c
+        auto nextInput = [&](z_stream& z) {
+            for (; c < end; c += 12 + be32(c), taken = 0) {
+                const uint32_t left = be32(c) - taken;
+                if (left == 0) continue;
+                z.next_in = const_cast<unsigned char*>(c + 8 + taken);
+                z.avail_in = std::min(left, kPiece);
+                taken += z.avail_in;
+                return true;
+            }
+            return false;
+        };
+        z_stream z{};
+        if (!nextInput(z)) return damaged("truncated image data");
+        const auto scratch = std::make_unique<unsigned char[]>(kScratch);
+        // Window size 0: the one that the stream's header names, as the
+        // decoder takes it.
+        if (inflateInit2(&z, 0) != Z_OK) return Error{"out of memory"};
+        struct End {
+            z_stream& z;
+            ~End() { inflateEnd(&z); }
+        } ender{z};
+        for (;;) {
+            const uint64_t rowLeft = rows.rowLeft();
+            const uInt room = static_cast<uInt>(rowLeft == 0 ? kScratch : std::min<uint64_t>(kScratch, rowLeft));
+            z.next_out = scratch.get();
+            z.avail_out = room;
+            const int status = inflate(&z, Z_NO_FLUSH);
+            if (auto wrong = rows.take(scratch.get(), room - z.avail_out)) return wrong;
+            if (status == Z_STREAM_END) break;
+            if (status == Z_NEED_DICT) return damaged("image data with a preset dictionary");
+            if (status == Z_MEM_ERROR) return Error{"out of memory"};
+            if (status != Z_OK && status != Z_BUF_ERROR)
+                return damaged(std::string("image data: ") + (z.msg ? z.msg : "not a zlib stream"));
+            // All input taken with room to spare: the stream needs more.
+            if (z.avail_in == 0 && z.avail_out != 0 && !nextInput(z)) return damaged("truncated image data");
+        }
+        if (rows.seen() < rows.expected()) return damaged("truncated image data");
+        if (z.avail_in != 0 || nextInput(z)) return damaged("data after the end of the image data");
+        return std::nullopt;
+    }
+
     const std::string& bytes_;
     const uint32_t maxSide_;
     PngFile png_;
     bool header_ = false, palette_ = false, transparency_ = false, data_ = false, dataEnded_ = false;
+    bool interlaced_ = false;
+    size_t dataBegin_ = 0, dataEnd_ = 0;  // where the IDAT chunks are in png_.decodable
     int colorType_ = 0, bitDepth_ = 0;
     uint32_t paletteEntries_ = 0;
 };

@@ -5,12 +5,18 @@
 // believes the size a header claims before decoding a single row. So the
 // loader first walks the file's chunks here: the signature, every chunk's
 // length and checksum, the header's size and format, the palette and
-// transparency chunks, the image data and the end chunk. Only a file that
-// passes is handed to the library, and only with the chunks it decodes: the
-// optional chunks that it ignores anyway (and that it would warn about when
-// odd) are left out.
+// transparency chunks, the image data and the end chunk. The image data is
+// then inflated (into a small buffer, a piece at a time) as the library
+// would: one zlib stream, with its checksum, of exactly the rows the header
+// calls for, each with a known filter. Data too short to inflate to the
+// claimed size is refused before any of that. Only a file that passes is
+// handed to the library, and only with the chunks it decodes: the optional
+// chunks that it ignores anyway (and that it would warn about when odd) are
+// left out.
 //
-// No SDL here: plain bytes in, an error text or the chunks out.
+// No SDL here: plain bytes in, an error text or the chunks out. Memory: the
+// chunks handed on, which are at most the file, and some 80 KiB besides,
+// whatever size the header claims.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +36,8 @@ struct PngFile {
 
 // Errors name what is wrong ("not a PNG file", "truncated PNG data",
 // "damaged PNG data (checksum of chunk IDAT)", "picture of 30000 × 30000
-// pixels is larger than 8192 a side", ...).
+// pixels is larger than 8192 a side", "damaged PNG data (unknown row filter
+// 5)", "damaged PNG data (image data: incorrect data check)", ...).
 Result<PngFile> CheckPng(const std::string& bytes, uint32_t maxSide);
 
 }  // namespace shardfall

@@ -3,9 +3,12 @@
 # memory: every kind of asset (the first and the last picture, the ship's
 # outline, the first and the last sound) × every kind of damage (missing,
 # empty, cut in half, random bytes, another format under the name, a
-# directory in its place, unreadable), and three files whose headers lie: a
-# picture claiming 30000 × 30000 pixels, a sound at 1 Hz and a sound whose
-# length claims 2^52 frames.
+# directory in its place, unreadable), and files whose headers lie: a
+# picture claiming 30000 × 30000 pixels, one whose 109 bytes claim 8192 × 8192
+# (which must cost less than 100 MB), a sound at 1 Hz and a sound whose
+# length claims 2^52 frames; and pictures whose chunks are sound but whose
+# image data is not, about which the image library would print lines of its
+# own (a game that refused none of them would print two lines, or start).
 #
 # Each case runs in a working directory of its own whose assets are links to
 # the repository's, but for the damaged file. "Quickly" is CPU time (user +
@@ -66,6 +69,7 @@ damage() {
         directory) mkdir "$file" ;;
         unreadable) cp "$real" "$file" && chmod 000 "$file" ;;
         huge_picture) cp "$bad/huge_30000.png" "$file" ;;
+        bomb_8192 | png_*) cp "$bad/$kind.png" "$file" ;;
         rate_1hz) cp "$bad/rate_1hz.ogg" "$file" ;;
         length_2e52) cp "$bad/length_2e52.ogg" "$file" ;;
         *) e2e_die "unknown damage $kind" ;;
@@ -95,9 +99,10 @@ run_game() {
     CPU=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
 }
 
-# One case: damage $2 at asset $1; the fatal line must name $1.
+# One case: damage $2 at asset $1; the fatal line must name $1. The peak
+# resident size may be at most $3 KB (default kMemoryLimitKb).
 check_case() {
-    local asset=$1 kind=$2 dir name windows_before
+    local asset=$1 kind=$2 memory_limit_kb=${3:-$kMemoryLimitKb} dir name windows_before
     name="$(basename "$asset" | tr . _)-$kind"
     dir=$(workdir_with_links)
     damage "$asset" "$kind" "$dir"
@@ -112,7 +117,7 @@ check_case() {
     local pattern="^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} .*${asset//./\\.}"
     grep -qE "$pattern" "$STDERR_FILE" || problems+=("the line does not name $asset")
     awk -v c="$CPU" -v l="$kCpuLimit" 'BEGIN { exit !(c <= l) }' || problems+=("${CPU} s of CPU time")
-    [ "${RSS_KB:-0}" -le "$kMemoryLimitKb" ] 2>/dev/null || problems+=("peak ${RSS_KB} KB resident")
+    [ "${RSS_KB:-0}" -le "$memory_limit_kb" ] 2>/dev/null || problems+=("peak ${RSS_KB} KB resident")
     [ "$(e2e_windows_created)" = "$windows_before" ] || problems+=("a window was created")
     if [ ${#problems[@]} -eq 0 ]; then
         e2e_pass "$name: $(cut -c21- "$STDERR_FILE") (${CPU} s CPU, $((RSS_KB / 1024)) MB)"
@@ -128,6 +133,12 @@ for asset in assets/images/asteroid.png assets/images/level.png assets/polylines
     done
 done
 e2e_job huge_picture check_case assets/images/asteroid.png huge_picture
+e2e_job bomb_8192 check_case assets/images/asteroid.png bomb_8192 102400
+# The files of tests/data/bad_assets named after their image data's fault.
+for kind in png_not_zlib png_too_little_data png_too_much_data png_bad_filter png_bad_checksum \
+    png_window_too_large png_window_too_small png_preset_dictionary png_data_after_end; do
+    e2e_job "$kind" check_case assets/images/asteroid.png "$kind"
+done
 e2e_job rate_1hz check_case assets/music/intro.ogg rate_1hz
 e2e_job length_2e52 check_case assets/music/in_game.ogg length_2e52
 e2e_jobs_wait

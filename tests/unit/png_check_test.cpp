@@ -2,12 +2,21 @@
 // lets through, what it refuses and with which words, and which chunks it
 // hands on.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "png_check.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's allocator calls these on every allocation (its header is
+// not installed with gcc 12).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                                          void (*onFree)(const volatile void*));
+#endif
 
 using namespace shardfall;
 
@@ -45,6 +54,34 @@ std::string idat(const std::string& raw) {
     return chunk("IDAT", z + raw + be32(b << 16 | a));
 }
 
+// Compressed with zlib, at its best.
+std::string zip(const std::string& raw) {
+    uLongf size = compressBound(raw.size());
+    std::string z(size, '\0');
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+                        raw.size(), 9),
+              Z_OK);
+    z.resize(size);
+    return z;
+}
+
+// `rows` rows of filter byte `filter` and `bytes` bytes of pixels each. The
+// pixels are noise that repeats every 300 bytes: compressed, they copy from
+// that far back.
+std::string rows(int rows, int bytes, char filter = 0) {
+    std::string raw;
+    for (int y = 0; y < rows; y++) {
+        raw += filter;
+        for (int x = 0; x < bytes; x++) raw += static_cast<char>(((y * bytes + x) % 300 * 2654435761u) >> 24);
+    }
+    return raw;
+}
+
+std::string flipLastBit(std::string bytes) {
+    bytes.back() ^= 1;
+    return bytes;
+}
+
 const std::string kSignature("\x89PNG\r\n\x1a\n", 8);
 const std::string kEnd = chunk("IEND", "");
 // 2 × 1 RGBA: a red and a blue pixel.
@@ -77,6 +114,86 @@ TEST(CheckPng, HandsOnOnlyTheChunksDecodingReads) {
     EXPECT_EQ(withPalette->decodable, paletted);
     // Anything after the end chunk is not read.
     EXPECT_TRUE(CheckPng(kGood + "trailing", 8192).ok());
+}
+
+// A 16 × 16 RGBA picture of the given compressed image data in one chunk.
+std::string picture16(const std::string& z) { return kSignature + ihdr(16, 16) + chunk("IDAT", z) + kEnd; }
+
+// The two header bytes of a zlib stream with window 2^(8 + `windowCode`),
+// dictionary flag as given and a right check value.
+std::string zlibHeader(int windowCode, bool dictionary = false) {
+    const int cmf = windowCode << 4 | 8;
+    int flg = 0x80 | (dictionary ? 0x20 : 0);
+    flg += (31 - (cmf << 8 | flg) % 31) % 31;
+    return {static_cast<char>(cmf), static_cast<char>(flg)};
+}
+
+// A grey and alpha picture of one row of 4097 pixels whose image data is
+// made by hand: 8185 bytes stored, taking the first 8192 bytes of the stream,
+// then a copy of 10 bytes from `distance` (193 to 384) back; its header
+// names a window of 256 bytes. The decoder reads image data 8 KiB at a time
+// and inflates what it has: the copy begins the second piece, when zlib
+// holds no more than the window.
+std::string copyAfter8KiB(int distance) {
+    std::string stored = rows(1, 8184);
+    std::string z = zlibHeader(0);
+    const auto n = static_cast<uint16_t>(stored.size());
+    z += {0, static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(~n), static_cast<char>(~n >> 8)};
+    z += stored;
+    // Then a last block of fixed codes, its bits from the lowest up;
+    // Huffman codes go highest bit first.
+    uint64_t bits = 0;
+    int count = 0;
+    auto put = [&](uint32_t value, int n) {
+        bits |= uint64_t{value} << count;
+        count += n;
+    };
+    auto putCode = [&](uint32_t code, int n) {
+        for (int i = n - 1; i >= 0; i--) put(code >> i & 1, 1);
+    };
+    put(1, 1);              // the last block
+    put(1, 2);              // of fixed codes:
+    putCode(264 - 256, 7);  // length 10,
+    if (distance <= 256) {
+        putCode(15, 5);  // distance 193 to 256
+        put(static_cast<uint32_t>(distance - 193), 6);
+    } else {
+        putCode(16, 5);  // distance 257 to 384
+        put(static_cast<uint32_t>(distance - 257), 7);
+    }
+    putCode(0, 7);  // and the block's end
+    for (; count > 0; count -= 8, bits >>= 8) z += static_cast<char>(bits);
+    const std::string raw = stored + stored.substr(stored.size() - distance, 10);
+    const auto adler = static_cast<uint32_t>(adler32(1, reinterpret_cast<const Bytef*>(raw.data()), raw.size()));
+    return kSignature + ihdr(4097, 1, 8, 4) + chunk("IDAT", z + be32(adler)) + kEnd;
+}
+
+TEST(CheckPng, PassesImageDataOfEveryLayout) {
+    // Rows of every filter.
+    std::string filtered;
+    for (char filter = 0; filter <= 4; filter++) filtered += rows(1, 64, filter);
+    // 3 × 3 interlaced RGBA: passes 1, 4, 5, 6 and 7 have rows (of 1, 1, 2, 1
+    // and 3 pixels; pass 6 has two), passes 2 and 3 have none.
+    const std::string adam7 = rows(1, 4) + rows(1, 4, 1) + rows(1, 8, 2) + rows(2, 4, 3) + rows(1, 12, 4);
+    // The stream in three chunks, one of them empty.
+    const std::string z = zip(rows(16, 64));
+    const std::string split = chunk("IDAT", z.substr(0, 10)) + chunk("IDAT", "") + chunk("IDAT", z.substr(10));
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"16 × 5 RGBA, filters 0 to 4", kSignature + ihdr(16, 5) + chunk("IDAT", zip(filtered)) + kEnd},
+        {"16 × 16 in a stored block", kSignature + ihdr(16, 16) + idat(rows(16, 64)) + kEnd},
+        {"3 × 3 interlaced", kSignature + ihdr(3, 3, 8, 6, 1) + chunk("IDAT", zip(adam7)) + kEnd},
+        {"9 × 2 at 1 bit", kSignature + ihdr(9, 2, 1, 0) + chunk("IDAT", zip(rows(2, 2))) + kEnd},
+        {"5 × 1 RGB at 16 bits", kSignature + ihdr(5, 1, 16, 2) + chunk("IDAT", zip(rows(1, 30))) + kEnd},
+        {"image data in three chunks", kSignature + ihdr(16, 16) + split + kEnd},
+        {"a copy from as far back as the window after 8 KiB of image data", copyAfter8KiB(256)},
+    };
+    for (const auto& c : cases) {
+        auto png = CheckPng(c.bytes, 8192);
+        EXPECT_TRUE(png.ok()) << c.what << ": " << png.error().text;
+    }
 }
 
 TEST(CheckPng, RefusesDamagedAndOversizedFiles) {
@@ -120,12 +237,121 @@ TEST(CheckPng, RefusesDamagedAndOversizedFiles) {
          "damaged PNG data (palette)"},
         {"a palette in a grey picture", kSignature + ihdr(2, 1, 8, 0) + chunk("PLTE", "abc") + idat("\0\0\0") + kEnd,
          "palette in a grey picture"},
+        // Sound chunks around image data that is not.
+        {"image data that is not zlib", picture16("just some words, not compressed"),
+         "damaged PNG data (image data: incorrect header check)"},
+        {"too little image data", picture16(zip(rows(8, 64))), "damaged PNG data (truncated image data)"},
+        {"image data cut short", picture16(zip(rows(16, 64)).substr(0, 40)), "damaged PNG data (truncated image data)"},
+        {"too much image data", picture16(zip(rows(17, 64))), "damaged PNG data (too much image data)"},
+        {"row filter 5", picture16(zip(rows(3, 64) + rows(1, 64, 5) + rows(12, 64))),
+         "damaged PNG data (unknown row filter 5)"},
+        {"row filter 255 in the last pass of an interlaced picture",
+         kSignature + ihdr(3, 3, 8, 6, 1) +
+             chunk("IDAT", zip(rows(1, 4) + rows(1, 4) + rows(1, 8) + rows(2, 4) + rows(1, 12, '\xff'))) + kEnd,
+         "damaged PNG data (unknown row filter 255)"},
+        {"a wrong zlib checksum", picture16(flipLastBit(zip(rows(16, 64)))),
+         "damaged PNG data (image data: incorrect data check)"},
+        {"a zlib window of 64 KiB", picture16(zlibHeader(8) + zip(rows(16, 64)).substr(2)),
+         "damaged PNG data (image data: invalid window size)"},
+        {"a copy reaching beyond the 256 bytes of window that the stream names",
+         picture16(zlibHeader(0) + zip(rows(16, 64)).substr(2)),
+         "damaged PNG data (image data: invalid distance too far back)"},
+        {"a copy from further back than the window after 8 KiB of image data", copyAfter8KiB(300),
+         "damaged PNG data (image data: invalid distance too far back)"},
+        {"a preset dictionary", picture16(zlibHeader(7, true) + be32(1) + zip(rows(16, 64)).substr(2)),
+         "damaged PNG data (image data with a preset dictionary)"},
+        {"more data after the stream's end", picture16(zip(rows(16, 64)) + "more"),
+         "damaged PNG data (data after the end of the image data)"},
+        {"more data in another chunk",
+         kSignature + ihdr(16, 16) + chunk("IDAT", zip(rows(16, 64))) + chunk("IDAT", "x") + kEnd,
+         "damaged PNG data (data after the end of the image data)"},
+        {"8192 × 8192 over 52 bytes",
+         kSignature + ihdr(8192, 8192) + chunk("IDAT", zip(std::string(1 + 8192 * 4, '\0'))) + kEnd,
+         "damaged PNG data (too little image data for 8192 × 8192 pixels)"},
+        {"only empty image data chunks", kSignature + ihdr(1, 1) + chunk("IDAT", "") + kEnd,
+         "damaged PNG data (too little image data for 1 × 1 pixels)"},
     };
     for (const auto& c : cases) {
         auto png = CheckPng(c.bytes, 8192);
-        ASSERT_FALSE(png.ok()) << c.what;
+        if (png.ok()) {
+            ADD_FAILURE() << c.what << ": passed";
+            continue;
+        }
         EXPECT_NE(png.error().text.find(c.reason), std::string::npos) << c.what << ": " << png.error().text;
     }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The blocks allocated while counting: the largest and their sum, in bytes.
+struct Allocations {
+    size_t largest = 0;
+    size_t total = 0;
+};
+bool gCounting = false;
+Allocations gCounted;
+
+void onMalloc(const volatile void*, size_t size) {
+    if (!gCounting) return;
+    gCounted.largest = std::max(gCounted.largest, size);
+    gCounted.total += size;
+}
+void onFree(const volatile void*) {}
+
+// What checking `bytes` allocates (the game's code and zlib alike); the
+// check's error text goes to `error`, empty when it passes.
+Allocations allocationsOfCheck(const std::string& bytes, std::string& error) {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
+    EXPECT_TRUE(installed);
+    gCounted = {};
+    gCounting = true;
+    {
+        auto png = CheckPng(bytes, 8192);
+        gCounting = false;
+        error = png.ok() ? "" : png.error().text;
+    }
+    return gCounted;
+}
+#endif
+
+// A header may claim 8192 × 8192 pixels over a few bytes: checking never
+// allocates for the pixels, refused or not.
+TEST(CheckPng, ChecksAClaimOfManyPixelsInLittleMemory) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "allocations are counted by AddressSanitizer's allocator";
+#else
+    // 109 bytes that claim 256 MiB of pixels: refused before inflating.
+    const std::string bomb =
+        kSignature + ihdr(8192, 8192) + chunk("IDAT", zip(std::string(1 + 8192 * 4, '\0'))) + kEnd;
+    EXPECT_LE(bomb.size(), 120u);
+    std::string error;
+    Allocations counted = allocationsOfCheck(bomb, error);
+    EXPECT_EQ(error, "damaged PNG data (too little image data for 8192 × 8192 pixels)");
+    EXPECT_LT(counted.total, 64u * 1024) << "largest block " << counted.largest;
+
+    // 8192 × 8192 grey pixels whose data does inflate to 64 MiB, compressed
+    // here a row at a time: checked through a small buffer.
+    std::string data;
+    z_stream z{};
+    ASSERT_EQ(deflateInit(&z, 9), Z_OK);
+    std::string row(1 + 8192, '\0');
+    char out[65536];
+    for (int y = 0; y < 8192; y++) {
+        z.next_in = reinterpret_cast<Bytef*>(row.data());
+        z.avail_in = static_cast<uInt>(row.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out);
+            z.avail_out = sizeof out;
+            deflate(&z, y == 8191 ? Z_FINISH : Z_NO_FLUSH);
+            data.append(out, sizeof out - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    const std::string big = kSignature + ihdr(8192, 8192, 8, 0) + chunk("IDAT", data) + kEnd;
+    counted = allocationsOfCheck(big, error);
+    EXPECT_EQ(error, "");
+    // The chunks handed on, the size of the file, and the inflating.
+    EXPECT_LT(counted.total, big.size() + 256u * 1024) << "largest block " << counted.largest;
+#endif
 }
 
 }  // namespace

@@ -69,3 +69,42 @@ png = b'\x89PNG\r\n\x1a\n'
 for body in (ihdr, idat, b'IEND'):
     png += struct.pack('>I', len(body) - 4) + body + struct.pack('>I', zlib.crc32(body))
 write('huge_30000.png', png)
+
+
+def png_file(width, height, idat_data, color_type=6, interlace=0):
+    ihdr = b'IHDR' + struct.pack('>IIBBBBB', width, height, 8, color_type, 0, 0, interlace)
+    out = b'\x89PNG\r\n\x1a\n'
+    for body in (ihdr, b'IDAT' + idat_data, b'IEND'):
+        out += struct.pack('>I', len(body) - 4) + body + struct.pack('>I', zlib.crc32(body))
+    return out
+
+
+def zlib_header(cmf, flg_level=0x80, dictionary=False):
+    """Two header bytes with a valid check value."""
+    flg = flg_level | (0x20 if dictionary else 0)
+    flg += (31 - ((cmf << 8) | flg) % 31) % 31
+    return bytes([cmf, flg])
+
+
+# A picture claiming 8192 x 8192 pixels (256 MiB to decode into) whose image
+# data is one row of zeros: 109 bytes in all.
+write('bomb_8192.png', png_file(8192, 8192, zlib.compress(b'\0' * (1 + 8192 * 4), 9)))
+
+# 16 x 16 pictures whose chunks are all sound but whose image data is not.
+# Rows are a filter byte (0: none) and 64 bytes of pixels; the pixels repeat
+# every 300 bytes, so the compressed data reaches back that far.
+pattern = bytes((i * 37 + 11) % 256 for i in range(300))
+pixels = (pattern * 4)[:16 * 64]
+rows = b''.join(b'\0' + pixels[y * 64:(y + 1) * 64] for y in range(16))
+good = zlib.compress(rows, 9)
+assert good[0] >> 4 == 7  # a 32 KiB window, reached back 300 bytes
+write('png_not_zlib.png', png_file(16, 16, rows))
+write('png_too_little_data.png', png_file(16, 16, zlib.compress(rows[:8 * 65], 9)))
+write('png_too_much_data.png', png_file(16, 16, zlib.compress(rows + rows[:4 * 65], 9)))
+write('png_bad_filter.png', png_file(16, 16, zlib.compress(rows[:5 * 65] + b'\x05' + rows[5 * 65 + 1:], 9)))
+write('png_bad_checksum.png', png_file(16, 16, good[:-1] + bytes([good[-1] ^ 1])))
+write('png_window_too_large.png', png_file(16, 16, zlib_header(0x88) + good[2:]))
+write('png_window_too_small.png', png_file(16, 16, zlib_header(0x08) + good[2:]))
+write('png_preset_dictionary.png',
+      png_file(16, 16, zlib_header(0x78, dictionary=True) + struct.pack('>I', zlib.adler32(b'dictionary')) + good[2:]))
+write('png_data_after_end.png', png_file(16, 16, good + zlib.compress(b'more', 9)))
