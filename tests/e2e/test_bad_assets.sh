@@ -1,11 +1,12 @@
 # A damaged asset stops the real game with exactly one dated line naming the
-# file, exit status 1, no window, no sanitizer report, quickly and in bounded
+# file, exit status 1, no window shown, no sanitizer report, quickly and in bounded
 # memory: every kind of asset (the first and the last picture, the ship's
 # outline, the first and the last sound) × every kind of damage (missing,
 # empty, cut in half, random bytes, another format under the name, a
 # directory in its place, unreadable), and files whose headers lie: a
 # picture claiming 30000 × 30000 pixels, one whose 109 bytes claim 8192 × 8192
-# (which must cost less than 100 MB), a sound at 1 Hz and a sound whose
+# (which must cost less than 100 MB beyond an ordinary damaged picture), a
+# sound at 1 Hz and a sound whose
 # length claims 2^52 frames; and pictures whose chunks are sound but whose
 # image data is not, about which the image library would print lines of its
 # own (a game that refused none of them would print two lines, or start).
@@ -19,9 +20,11 @@
 # the game as user nobody when the test runs as root, who could read any file.
 # A game that hangs leaves its threads' stacks in <case>.hang (with gdb).
 # As no check depends on wall time, the cases run as jobs (e2e_job), two at
-# a time on an idle machine, on one display; a window made by either of two
+# a time on an idle machine, on one display; a window shown by either of two
 # cases running side by side is counted against both, and the last check
-# counts every window.
+# counts every window. (The game makes its window hidden while the assets
+# load and shows it only once all have loaded: a window shown, mapped, is
+# what must never happen here.)
 source "$(dirname "$0")/lib.sh" "$@"
 
 e2e_require setpriv awk
@@ -106,7 +109,7 @@ check_case() {
     name="$(basename "$asset" | tr . _)-$kind"
     dir=$(workdir_with_links)
     damage "$asset" "$kind" "$dir"
-    windows_before=$(e2e_windows_created)
+    windows_before=$(e2e_windows_mapped)
     run_game "$dir" "$name" "$([ "$kind" = unreadable ] && echo 1 || echo 0)"
     e2e_sync_windows || e2e_die "the window log does not answer"
     local problems=()
@@ -118,7 +121,7 @@ check_case() {
     grep -qE "$pattern" "$STDERR_FILE" || problems+=("the line does not name $asset")
     awk -v c="$CPU" -v l="$kCpuLimit" 'BEGIN { exit !(c <= l) }' || problems+=("${CPU} s of CPU time")
     [ "${RSS_KB:-0}" -le "$memory_limit_kb" ] 2>/dev/null || problems+=("peak ${RSS_KB} KB resident")
-    [ "$(e2e_windows_created)" = "$windows_before" ] || problems+=("a window was created")
+    [ "$(e2e_windows_mapped)" = "$windows_before" ] || problems+=("a window was shown")
     if [ ${#problems[@]} -eq 0 ]; then
         e2e_pass "$name: $(cut -c21- "$STDERR_FILE") (${CPU} s CPU, $((RSS_KB / 1024)) MB)"
     else
@@ -133,7 +136,16 @@ for asset in assets/images/asteroid.png assets/images/level.png assets/polylines
     done
 done
 e2e_job huge_picture check_case assets/images/asteroid.png huge_picture
-e2e_job bomb_8192 check_case assets/images/asteroid.png bomb_8192 102400
+# The 109-byte picture that claims 8192 × 8192 pixels must cost less than
+# 100 MB of its own: its peak is held against that of the same picture cut in
+# half, run just before it. Both fail at the same point of start-up, where
+# the sounds decoding and the display starting in the background hold what
+# they hold whatever the picture.
+check_bomb() {
+    check_case assets/images/asteroid.png truncated
+    check_case assets/images/asteroid.png bomb_8192 $((RSS_KB + 102400))
+}
+e2e_job bomb_8192 check_bomb
 # The files of tests/data/bad_assets named after their image data's fault.
 for kind in png_not_zlib png_too_little_data png_too_much_data png_bad_filter png_bad_checksum \
     png_window_too_large png_window_too_small png_preset_dictionary png_data_after_end; do
@@ -144,5 +156,5 @@ e2e_job length_2e52 check_case assets/music/in_game.ogg length_2e52
 e2e_jobs_wait
 
 e2e_sync_windows || e2e_die "the window log does not answer"
-e2e_check_eq "no window was created in any case" "$(e2e_windows_created)" 0
+e2e_check_eq "no window was shown in any case" "$(e2e_windows_mapped)" 0
 e2e_finish
