@@ -117,7 +117,8 @@ void Game::renderHudOutline(Screen& screen) {
 void Game::renderLives(Screen& screen) {
     if (lives == 0 || !ship.image) return;
     const double hud = hudScale(screen);
-    for (int64_t k = 0; k < lives; k++) screen.drawImage(*ship.image, lifeIconPlace(*ship.image, screen.width(), k, hud));
+    for (int64_t k = 0; k < lives; k++)
+        screen.drawImage(*ship.image, lifeIconPlace(*ship.image, screen.width(), k, hud));
 }
 
 void Game::renderScore(Screen& screen) {
@@ -197,12 +198,9 @@ void Game::renderPauseHint(Screen& screen) {
     if (!fontFace) return;
     const double sw = static_cast<double>(screen.width()), sh = static_cast<double>(screen.height());
     const double s = legibleScale(screen.pixelsPerUnit());
-    const RichLine line = controllers > 0 ? RichLine{{"press ", false},
-                                                      {"P", true},
-                                                      {" or ", false},
-                                                      {"Start", true},
-                                                      {" to get back to the rocks", false}}
-                                          : RichLine{{"press ", false}, {"P", true}, {" to get back to the rocks", false}};
+    RichLine line = {{"press ", false}, {"P", true}};
+    if (controllers > 0) line.insert(line.end(), {{" or ", false}, {"Start", true}});
+    line.push_back({" to get back to the rocks", false});
     const double top = sh * 0.5 + kLineHeight * kPauseScale + kPauseHintGap;
     const TextBlock block = stackLines(*fontFace, {{line}}, s, sw * 0.5, true, top);
     if (!block.fits(sw, sh, {})) return;

@@ -252,7 +252,8 @@ void Game::renderControls(Screen& screen) {
             // The keys left of the logo, the buttons right of it, each
             // centred in its side's room and on the logo's middle.
             TextBlock left = stackLines(face, {columnHints(keyboardHints())}, s, 0, false, 0);
-            TextBlock right = withPad ? stackLines(face, {columnHints(controllerHints())}, s, 0, false, 0) : TextBlock{};
+            TextBlock right;
+            if (withPad) right = stackLines(face, {columnHints(controllerHints())}, s, 0, false, 0);
             const double middle = (at.logo.top + at.logo.bottom) / 2;
             const auto centreIn = [&](TextBlock& b, double from, double to) {
                 b.move(from + (to - from - (b.box.right - b.box.left)) / 2 - b.box.left,

@@ -128,16 +128,6 @@ double outlineOffset(double pixelsPerUnit, double scale) {
     return std::min(kOutlinePixels / pixelsPerUnit, most);
 }
 
-void drawOutlinedText(Screen& screen, const TextFace& face, const std::string& utf8, double x, double y,
-                      TextAlign align, double scale, const ColorScale& color, double offset) {
-    if (offset > 0) {
-        const ColorScale black{0, 0, 0, kOutlineAlpha * color.a};
-        for (const double dx : {-offset, offset})
-            for (const double dy : {-offset, offset}) screen.drawText(face, utf8, x + dx, y + dy, align, scale, black);
-    }
-    screen.drawText(face, utf8, x, y, align, scale, color);
-}
-
 void drawBlock(Screen& screen, const TextFace& face, const TextBlock& block, double offset) {
     for (const PlacedLine& line : block.lines) {
         if (offset > 0) {

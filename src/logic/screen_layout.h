@@ -99,7 +99,6 @@ struct TextBlock {
     double scale = 1;
     std::vector<PlacedLine> lines;
     Box box;  // around all lines
-    bool empty() const { return lines.empty(); }
     // Moves every line by (dx, dy).
     void move(double dx, double dy);
     // Every line on the screen and none meeting anything in `taken`.
@@ -112,7 +111,8 @@ struct TextBlock {
 TextBlock stackLines(const TextFace& face, const std::vector<std::vector<RichLine>>& groups, double scale, double x,
                      bool centred, double top);
 
-// The colours of the hints: key names warm, words white.
+// The colours of the hints: key names warm, words white. (The warm one marks
+// the new highscore's row and its caret, too.)
 inline constexpr ColorScale kKeyColor{1.0f, 0.8f, 0.35f, 1.0f};
 inline constexpr ColorScale kWordColor{1.0f, 1.0f, 1.0f, 1.0f};
 // The outline behind a text that may lie over the playfield: black copies
@@ -124,10 +124,6 @@ inline constexpr float kOutlineAlpha = 0.8f;
 // `scale` on a screen of `pixelsPerUnit` (at most a tenth of the line box, so
 // that on a tiny window it does not wander off).
 double outlineOffset(double pixelsPerUnit, double scale);
-
-// Draws a text with its outline: the black copies first, then the text.
-void drawOutlinedText(Screen& screen, const TextFace& face, const std::string& utf8, double x, double y,
-                      TextAlign align, double scale, const ColorScale& color, double offset);
 
 // Draws a block: each line's outline (when `offset` > 0), then its pieces.
 void drawBlock(Screen& screen, const TextFace& face, const TextBlock& block, double offset);
