@@ -83,8 +83,10 @@ void Game::Draw(Screen& screen) {
         drawInGame(screen);
     } else if (inOutro) {
         renderOutro(screen);
+        renderEntryPrompt(screen);
     } else {
         renderIntro(screen);
+        renderControls(screen);
     }
 }
 
@@ -109,6 +111,7 @@ void Game::StartLevel(int64_t index) {
     velocityX = 0;
     velocityY = 0;
     ship.angle = kPi / 2;
+    thrusting = false;  // no flames until a tick of the new level reads the keys
     collider->Restart();
     rockShotCounter = 0;
     rocksProduced = 0;
@@ -156,9 +159,12 @@ void Game::tick() {
 }
 
 void Game::flightKeys() {
+    thrusting = false;
     if (!running()) return;  // an exploding ship hears no keys
     const Keyboard& keys = services_.keyboard;
     if (keys.held(Key::Up)) {
+        thrusting = true;  // the frame shows the flames; a pause keeps them as they are
+        thrustTicks++;
         // Thrust pushes the world, not the ship: (cos, sin) of the heading
         // points from the nose to the tail, so the world streams tailwards.
         velocityX += std::cos(ship.angle);

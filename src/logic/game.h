@@ -5,6 +5,7 @@
 // time). World units, screen units and angles as described in sprite.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,6 +51,8 @@ public:
     void FocusLost() override;
     // Remembered for the next run (saved by Update once settled).
     void WindowChanged(const WindowSettings& now) override;
+    // While any are plugged in, the screens name the controller's buttons too.
+    void ControllersChanged(size_t connected) override { controllers = connected; }
 
     // ---- clock and flight state
     // The game clock in game ms: the wall clock less all paused time. It
@@ -90,20 +93,38 @@ public:
     // ---- name entry and table view
     void updateHighscoreEntry();
     bool cursorBlinkOn() const;
+    // The header at `top`, then the rows 32 apart: those whose top lies above
+    // the screen's bottom edge, or, given `rowsEnd`, those whose line box
+    // ends there or above.
     void renderHighscoreTable(Screen& screen, double top);
+    void renderHighscoreTable(Screen& screen, double top, double rowsEnd);
 
     // ---- the in-game frame and its overlays
     void drawInGame(Screen& screen);
     void renderBackground(Screen& screen);
+    // The engine flames behind the ship, while the last tick thrust.
+    void renderFlame(Screen& screen);
     void renderShield(Screen& screen);
+    // The HUD (lives, score, point icons) grows from its corners by this
+    // factor on screens smaller than 1280 × 720 (1 there and above).
+    double hudScale(const Screen& screen) const;
+    // Black behind the HUD, drawn before it, so that it reads over anything.
+    void renderHudOutline(Screen& screen);
     void renderLives(Screen& screen);
     void renderScore(Screen& screen);
     void renderLevelIntro(Screen& screen);
+    // How to go on, under "tea break!"; it does not blink.
+    void renderPauseHint(Screen& screen);
     void renderPause(Screen& screen);
 
     // ---- intro and outro screens
     void renderIntro(Screen& screen);
+    // The keys (and, while one is plugged in, the controller's buttons)
+    // beside the intro's logo and texts.
+    void renderControls(Screen& screen);
     void renderOutro(Screen& screen);
+    // What to do with a new highscore, beside the table, while it is entered.
+    void renderEntryPrompt(Screen& screen);
 
     Level& currentLevel() { return *levels[static_cast<size_t>(level)]; }
     GameServices& services() { return services_; }
@@ -126,6 +147,8 @@ public:
     ImageRef flameImage;  // the engine flames, drawn behind the ship while it thrusts
     std::vector<ImageRef> numberImages;  // "0" to "9", index = digit
     Sprite ship;  // at the world origin for ever; nose along (−cos, −sin) of angle
+    bool thrusting = false;  // the last tick's keys held Up while the ship flew
+    int64_t thrustTicks = 0;  // ticks of thrust so far; the flames flicker by it
     Sprite explosion;  // screen position; scale 0 = no explosion under way
     std::vector<RockPtr> rocks;  // oldest first
     std::vector<BulletPtr> bullets;
@@ -166,6 +189,7 @@ public:
     int64_t pauseStartedAt = 0;  // wall-clock ms since the epoch
     int64_t pausedOffset = 0;  // total ms spent paused
     WindowSettingsSaver windowSettings;  // how the window is shown, and its saving
+    size_t controllers = 0;  // game controllers plugged in
 
 private:
     // The steps of one tick, in order.

@@ -3,9 +3,11 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "game.h"
 #include "game_rules.h"
+#include "screen_layout.h"
 #include "utf8.h"
 
 namespace shardfall {
@@ -77,7 +79,23 @@ void Game::updateHighscoreEntry() {
 
 bool Game::cursorBlinkOn() const { return getTime() % kBlinkPeriodMs < kBlinkOnMs; }
 
+namespace {
+
+// The caret's line box lies this far below its row's. The face's "^" has its
+// ink from 4.8 to 11.3 below the top of its line box, so the caret's ink
+// stands 1.5 units under the row's baseline (22.3), nearer its own letter
+// than the next row's capitals (from 32 + 4.8) or even accents (from 32).
+constexpr double kCaretDrop = 19;
+
+}  // namespace
+
 void Game::renderHighscoreTable(Screen& screen, double top) {
+    // Rows below the screen's bottom edge are not drawn: a long table costs
+    // only the rows on screen.
+    renderHighscoreTable(screen, top, std::numeric_limits<double>::quiet_NaN());
+}
+
+void Game::renderHighscoreTable(Screen& screen, double top, double rowsEnd) {
     if (!fontFace) return;
     const TextFace& face = *fontFace;
     const ColorScale white;
@@ -90,14 +108,14 @@ void Game::renderHighscoreTable(Screen& screen, double top) {
     const size_t fit = static_cast<size_t>(std::clamp(std::floor((screenWidth - left) / c), 0.0, 1e6));
 
     screen.drawText(face, " #   NAME              LEVEL       SCORE", left, top, TextAlign::Start, 1, white);
-    // Rows below the screen's bottom edge are not drawn: a long table costs
-    // only the rows on screen.
     const double bottom = static_cast<double>(screen.height());
     for (size_t i = 0; i < highscores.size(); i++) {
         const int64_t n = static_cast<int64_t>(i) + 1;
         const double y = top + 32 * static_cast<double>(n);
-        if (!(y < bottom)) break;
+        if (std::isnan(rowsEnd) ? !(y < bottom) : !(y + kLineHeight <= rowsEnd)) break;
         const bool edited = enteringHighscore && static_cast<int64_t>(i) == newEntryIndex;
+        // The row being entered stands out in the keys' warm colour.
+        const ColorScale& color = edited ? kKeyColor : white;
         const std::string name = displayName(edited ? runesToUtf8(newEntryName) : highscores[i].Name, fit);
         const int64_t rowLevel = edited ? level + 1 : highscores[i].Level;
         const int64_t rowScore = edited ? score : highscores[i].Score;
@@ -109,11 +127,11 @@ void Game::renderHighscoreTable(Screen& screen, double top) {
         // "%s%-16s  %3d     %s", the name padded by characters rather than bytes.
         const std::string line =
             std::string(prefix) + padRight(name, 16) + "  " + levelText + "     " + formatScore(rowScore);
-        screen.drawText(face, firstCharacters(line, fit), left, y, TextAlign::Start, 1, white);
+        screen.drawText(face, firstCharacters(line, fit), left, y, TextAlign::Start, 1, color);
 
         if (edited && cursorBlinkOn()) {
             const double x = left + face.advance(prefix) + static_cast<double>(newEntryCursor) * c;
-            screen.drawText(face, "^", x, y + 22, TextAlign::Start, 1, white);
+            screen.drawText(face, "^", x, y + kCaretDrop, TextAlign::Start, 1, color);
         }
     }
 }

@@ -1,10 +1,61 @@
 // The overlays over the in-game frame: shield, lives, score, level intro and
 // the pause text. Their sizes and places are fixed in screen units, whatever
-// the view scale.
+// the view scale; on a screen smaller than 1280 × 720 the HUD (lives, score,
+// point icons) grows from its corners so that it stays as large on the
+// display, and texts that would not lie whole on the screen are left out.
+#include <algorithm>
+
 #include "game.h"
 #include "game_rules.h"
+#include "screen_layout.h"
 
 namespace shardfall {
+
+namespace {
+
+// The HUD grows no further than this: a full row of lives (kMaxLives, from
+// the right) and the score (from the left) keep apart up to about 2.3 on the
+// 1920 units of the screen's width.
+constexpr double kHudMostScale = 2.25;
+
+// The HUD's icons drop a shadow this dark.
+constexpr float kIconShadowAlpha = 0.7f;
+
+// Life icon k: the ship a quarter turn clockwise at a tenth of its size, in
+// a row from the top right corner leftwards, 80 units apart, all of it grown
+// by `hud` about that corner.
+Affine lifeIconPlace(const Image& ship, int64_t screenWidth, int64_t k, double hud) {
+    const int64_t iw = ship.width(), ih = ship.height();
+    const double sw = static_cast<double>(screenWidth);
+    Affine t;
+    t.translate(static_cast<double>(iw) * 0.5, static_cast<double>(ih / 2))
+        .scale(0.1)
+        .rotate(kPi / 2)
+        .translate(sw, -30)
+        .translate(static_cast<double>(-80 * k), 0);
+    if (hud != 1) t.translate(-sw, 0).scale(hud).translate(sw, 0);
+    return t;
+}
+
+// Point icon i under the score, spaced by the ship picture's height (hS),
+// not the point picture's, grown by `hud` about the top left corner.
+Affine pointIconPlace(const Image& point, double hS, int64_t i, double hud) {
+    Affine t;
+    t.translate(static_cast<double>(point.width()) * 0.5, hS)
+        .scale(0.1)
+        .translate(static_cast<double>(30 * i), 30);
+    if (hud != 1) t.scale(hud);
+    return t;
+}
+
+// Where the score text stands: (50, 20) at scale 1, grown by `hud` about
+// the top left corner.
+struct ScorePlace {
+    double x, y, scale;
+};
+ScorePlace scorePlace(double hud) { return {50 * hud, 20 * hud, hud}; }
+
+}  // namespace
 
 void Game::renderShield(Screen& screen) {
     if (!extraImageShield) return;
@@ -29,37 +80,61 @@ void Game::renderShield(Screen& screen) {
     screen.drawImage(img, t);
 }
 
-void Game::renderLives(Screen& screen) {
-    if (lives == 0 || !ship.image) return;
-    const Image& img = *ship.image;
-    const int64_t iw = img.width(), ih = img.height();
-    const int64_t sw = screen.width();
-    // The ship a quarter turn clockwise at a tenth of its size, in a row from
-    // the top right corner leftwards, 80 units apart.
-    for (int64_t k = 0; k < lives; k++) {
-        Affine t;
-        t.translate(static_cast<double>(iw) * 0.5, static_cast<double>(ih / 2))
-            .scale(0.1)
-            .rotate(kPi / 2)
-            .translate(static_cast<double>(sw), -30)
-            .translate(static_cast<double>(-80 * k), 0);
-        screen.drawImage(img, t);
+double Game::hudScale(const Screen& screen) const {
+    return std::min(legibleScale(screen.pixelsPerUnit()), kHudMostScale);
+}
+
+void Game::renderHudOutline(Screen& screen) {
+    const double hud = hudScale(screen);
+    const double d = outlineOffset(screen.pixelsPerUnit(), hud);
+    const ColorScale shadow{0, 0, 0, kIconShadowAlpha};
+    if (ship.image) {
+        for (int64_t k = 0; k < lives; k++) {
+            Affine t = lifeIconPlace(*ship.image, screen.width(), k, hud);
+            screen.drawImage(*ship.image, t.translate(d, d), shadow);
+        }
+    }
+    if (fontFace) {
+        const ScorePlace p = scorePlace(hud);
+        const std::string text = formatScore(score);
+        const double sw = static_cast<double>(screen.width()), sh = static_cast<double>(screen.height());
+        if (textBox(*fontFace, text, p.x, p.y, TextAlign::Start, p.scale).inside(sw, sh)) {
+            const ColorScale black{0, 0, 0, kOutlineAlpha};
+            for (const double dx : {-d, d})
+                for (const double dy : {-d, d})
+                    screen.drawText(*fontFace, text, p.x + dx, p.y + dy, TextAlign::Start, p.scale, black);
+        }
+    }
+    if (extraImagePoint) {
+        const double hS = ship.image ? static_cast<double>(ship.image->height()) : 0.0;
+        for (int64_t i = 0; i < collectedExtraPoints; i++) {
+            Affine t = pointIconPlace(*extraImagePoint, hS, i, hud);
+            screen.drawImage(*extraImagePoint, t.translate(d, d), shadow);
+        }
     }
 }
 
+void Game::renderLives(Screen& screen) {
+    if (lives == 0 || !ship.image) return;
+    const double hud = hudScale(screen);
+    for (int64_t k = 0; k < lives; k++)
+        screen.drawImage(*ship.image, lifeIconPlace(*ship.image, screen.width(), k, hud));
+}
+
 void Game::renderScore(Screen& screen) {
-    if (fontFace) screen.drawText(*fontFace, formatScore(score), 50, 20, TextAlign::Start, 1, ColorScale{});
+    const double hud = hudScale(screen);
+    if (fontFace) {
+        const ScorePlace p = scorePlace(hud);
+        const std::string text = formatScore(score);
+        const double sw = static_cast<double>(screen.width()), sh = static_cast<double>(screen.height());
+        if (textBox(*fontFace, text, p.x, p.y, TextAlign::Start, p.scale).inside(sw, sh))
+            screen.drawText(*fontFace, text, p.x, p.y, TextAlign::Start, p.scale, ColorScale{});
+    }
     if (!extraImagePoint) return;
     const Image& point = *extraImagePoint;
     // Spaced by the ship picture's height, not the point picture's.
     const double hS = ship.image ? static_cast<double>(ship.image->height()) : 0.0;
-    for (int64_t i = 0; i < collectedExtraPoints; i++) {
-        Affine t;
-        t.translate(static_cast<double>(point.width()) * 0.5, hS)
-            .scale(0.1)
-            .translate(static_cast<double>(30 * i), 30);
-        screen.drawImage(point, t);
-    }
+    for (int64_t i = 0; i < collectedExtraPoints; i++) screen.drawImage(point, pointIconPlace(point, hS, i, hud));
 }
 
 void Game::renderLevelIntro(Screen& screen) {
@@ -99,20 +174,48 @@ void Game::renderLevelIntro(Screen& screen) {
     if (!fontFace || level < 0 || static_cast<size_t>(level) >= levels.size() || !levels[static_cast<size_t>(level)])
         return;
     const Level& lv = currentLevel();
-    if (!lv.Hint.empty())
-        screen.drawText(*fontFace, lv.Hint, static_cast<double>(sw / 2), static_cast<double>(sh / 2 - lh - 150),
-                        TextAlign::Center, 2, fade);
-    if (!lv.Hint2.empty())
-        screen.drawText(*fontFace, lv.Hint2, static_cast<double>(sw / 2), static_cast<double>(sh / 2 - lh - 70),
-                        TextAlign::Center, 2, fade);
+    // A hint line is left out where it would not lie whole on the screen.
+    const auto hint = [&](const std::string& text, int64_t y) {
+        if (text.empty()) return;
+        const double x = static_cast<double>(sw / 2), top = static_cast<double>(y);
+        if (!textBox(*fontFace, text, x, top, TextAlign::Center, 2)
+                 .inside(static_cast<double>(sw), static_cast<double>(sh)))
+            return;
+        screen.drawText(*fontFace, text, x, top, TextAlign::Center, 2, fade);
+    };
+    hint(lv.Hint, sh / 2 - lh - 150);
+    hint(lv.Hint2, sh / 2 - lh - 70);
+}
+
+namespace {
+
+constexpr double kPauseScale = 3;   // "tea break!"
+constexpr double kPauseHintGap = 16;  // from its line box down to the hint's
+
+}  // namespace
+
+void Game::renderPauseHint(Screen& screen) {
+    if (!fontFace) return;
+    const double sw = static_cast<double>(screen.width()), sh = static_cast<double>(screen.height());
+    const double s = legibleScale(screen.pixelsPerUnit());
+    RichLine line = {{"press ", false}, {"P", true}};
+    if (controllers > 0) line.insert(line.end(), {{" or ", false}, {"Start", true}});
+    line.push_back({" to get back to the rocks", false});
+    const double top = sh * 0.5 + kLineHeight * kPauseScale + kPauseHintGap;
+    const TextBlock block = stackLines(*fontFace, {{line}}, s, sw * 0.5, true, top);
+    if (!block.fits(sw, sh, {})) return;
+    drawBlock(screen, *fontFace, block, outlineOffset(screen.pixelsPerUnit(), s));
 }
 
 void Game::renderPause(Screen& screen) {
     if (!fontFace) return;
     // Blinks by the wall clock, since the game clock stands still while paused.
     if (services().clock.nowMs() % kBlinkPeriodMs >= kBlinkOnMs) return;
-    screen.drawText(*fontFace, "tea break!", static_cast<double>(screen.width()) * 0.5,
-                    static_cast<double>(screen.height()) * 0.5, TextAlign::Center, 3, ColorScale{});
+    const double x = static_cast<double>(screen.width()) * 0.5, y = static_cast<double>(screen.height()) * 0.5;
+    if (!textBox(*fontFace, "tea break!", x, y, TextAlign::Center, kPauseScale)
+             .inside(static_cast<double>(screen.width()), static_cast<double>(screen.height())))
+        return;
+    screen.drawText(*fontFace, "tea break!", x, y, TextAlign::Center, kPauseScale, ColorScale{});
 }
 
 }  // namespace shardfall

@@ -1,7 +1,11 @@
 // Sprite drawing with shape registration, and the in-game frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "affine_check.h"
 #include "game_fixture.h"
@@ -190,4 +194,143 @@ TEST(Frame, OutsideAGameTheColliderIsUntouched) {
     g.collider->AddRockCircle(1, 2, 3, nullptr);
     g.Draw(f.screen);  // intro screen
     EXPECT_EQ(g.collider->rockCircles.size(), 1u);
+}
+
+// ------------------------------------------------------- engine flames ----
+
+namespace {
+
+// The first picture drawn without a colour scale by the given name.
+const DrawCall* plainImage(const RecordingScreen& screen, const std::string& name) {
+    for (const auto& c : screen.calls)
+        if (c.kind == DrawCall::ImageCall && c.name == name && !c.hasColor) return &c;
+    return nullptr;
+}
+const DrawCall* anyImage(const RecordingScreen& screen, const std::string& name) {
+    for (const auto& c : screen.calls)
+        if (c.kind == DrawCall::ImageCall && c.name == name) return &c;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(Flames, CentredOnTheTailTurningAndScalingWithTheShip) {
+    struct Case {
+        double angle, viewScale;
+    } cases[] = {{kPi / 2, 0.5}, {0.3, 0.5}, {-2.0, 0.3}, {kPi, 0.8}};
+    for (const auto& c : cases) {
+        GameFixture f;
+        f.startGame();
+        f.keyboard.hold(Key::Up);
+        f.update();
+        Game& g = *f;
+        g.ship.angle = c.angle;
+        g.scale = c.viewScale;
+        f.screen.calls.clear();
+        g.Draw(f.screen);
+        const DrawCall* flame = anyImage(f.screen, "flame");
+        const DrawCall* ship = plainImage(f.screen, "raumschiff");
+        ASSERT_NE(flame, nullptr) << c.angle;
+        ASSERT_NE(ship, nullptr);
+        // The flames' picture (280 × 112) lies on the ship's (600 × 440) with
+        // its centre on (600, 220), the middle of the ship picture's right
+        // edge: flame point p is ship point p + (600 − 140, 220 − 56).
+        for (const auto& [x, y] : {std::pair{140.0, 56.0}, {0.0, 0.0}, {280.0, 112.0}, {17.0, 90.0}}) {
+            double sx = 0, sy = 0;
+            ship->transform.apply(x + 460, y + 164, sx, sy);
+            EXPECT_TRUE(mapsTo(flame->transform, x, y, sx, sy)) << c.angle << " point " << x << "," << y;
+        }
+    }
+}
+
+TEST(Flames, OnlyWhileTheLastTickThrust) {
+    struct Case {
+        const char* what;
+        bool upBeforePause;  // held in the last tick that ran
+        bool exploding;
+        bool pausedThen;     // P in the next tick, Up still held, or pressed only now
+        bool shown;
+    } cases[] = {
+        {"Up held, flying", true, false, false, true},
+        {"nothing held", false, false, false, false},
+        {"Up held while the ship explodes", true, true, false, false},
+        {"a pause keeps the flames of the last tick", true, false, true, true},
+        {"Up held only during the pause: none", false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        GameFixture f;
+        f.startGame();
+        Game& g = *f;
+        if (c.exploding) g.explosion.scale = 0.5;
+        if (c.upBeforePause) f.keyboard.hold(Key::Up);
+        f.update();
+        if (c.pausedThen) {
+            f.keyboard.press(Key::P);
+            f.keyboard.hold(Key::Up);
+            f.update();
+            ASSERT_TRUE(g.paused);
+            f.keyboard.release(Key::Up);
+        }
+        f.screen.calls.clear();
+        g.Draw(f.screen);
+        EXPECT_EQ(anyImage(f.screen, "flame") != nullptr, c.shown) << c.what;
+    }
+}
+
+TEST(Flames, BehindTheShipAfterTheBulletsAndNoShapeOfTheirOwn) {
+    GameFixture f;
+    f.startGame();
+    Game& g = *f;
+    f.clock.advance(1000);
+    f.keyboard.hold(Key::Space);
+    f.keyboard.hold(Key::Up);
+    f.update();
+    ASSERT_EQ(g.bullets.size(), 1u);
+    f.screen.calls.clear();
+    g.Draw(f.screen);
+    std::vector<std::string> names;
+    for (const auto& n : f.screen.names())
+        if (n == "bullet" || n == "flame" || n == "raumschiff") names.push_back(n);
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
+              (std::vector<std::string>{"bullet", "flame", "raumschiff"}));
+    const size_t lines = g.collider->shipLines.size(), circles = g.collider->rockCircles.size() +
+                                                                 g.collider->extraCircles.size(),
+                 points = g.collider->bulletPoints.size();
+    EXPECT_EQ(lines, g.ship.collisionPolygon.size());
+    // The same frame without the flames registers the same shapes.
+    g.thrusting = false;
+    g.Draw(f.screen);
+    EXPECT_EQ(g.collider->shipLines.size(), lines);
+    EXPECT_EQ(g.collider->rockCircles.size() + g.collider->extraCircles.size(), circles);
+    EXPECT_EQ(g.collider->bulletPoints.size(), points);
+}
+
+TEST(Flames, FlickerSlightlyTickByTickAndStandStillWhilePaused) {
+    GameFixture f;
+    f.startGame();
+    Game& g = *f;
+    f.keyboard.hold(Key::Up);
+    std::vector<float> alphas;
+    for (int i = 0; i < 8; i++) {
+        f.step();
+        const DrawCall* flame = anyImage(f.screen, "flame");
+        ASSERT_NE(flame, nullptr);
+        ASSERT_TRUE(flame->hasColor);
+        EXPECT_EQ(flame->color.r, flame->color.a);  // a plain fade
+        EXPECT_GE(flame->color.a, 0.8f);
+        EXPECT_LE(flame->color.a, 1.0f);
+        alphas.push_back(flame->color.a);
+    }
+    EXPECT_GT(*std::max_element(alphas.begin(), alphas.end()), *std::min_element(alphas.begin(), alphas.end()));
+    // Paused, frame after frame is the same picture.
+    f.keyboard.press(Key::P);
+    f.step();
+    ASSERT_TRUE(g.paused);
+    const float frozen = anyImage(f.screen, "flame")->color.a;
+    for (int i = 0; i < 5; i++) {
+        f.step();
+        ASSERT_NE(anyImage(f.screen, "flame"), nullptr);
+        EXPECT_EQ(anyImage(f.screen, "flame")->color.a, frozen);
+    }
 }

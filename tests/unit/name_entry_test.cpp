@@ -335,7 +335,7 @@ TEST(HighscoreTable, EditedRowWithCaret) {
     EXPECT_EQ(l[5].text, " 5.  AB                  5     1.234.567");
     EXPECT_EQ(l[6].text, "^");
     EXPECT_DOUBLE_EQ(l[6].x, left + 5 * 14 + 3 * 14);
-    EXPECT_DOUBLE_EQ(l[6].y, 140 + 32 * 5 + 22);
+    EXPECT_DOUBLE_EQ(l[6].y, 140 + 32 * 5 + 19);  // nearer its own row than the next
     EXPECT_EQ(l[7].text, " 6.  PIXEL PANDA         5     0.700.000");
     EXPECT_EQ(l[11].text, "10.  DUKE VOID           1     0.005.000");
 }
@@ -364,7 +364,7 @@ TEST(HighscoreTable, CaretBlinksAndOnlyWhileEntering) {
         if (c.caret) {
             EXPECT_EQ(l[2].text, "^");
             EXPECT_DOUBLE_EQ(l[2].x, 610 + 70 + 14.0 * static_cast<double>(c.cursor));
-            EXPECT_DOUBLE_EQ(l[2].y, 140 + 32 + 22);
+            EXPECT_DOUBLE_EQ(l[2].y, 140 + 32 + 19);
         }
         // While entering, row 1 shows the blank entry; afterwards the stored row.
         EXPECT_EQ(l[1].text, c.entering ? " 1.                      1     3.000.000"

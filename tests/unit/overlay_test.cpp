@@ -2,9 +2,11 @@
 // icons, the level intro and the pause text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "affine_check.h"
@@ -12,6 +14,7 @@
 
 using namespace shardfall;
 using fakes::DrawCall;
+using fakes::GameFixture;
 using fakes::GameRig;
 using fakes::mapsTo;
 using fakes::RecordingScreen;
@@ -327,4 +330,136 @@ TEST(Overlays, IndependentOfTheViewScale) {
     const auto normal = draw(0.5);
     EXPECT_EQ(normal.size(), 5u * (1 + 2 + 1 + 2 + 5));
     EXPECT_EQ(draw(0.3), normal);
+}
+
+// ------------------------------------------------------- HUD on any screen ----
+
+TEST(Hud, NeverSmallerOnTheDisplayThanAtTwelveEightyBySevenTwenty) {
+    struct Case {
+        double pixelsPerUnit;  // window pixels per screen unit
+        double hud;            // the HUD's growth about its corners
+    } cases[] = {
+        {2, 1},                          // 3840 wide
+        {1, 1},                          // 1920
+        {1280.0 / 1920, 1},              // 1280 × 720: glyphs of 16 pixels, the least
+        {1080.0 / 1920, 1280.0 / 1080},  // a portrait 1080 × 1920
+        {0.5, 4.0 / 3},                  // 960 wide
+        {0.2, 2.25},                     // grown no further: a row of lives would reach the score
+        {1.0 / 1920, 2.25},              // a window one pixel wide
+    };
+    for (const auto& c : cases) {
+        GameRig rig;  // ship picture 200 × 120, point picture 90 × 70
+        rig.game.score = 1234567;
+        rig.game.lives = 2;
+        rig.game.collectedExtraPoints = 2;
+        RecordingScreen screen(1920, 1080, c.pixelsPerUnit);
+        EXPECT_NEAR(rig.game.hudScale(screen), c.hud, 1e-12) << c.pixelsPerUnit;
+        rig.game.renderLives(screen);
+        rig.game.renderScore(screen);
+        const double h = c.hud;
+        const auto texts = screen.texts();
+        ASSERT_EQ(texts.size(), 1u) << c.pixelsPerUnit;
+        EXPECT_NEAR(texts[0].x, 50 * h, 1e-9);
+        EXPECT_NEAR(texts[0].y, 20 * h, 1e-9);
+        EXPECT_NEAR(texts[0].scale, h, 1e-12);
+        if (h < 2.25) {
+            EXPECT_GE(24 * texts[0].scale * c.pixelsPerUnit, 16 - 1e-9) << c.pixelsPerUnit;  // glyphs' pixels
+        }
+        const auto lifeIcons = screen.images("raumschiff");
+        ASSERT_EQ(lifeIcons.size(), 2u);
+        for (size_t k = 0; k < 2; k++) {
+            // Unscaled: (0, 0) → (1920 − 6 − 80k, −20); grown about (1920, 0).
+            const double x = 1920 - 6 - 80.0 * static_cast<double>(k);
+            double outX = 0, outY = 0;
+            lifeIcons[k].transform.apply(0, 0, outX, outY);
+            EXPECT_NEAR(outX, 1920 - h * (1920 - x), 1e-9) << c.pixelsPerUnit << " life " << k;
+            EXPECT_NEAR(outY, h * -20, 1e-9) << c.pixelsPerUnit << " life " << k;
+        }
+        const auto points = screen.images("extra_point");
+        ASSERT_EQ(points.size(), 2u);
+        for (size_t i = 0; i < 2; i++) {
+            // Unscaled: (0, 0) → (4.5 + 30i, 42), (90, 70) → (13.5 + 30i, 49); grown about (0, 0).
+            double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            points[i].transform.apply(0, 0, x0, y0);
+            points[i].transform.apply(90, 70, x1, y1);
+            const double shift = 30.0 * static_cast<double>(i);
+            EXPECT_NEAR(x0, h * (4.5 + shift), 1e-9);
+            EXPECT_NEAR(y0, h * 42, 1e-9);
+            EXPECT_NEAR(x1, h * (13.5 + shift), 1e-9);
+            EXPECT_NEAR(y1, h * 49, 1e-9);
+        }
+    }
+}
+
+TEST(Hud, OutlinedInBlackBeforeItIsDrawn) {
+    struct Case {
+        double pixelsPerUnit;
+        double offset;  // screen units: 1.5 window pixels, at most a tenth of the line box
+    } cases[] = {{1, 1.5}, {2, 0.75}, {1280.0 / 1920, 2.25}, {0.5, 3}, {0.05, 0.1 * 28 * 2.25}};
+    for (const auto& c : cases) {
+        GameFixture f;
+        f.startGame();
+        Game& g = *f;
+        g.score = 4321;
+        g.lives = 2;
+        g.collectedExtraPoints = 1;
+        RecordingScreen screen(1920, 1080, c.pixelsPerUnit);
+        g.Draw(screen);
+        const double h = g.hudScale(screen);
+        // Four black copies of the score, off by the offset diagonally, then the score.
+        std::vector<std::pair<double, double>> copies;
+        size_t lastCopy = 0, scoreAt = 0, firstIcon = screen.calls.size();
+        int ships = 0;  // the ship itself, then the life icons
+        for (size_t i = 0; i < screen.calls.size(); i++) {
+            const DrawCall& call = screen.calls[i];
+            if (call.kind == DrawCall::TextCall && call.name == "0.004.321") {
+                if (call.color.r == 0 && call.color.g == 0 && call.color.b == 0) {
+                    EXPECT_FLOAT_EQ(call.color.a, 0.8f);
+                    EXPECT_EQ(call.scale, h);
+                    copies.push_back({call.x - 50 * h, call.y - 20 * h});
+                    lastCopy = i;
+                } else {
+                    scoreAt = i;
+                }
+            }
+            if (call.kind == DrawCall::ImageCall && !call.hasColor &&
+                (call.name == "extra_point" || (call.name == "raumschiff" && ships++ > 0)))
+                firstIcon = std::min(firstIcon, i);
+        }
+        const double d = c.offset;
+        std::vector<std::pair<double, double>> expected = {{-d, -d}, {-d, d}, {d, -d}, {d, d}};
+        ASSERT_EQ(copies.size(), 4u) << c.pixelsPerUnit;
+        for (size_t k = 0; k < 4; k++) {
+            EXPECT_NEAR(copies[k].first, expected[k].first, 1e-9) << c.pixelsPerUnit;
+            EXPECT_NEAR(copies[k].second, expected[k].second, 1e-9) << c.pixelsPerUnit;
+        }
+        EXPECT_LT(lastCopy, scoreAt);
+        // Each icon has a shadow, its own place moved by (d, d), drawn before any icon.
+        for (const char* icon : {"extra_point", "raumschiff"}) {
+            std::vector<DrawCall> shadows, icons;
+            for (size_t i = 0; i < screen.calls.size(); i++) {
+                const DrawCall& call = screen.calls[i];
+                if (call.kind != DrawCall::ImageCall || call.name != icon) continue;
+                if (call.hasColor) {
+                    EXPECT_EQ(call.color.r, 0);
+                    EXPECT_FLOAT_EQ(call.color.a, 0.7f);
+                    EXPECT_LT(i, firstIcon) << icon;
+                    shadows.push_back(call);
+                } else {
+                    icons.push_back(call);
+                }
+            }
+            if (std::string(icon) == "raumschiff") icons.erase(icons.begin());  // the ship itself
+            ASSERT_EQ(shadows.size(), icons.size()) << icon;
+            ASSERT_FALSE(icons.empty());
+            for (size_t k = 0; k < icons.size(); k++) {
+                double sx = 0, sy = 0;
+                shadows[k].transform.apply(10, 20, sx, sy);
+                double ix = 0, iy = 0;
+                icons[k].transform.apply(10, 20, ix, iy);
+                EXPECT_NEAR(sx - ix, d, 1e-9) << icon << " " << c.pixelsPerUnit;
+                EXPECT_NEAR(sy - iy, d, 1e-9) << icon << " " << c.pixelsPerUnit;
+            }
+        }
+    }
 }
