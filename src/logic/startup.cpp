@@ -37,10 +37,11 @@ Result<std::unique_ptr<Game>> BuildGame(StartupServices& s) {
     // Every picture and every sound may decode in the background from here
     // on, while the display starts; the loads below still take them in the
     // fixed order, which decides the failure reported.
+    // The sounds first: they take the longest.
+    PendingSounds sounds(s.files, s.decoder, s.pool);
     std::vector<std::string> picturePaths;
     for (const char* name : kPictureOrder) picturePaths.push_back(picturePath(name));
     s.images.prefetch(picturePaths);
-    PendingSounds sounds(s.files, s.decoder, s.pool);
     s.loop.prepareWindow();
 
     // Loads the named images into the given fields, stopping at the first failure.

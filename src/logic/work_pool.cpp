@@ -32,11 +32,12 @@ WorkPool::~WorkPool() {
     for (auto& t : threads_) t.join();
 }
 
-void WorkPool::post(Group& group, std::function<void()> job) {
+void WorkPool::post(Group& group, std::function<void()> job, Place place) {
     {
         std::lock_guard lock(mutex_);
         group.pending++;
-        queue_.push_back(Job{&group, std::move(job)});
+        if (place == Place::First) queue_.push_front(Job{&group, std::move(job)});
+        else queue_.push_back(Job{&group, std::move(job)});
     }
     queued_.notify_one();
 }

@@ -39,8 +39,11 @@ public:
     WorkPool(const WorkPool&) = delete;
     WorkPool& operator=(const WorkPool&) = delete;
 
+    // Where a job joins the queue: behind the others, or before them (for
+    // the parts of a job that a worker is waiting for already).
+    enum class Place { Last, First };
     // Queues `job` in `group`. A job must not throw (what it throws is lost).
-    void post(Group& group, std::function<void()> job);
+    void post(Group& group, std::function<void()> job, Place place = Place::Last);
     // Returns once every job of `group` has run. A job of the group that no
     // worker has taken yet runs right here, on the waiting thread, so a job
     // may wait for jobs it posted itself, and a thread that waits for one

@@ -148,10 +148,12 @@ bool decodeByPieces(const std::string& bytes, const Stream& stream, int pieces, 
         }
     };
     if (pool) {
-        // The first piece is decoded here; a piece that no worker has taken
-        // by the time it is done is decoded here too.
+        // The first piece is decoded here; the others go before every job
+        // that waits in the queue, so that idle workers help with this file
+        // first, and a piece that none has taken by the time the first is
+        // done is decoded here too.
         WorkPool::Group group;
-        for (size_t i = 1; i < n; i++) pool->post(group, [&run, i] { run(i); });
+        for (size_t i = n - 1; i >= 1; i--) pool->post(group, [&run, i] { run(i); }, WorkPool::Place::First);
         run(0);
         pool->wait(group);
     } else {

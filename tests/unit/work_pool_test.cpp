@@ -99,3 +99,14 @@ TEST(WorkPool, GoingAwayRunsWhatIsQueued) {
     }
     EXPECT_EQ(ran, 5);
 }
+
+TEST(WorkPool, AJobPostedFirstRunsBeforeThoseWaiting) {
+    WorkPool pool(0);
+    WorkPool::Group group;
+    std::vector<int> order;
+    pool.post(group, [&] { order.push_back(1); });
+    pool.post(group, [&] { order.push_back(2); });
+    pool.post(group, [&] { order.push_back(3); }, WorkPool::Place::First);
+    pool.wait(group);
+    EXPECT_EQ(order, (std::vector<int>{3, 1, 2}));
+}
