@@ -1,7 +1,10 @@
 // Frame pacing of the real SDL loop: the game's SdlGameLoop runs a scripted
 // client that draws something game-like (the scrolling background and 30
 // turning rocks from the game's own pictures) and records the monotonic
-// time of every tick and every frame.
+// time of every tick and every frame. (A frame drawn when no tick ran since
+// the last would show what is shown already: the loop then presents
+// nothing, and the picture stays a period longer, as it would have if
+// presented again.)
 //
 //   frame_pacing [--seconds S] [--draw-ms D]    (run where assets/ is)
 //

@@ -110,7 +110,10 @@ private:
     void reportWindow();
     void reportControllers();
     bool windowUnseen() const;
-    void sleepAFrame();
+    // Keeps frames at most one a display period: sleeps until the next is
+    // due when `sleep` (no present waited for the display), else only
+    // keeps the cadence.
+    void pace(int64_t nowNs, bool sleep);
 
     LoopClient* client_ = nullptr;
     KeyTracker& keys_;
@@ -136,7 +139,6 @@ private:
     int64_t periodNs_ = 1'000'000'000 / kDefaultRefreshHz;
     VsyncWatch vsyncWatch_{0};
     FramePacer pacer_{0};
-    FramePacer idle_{0};
     int64_t lastPresentedNs_ = 0;
 };
 
@@ -208,7 +210,6 @@ void SdlGameLoop::Run::startPacing() {
     pacing_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) == 0;
     vsyncWatch_ = VsyncWatch(periodNs_);
     pacer_ = FramePacer(periodNs_);
-    idle_ = FramePacer(periodNs_);
 }
 
 bool SdlGameLoop::Run::pumpEvents() {
@@ -323,9 +324,9 @@ bool SdlGameLoop::Run::windowUnseen() const {
     return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
 }
 
-void SdlGameLoop::Run::sleepAFrame() {
-    if (const int64_t sleep = idle_.sleepNs(monotonicNs()); sleep > 0)
-        std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
+void SdlGameLoop::Run::pace(int64_t nowNs, bool sleep) {
+    if (const int64_t ns = pacer_.sleepNs(nowNs); ns > 0 && sleep)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
 }
 
 void SdlGameLoop::Run::frame() {
@@ -352,7 +353,7 @@ void SdlGameLoop::Run::frame() {
     drawn.begin(logicalW_, logicalH_, pixelsPerUnit);
     client_->Draw(drawn);
     if (!redraw_ && drawn.sameAs(frames_[shown_])) {
-        sleepAFrame();
+        pace(monotonicNs(), true);
         return;
     }
 
@@ -371,9 +372,7 @@ void SdlGameLoop::Run::frame() {
     const int64_t presented = monotonicNs();
     if (!pacing_) pacing_ = !vsyncWatch_.waits(presented - lastPresentedNs_);
     lastPresentedNs_ = presented;
-    if (!pacing_) return;
-    if (const int64_t sleep = pacer_.sleepNs(presented); sleep > 0)
-        std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
+    pace(presented, pacing_);
 }
 
 // ------------------------------------------------------------- the loop ----
