@@ -345,6 +345,37 @@ TEST(Mixer, LogicAndAudioThreadsTogether) {
     EXPECT_EQ(mix(*m, 4), V(8, 0));
 }
 
+// A rewind that comes while a pass sums is the logic thread's: the pass
+// does not move the player on over it. The pass is long, and caught between
+// its first frame and its last (its output shows how far it is, read
+// atomically); a round that missed that moment is played again.
+TEST(Mixer, ARewindDuringAPassIsKept) {
+    constexpr int64_t kFrames = 1 << 21;
+    constexpr int16_t kUnwritten = -32768;
+    auto sound = std::make_shared<std::vector<int16_t>>();
+    for (int64_t f = 0; f < kFrames + 1000; f++) {
+        sound->push_back(static_cast<int16_t>(1 + f % 1000));  // frame 0: 1, frame kFrames: 153
+        sound->push_back(0);
+    }
+    for (int round = 0; round < 20; round++) {
+        auto m = Mixer::create();
+        auto p = m->newPlayer(sound);
+        p->play();
+        std::vector<int16_t> out(static_cast<size_t>(kFrames) * 2, kUnwritten);
+        auto written = [&](size_t i) { return __atomic_load_n(&out[i], __ATOMIC_ACQUIRE) != kUnwritten; };
+        std::thread pass([&] { m->mix(out.data(), kFrames); });
+        while (!written(0)) std::this_thread::yield();
+        p->setPosition(0);
+        const bool caught = !written(out.size() - 2);
+        pass.join();
+        if (!caught) continue;
+        EXPECT_TRUE(p->isPlaying());
+        EXPECT_EQ(lefts(mix(*m, 2)), (V{1, 2}));
+        return;
+    }
+    GTEST_SKIP() << "no round caught a pass in the middle";
+}
+
 // ---------------------------------------------------- the audio thread ----
 
 // Mixes passes of `frames` frames back to back on a thread of its own,

@@ -63,6 +63,7 @@ TEST(MutedSetting, ReadsFileOrFallsBackToDefault) {
         {"other keys ignored", R"({"Volume": 3, "Muted": true, "x": [1]})", Expect::True},
         {"key absent", R"({"Volume": 3})", Expect::False},
         {"empty object", "{}", Expect::False},
+        {"null: a document that sets nothing", "null", Expect::False},
         {"string value", R"({"Muted": "true"})", Expect::Default},
         {"number value", R"({"Muted": 1})", Expect::Default},
         {"not JSON", "Muted = yes", Expect::Default},

@@ -10,12 +10,17 @@ using namespace fakes;
 
 namespace {
 
-void drawScene(Screen& s, const Image& a, const Image& b, const TextFace& face, double textX = 960) {
+// Where the scene's pictures and text stand; a case changes one of them.
+struct Place {
+    double imageY = 20, textX = 960, textScale = 3;
+};
+
+void drawScene(Screen& s, const Image& a, const Image& b, const TextFace& face, Place at = {}) {
     Affine t;
-    t.translate(10, 20);
+    t.translate(10, at.imageY);
     s.drawImage(a, t);
     s.drawImage(b, t, ColorScale::fade(0.5f));
-    s.drawText(face, "tea break!", textX, 540, TextAlign::Center, 3, ColorScale{});
+    s.drawText(face, "tea break!", at.textX, 540, TextAlign::Center, at.textScale, ColorScale{});
 }
 
 }  // namespace
@@ -56,7 +61,11 @@ TEST(DrawList, AFrameIsTheSameOnlyWhenNothingWouldLookDifferent) {
         {"the same calls", 1920, 1080, 1, [&](Screen& s) { drawScene(s, *a, *b, face); }, true},
         {"another screen height", 1920, 1200, 1, [&](Screen& s) { drawScene(s, *a, *b, face); }, false},
         {"another pixel size", 1920, 1080, 2, [&](Screen& s) { drawScene(s, *a, *b, face); }, false},
-        {"a text moved", 1920, 1080, 1, [&](Screen& s) { drawScene(s, *a, *b, face, 961); }, false},
+        {"a text moved", 1920, 1080, 1, [&](Screen& s) { drawScene(s, *a, *b, face, {.textX = 961}); }, false},
+        {"a text larger", 1920, 1080, 1, [&](Screen& s) { drawScene(s, *a, *b, face, {.textScale = 3.5}); },
+         false},
+        {"the pictures a unit lower", 1920, 1080, 1, [&](Screen& s) { drawScene(s, *a, *b, face, {.imageY = 21}); },
+         false},
         {"another picture of the same name", 1920, 1080, 1, [&](Screen& s) { drawScene(s, *twin, *b, face); },
          false},
         {"another face", 1920, 1080, 1, [&](Screen& s) { drawScene(s, *a, *b, otherFace); }, false},

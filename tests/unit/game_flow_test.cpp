@@ -171,6 +171,16 @@ TEST(GameClock, StandsStillWhilePausedAndGoesOnAfter) {
     f.clock.advance(5);
     EXPECT_EQ(g.getTime(), t0 + 1005);
     EXPECT_EQ(g.pausedOffset, 60000);
+    // A second pause adds to the first.
+    f.keyboard.press(Key::P);
+    f.update();
+    f.clock.advance(30000);
+    EXPECT_EQ(g.getTime(), t0 + 1005);
+    f.keyboard.press(Key::P);
+    f.update();
+    f.clock.advance(5);
+    EXPECT_EQ(g.getTime(), t0 + 1010);
+    EXPECT_EQ(g.pausedOffset, 90000);
 }
 
 TEST(GameClock, PauseFreezesTheWorldAndTheLevelIntro) {

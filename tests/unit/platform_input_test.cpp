@@ -239,12 +239,14 @@ TEST(FramePacer, CapsFramesToThePeriod) {
     EXPECT_EQ(pacer.sleepNs(112), 8);   // until 120 (next 130)
     EXPECT_EQ(pacer.sleepNs(135), 0);   // a little late: no sleep, cadence kept (next 140)
     EXPECT_EQ(pacer.sleepNs(138), 2);   // (next 150)
+    EXPECT_EQ(pacer.sleepNs(160), 0);   // late by a whole period: restart (next 170)
+    EXPECT_EQ(pacer.sleepNs(161), 9);   // (next 180)
     EXPECT_EQ(pacer.sleepNs(200), 0);   // late by more than a period: restart (next 210)
     EXPECT_EQ(pacer.sleepNs(201), 9);
 }
 
 TEST(VsyncWatch, NoticesAPresentThatDoesNotWait) {
-    const int64_t period = 16'666'667;
+    const int64_t period = 16'666'665;  // 60 Hz to 2 ns, and 80 % of it a whole number
     struct Case {
         int64_t firstFrames, laterFrames;
         bool waits;
@@ -252,6 +254,7 @@ TEST(VsyncWatch, NoticesAPresentThatDoesNotWait) {
         {period, period, true},              // a real vsync
         {period, period * 3, true},          // slow drawing: still waiting
         {period, period * 7 / 10, false},    // 70 % of the period: no vsync
+        {period, period * 8 / 10, true},     // 80 %: the least that counts as waiting
         {2'000'000, 2'000'000, false},       // frames as fast as drawing goes
         {900'000'000, 2'000'000, false},     // slow first frames are not counted
     };

@@ -22,6 +22,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "posix_files.h"
 
@@ -35,10 +36,31 @@ std::atomic<int> calls{0};
 std::atomic<bool> fail{false};
 }  // namespace renames
 
+// The system's fsync, watched the same way: while `watching`, each flush
+// (the file's device and inode) and each rename is written down in order.
+namespace flushes {
+struct Event {
+    bool rename;
+    dev_t dev;
+    ino_t ino;
+};
+std::atomic<bool> watching{false};
+std::vector<Event> events;  // by the thread under test only
+}  // namespace flushes
+
+extern "C" int fsync(int fd) {
+    using Fsync = int (*)(int);
+    static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+    struct stat st {};
+    if (flushes::watching && ::fstat(fd, &st) == 0) flushes::events.push_back({false, st.st_dev, st.st_ino});
+    return real(fd);
+}
+
 extern "C" int rename(const char* from, const char* to) noexcept {
     using Rename = int (*)(const char*, const char*);
     static const auto real = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "rename"));
     renames::calls++;
+    if (flushes::watching) flushes::events.push_back({true, 0, 0});
     if (renames::fail) {
         errno = EIO;
         return -1;
@@ -113,6 +135,25 @@ void giveToPlayer(const std::string& p) {
     if (::geteuid() == 0) {
         ASSERT_EQ(::lchown(p.c_str(), kPlayerId, kPlayerId), 0) << p;
     }
+}
+
+// What `save` flushed and renamed, in order: "file" for `file` as it is
+// afterwards, "dir" for the directory that holds it, "other", and "rename".
+std::string flushedBy(const std::string& file, const std::function<bool()>& save) {
+    flushes::events.clear();
+    flushes::watching = true;
+    const bool saved = save();
+    flushes::watching = false;
+    if (!saved) return "not saved";
+    struct stat f {}, d {};
+    if (::stat(file.c_str(), &f) != 0 || ::stat(fs::path(file).parent_path().c_str(), &d) != 0) return "gone";
+    std::string out;
+    for (const auto& e : flushes::events) {
+        const bool isFile = e.dev == f.st_dev && e.ino == f.st_ino, isDir = e.dev == d.st_dev && e.ino == d.st_ino;
+        out += out.empty() ? "" : " ";
+        out += e.rename ? "rename" : isFile ? "file" : isDir ? "dir" : "other";
+    }
+    return out;
 }
 
 // Closes a descriptor at the end of a test.
@@ -293,6 +334,18 @@ TEST_F(PosixFilesTest, FailedRenameRemovesTheTemporary) {
     EXPECT_EQ(listing(), std::set<std::string>{"highscore.json"});
 }
 
+TEST_F(PosixFilesTest, EverySaveIsOnTheDiskBeforeItCounts) {
+    // The new file's bytes before its rename, the rename before the save
+    // counts, and a copy kept aside once its name is made.
+    EXPECT_EQ(flushedBy(path("highscore.json"), [&] { return files.writeAtomic(path("highscore.json"), "new"); }),
+              "file rename dir");
+    EXPECT_EQ(flushedBy(path("highscore.json"), [&] { return files.writeAtomic(path("highscore.json"), "[]"); }),
+              "file rename dir");
+    EXPECT_EQ(flushedBy(path("highscore.json.unreadable"),
+                        [&] { return files.keepAside(path("highscore.json"), ".unreadable"); }),
+              "dir");
+}
+
 TEST_F(PosixFilesTest, AtomicWriteLeavesADirectoryUnderTheNameAlone) {
     fs::create_directory(path("highscore.json"));
     put(path("highscore.json") + "/inside", "keep");
@@ -395,13 +448,18 @@ TEST_F(PosixFilesTest, ReadOnlyDirectoryRewritesAWritableFileInPlace) {
             std::string probe = path("probe-XXXXXX");
             if (::mkstemp(probe.data()) >= 0 || errno != EACCES) return 1;
             if (!files.writeAtomic(path("highscore.json"), "shorter")) return 2;
-            if (!files.writeAtomic(path("highscore.json"), bigData(9000))) return 3;
+            if (get(path("highscore.json")) != "shorter") return 5;  // cut to its new length
+            const std::string flushed = flushedBy(
+                path("highscore.json"), [&] { return files.writeAtomic(path("highscore.json"), bigData(9000)); });
+            if (flushed == "not saved") return 3;
+            if (flushed != "file") return 6;
             // A file with a second name is left alone.
             if (files.writeAtomic(path("linked.json"), "changed")) return 4;
             return 0;
         },
         /*asPlayer=*/true);
-    EXPECT_EQ(rc, 0) << "1: directory writable, 2-3: in-place write failed, 4: wrote a linked file";
+    EXPECT_EQ(rc, 0) << "1: directory writable, 2-3: in-place write failed, 4: wrote a linked file, "
+                        "5: old bytes left after the end, 6: not flushed";
     ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
     EXPECT_EQ(get(path("highscore.json")), bigData(9000));
     EXPECT_EQ(modeOf(path("highscore.json")), 0640u);

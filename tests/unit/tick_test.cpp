@@ -135,15 +135,17 @@ TEST(Flight, LevelIntroRunsTwoHundredTicksThenGoes) {
 TEST(Production, FirstRockAfter500msThenTheCadence) {
     Play p;  // level 1: 3000 ms between rocks, at most 10, 15 in all
     Game& g = *p;
-    const int64_t start = g.getTime();
-    while (g.rocks.empty() && g.getTime() - start < 2000) p.ticks(1);
-    ASSERT_EQ(g.rocks.size(), 1u);
-    EXPECT_GT(g.getTime() - start, 500);
-    EXPECT_LE(g.getTime() - start, 516);
-    const int64_t first = g.getTime();
-    while (g.rocks.size() < 2 && g.getTime() - first < 5000) p.ticks(1);
-    EXPECT_GT(g.getTime() - first, 3000);
-    EXPECT_LE(g.getTime() - first, 3016);
+    // To the millisecond: a tick at 500 ms makes none, one a millisecond
+    // later makes the first; then none 3000 ms after it, one a millisecond on.
+    struct Step {
+        int64_t ms;
+        size_t rocks;
+    } steps[] = {{500, 0}, {1, 1}, {3000, 1}, {1, 2}};
+    for (const Step& s : steps) {
+        p.clock.advance(s.ms);
+        p.update();
+        EXPECT_EQ(g.rocks.size(), s.rocks) << "after " << s.ms << " ms more";
+    }
     EXPECT_EQ(g.rocksProduced, 2);
 }
 
@@ -187,6 +189,19 @@ TEST(Contacts, ShieldRamScoresAndKeepsTheShip) {
     EXPECT_TRUE(p->running());
     EXPECT_EQ(p->rocks.size(), 1u);
     EXPECT_EQ(p->rockShotCounter, 0);
+}
+
+TEST(Contacts, TheShieldEndsAtItsDeadline) {
+    // Rammed in the tick at the shield's last millisecond, then at its end.
+    for (int64_t left : {1, 0}) {
+        Play p;
+        p.quietLevel();
+        p->shieldTill = p->getTime() + 16 + left;
+        p.rockAt(0, 0, 3);
+        p.draw();
+        p.ticks(1);
+        EXPECT_EQ(p->running(), left > 0) << left << " ms of shield left";
+    }
 }
 
 TEST(Contacts, UnshieldedHitExplodesLosesALifeAndRestarts) {

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "ogg_check.h"
+#include "resample.h"
 #include "vorbis_decoder.h"
 
 using namespace shardfall;
@@ -221,6 +223,12 @@ TEST(VorbisDecoder, RefusesWhatNoGameSoundIs) {
         put64(b, page + 6, g);
         return withChecksums(b);
     };
+    // The file, then another as a second stream (serial 2) of the same data.
+    auto chained = [&](const char* second) {
+        std::string b = fixture(second);
+        for (size_t page : pages(b)) put32(b, page + 14, 2);
+        return good + withChecksums(b);
+    };
     std::string flipped = good;
     flipped[middle + 100] = static_cast<char>(~flipped[middle + 100]);
     struct Case {
@@ -236,6 +244,8 @@ TEST(VorbisDecoder, RefusesWhatNoGameSoundIs) {
         {"a position in the middle gone wrong", granule(middle, get64(good, middle + 6) + 100000), "damaged"},
         {"a page whose checksum fails", flipped, "checksum"},
         {"two streams, the second with broken headers", fixture("chained_bad_second_link.ogg"), ""},
+        {"a second stream at another rate", chained("sine441_882_stereo_22050.ogg"), "changes its channel count"},
+        {"a second stream in mono", chained("sine441_mono_44100.ogg"), "changes its channel count"},
     };
     VorbisDecoder decoder;
     for (const auto& c : cases) {
@@ -248,6 +258,113 @@ TEST(VorbisDecoder, RefusesWhatNoGameSoundIs) {
     // also with its checksums recomputed.
     EXPECT_TRUE(decoder.decodeVorbis(good).ok());
     EXPECT_TRUE(decoder.decodeVorbis(withChecksums(good)).ok());
+    EXPECT_TRUE(decoder.decodeVorbis(chained("sine441_882_stereo_44100.ogg")).ok());
+}
+
+// A granule position that is wrong, but within what the page check lets
+// through, makes pieces that do not join up, or a stream that yields more or
+// fewer frames than it claims: the pieces give way to one pass.
+TEST(VorbisDecoder, PiecesThatDoNotJoinUpGiveWayToOnePass) {
+    const std::string good = fixture("bursts_stereo_44100.ogg");
+    const auto starts = pages(good);
+    ASSERT_GE(starts.size(), 5u);
+    const size_t firstSound = starts[2], beforeLast = starts[starts.size() - 2];  // after the two header pages
+    auto moved = [&](size_t page, int64_t frames) {
+        std::string b = good;
+        put64(b, page + 6, get64(good, page + 6) + static_cast<uint64_t>(frames));
+        return withChecksums(b);
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"the first sound page's position 1000 frames low: the seams differ", moved(firstSound, -1000)},
+        {"the next to last page's a frame low: a frame more than claimed", moved(beforeLast, -1)},
+        {"the next to last page's 100 frames high: fewer than claimed", moved(beforeLast, 100)},
+    };
+    WorkPool pool(2);
+    VorbisDecoder decoder(VorbisDecoder::kMaxSeconds, &pool);
+    for (const auto& c : cases) {
+        auto onePass = decoder.decodeInPieces(c.bytes, 1);
+        ASSERT_TRUE(onePass.ok()) << c.what << ": " << onePass.error().text;
+        VorbisDecoder::Report report;
+        auto pcm = decoder.decodeInPieces(c.bytes, 3, &report);
+        ASSERT_TRUE(pcm.ok()) << c.what << ": " << pcm.error().text;
+        EXPECT_TRUE(report.onePassAfterAll) << c.what;
+        EXPECT_EQ(firstDifference(pcm.value(), onePass.value()), -1) << c.what;
+    }
+}
+
+// ------------------------------------------------ the page check's limits ----
+
+// A Vorbis stream (serial 1) of pages made up here: the identification
+// header naming the block sizes (`blockSizes`: the larger's power of two in
+// the high nibble), a page of the two other headers, then a page for each of
+// `sound`: its granule position and how many packets end on it (none: a
+// bare 27-byte page). The last page ends the stream.
+std::string oggStream(unsigned char blockSizes, const std::vector<std::pair<int64_t, int>>& sound) {
+    std::string b;
+    auto page = [&](unsigned char flags, int64_t granule, const std::vector<std::string>& packets) {
+        std::string header = std::string("OggS\0", 5) + static_cast<char>(flags) + std::string(8, '\0') +
+                             std::string("\1\0\0\0", 4) + std::string(8, '\0');
+        put64(header, 6, static_cast<uint64_t>(granule));
+        header += static_cast<char>(packets.size());
+        for (const auto& p : packets) header += static_cast<char>(p.size());  // each under 255 bytes
+        b += header;
+        for (const auto& p : packets) b += p;
+    };
+    page(0x02, 0, {std::string("\1vorbis", 7) + std::string(21, '\0') + static_cast<char>(blockSizes) + '\1'});
+    page(0, 0, {"\3vorbis", "\5vorbis"});
+    for (size_t i = 0; i < sound.size(); i++)
+        page(i + 1 == sound.size() ? 0x04 : 0, sound[i].first,
+             std::vector<std::string>(static_cast<size_t>(sound[i].second), "x"));
+    return withChecksums(b);
+}
+
+TEST(OggPages, GranulePositionsAndPagesAtTheirLimits) {
+    struct Case {
+        const char* what;
+        unsigned char blockSizes;
+        std::vector<std::pair<int64_t, int>> sound;
+        bool ok;
+        int64_t framesPerPacket;  // when ok
+    } cases[] = {
+        // Blocks of 2048 frames: a packet yields at most 1024.
+        {"a step of all its packets can yield", 0xB8, {{1024, 1}, {3072, 2}}, true, 1024},
+        {"one frame more", 0xB8, {{1024, 1}, {3073, 2}}, false, 0},
+        {"the first sound page starts anywhere", 0xB8, {{1'000'000, 1}, {1'001'024, 1}}, true, 1024},
+        {"a position that goes back", 0xB8, {{2048, 2}, {2047, 1}}, false, 0},
+        {"the smallest blocks, 64 frames", 0x66, {{32, 1}, {64, 1}}, true, 32},
+        {"the smallest blocks, a frame more", 0x66, {{32, 1}, {65, 1}}, false, 0},
+        {"the largest blocks, 8192 frames", 0xD8, {{4096, 1}, {8192, 1}}, true, 4096},
+        {"a bare last page", 0xB8, {{1024, 1}, {-1, 0}}, true, 1024},
+    };
+    for (const auto& c : cases) {
+        auto scan = CheckOggPages(oggStream(c.blockSizes, c.sound));
+        ASSERT_EQ(scan.ok(), c.ok) << c.what << (scan.ok() ? "" : ": " + scan.error().text);
+        if (scan.ok()) {
+            EXPECT_EQ(scan->framesPerPacket, c.framesPerPacket) << c.what;
+        }
+    }
+}
+
+// ------------------------------------------------------------ resampling ----
+
+TEST(Resample, TheLengthIsRoundedToTheNearestFrame) {
+    struct Case {
+        int frames, from, to;
+        size_t expected;
+    } cases[] = {
+        {3, 48000, 44100, 3},   // 2.76
+        {7, 44100, 48000, 8},   // 7.62
+        {9, 48000, 44100, 8},   // 8.27
+        {1000, 22050, 44100, 2000},
+    };
+    for (const auto& c : cases) {
+        auto out = ResampleStereo(std::vector<int16_t>(static_cast<size_t>(c.frames) * 2, 1000), c.from, c.to);
+        ASSERT_TRUE(out.ok()) << out.error().text;
+        EXPECT_EQ(out.value().size(), c.expected * 2) << c.frames << " frames at " << c.from;
+    }
 }
 
 TEST(VorbisDecoder, RefusesSoundsLongerThanTheLimit) {

@@ -22,6 +22,7 @@ TEST(WindowFit, AWindowAPlayerWouldChooseInsideTheUsableArea) {
         {"4K", {0, 0, 3840, 2160}, 0, 0, {640, 360, 2560, 1440}},
         {"21:9: limited by the height", {0, 0, 2560, 1080}, 0, 0, {640, 180, 1280, 720}},
         {"portrait: the display's own shape", {0, 0, 1080, 1920}, 0, 0, {180, 320, 720, 1280}},
+        {"square: a landscape window", {0, 0, 1200, 1200}, 0, 0, {200, 375, 800, 450}},
         {"a second display to the right", {1920, 0, 1920, 1080}, 0, 0, {2240, 180, 1280, 720}},
         {"the size asked for", {0, 0, 1920, 1080}, 1000, 700, {460, 190, 1000, 700}},
         {"a size too large is cut to the area", {0, 0, 1920, 1080}, 5000, 3000, {0, 0, 1920, 1080}},

@@ -32,6 +32,7 @@ TEST(WindowSettings, ReadsWhatItCanAndTheDefaultsOtherwise) {
         {"a size no window has: left to the loop", R"({"Fullscreen": false, "Width": 0, "Height": 600})",
          {false, 0, 0}},
         {"a negative size", R"({"Fullscreen": false, "Width": -5, "Height": 600})", {false, 0, 0}},
+        {"the largest size", R"({"Fullscreen": false, "Width": 65535, "Height": 65535})", {false, 65535, 65535}},
         {"a huge size", R"({"Fullscreen": false, "Width": 9000000000, "Height": 600})", {false, 0, 0}},
         {"not JSON", "{Fullscreen", defaults},
         {"not an object", "[true]", defaults},
@@ -108,7 +109,12 @@ TEST(WindowSettings, AFailedSaveWaitsForTheNextChange) {
     saver.update(files, 10'000);
     EXPECT_EQ(files.writes.size(), 1u);
     files.failWrites = false;
-    saver.changed({false, 900, 600}, 20'000);
+    // The next change tries again, even one back to what failed (the window
+    // moved, say): the file does not hold it yet.
+    saver.changed({false, 800, 600}, 20'000);
     saver.update(files, 30'000);
+    EXPECT_EQ(LoadWindowSettings(files), (WindowSettings{false, 800, 600}));
+    saver.changed({false, 900, 600}, 40'000);
+    saver.update(files, 50'000);
     EXPECT_EQ(LoadWindowSettings(files), (WindowSettings{false, 900, 600}));
 }
