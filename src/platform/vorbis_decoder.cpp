@@ -198,6 +198,9 @@ Result<std::vector<int16_t>> decode(const std::string& bytes, int maxPieces, int
         report.onePassAfterAll = !whole;
     }
     if (!whole) {
+        // From the first frame of the first stream: opening a file of
+        // several streams in a row leaves the decoder elsewhere.
+        if (ov_pcm_seek(&file.vf, 0) != 0) return Error{"damaged Ogg data (cannot seek to the start)"};
         pcm.reserve(static_cast<size_t>(stream->frames) * 2);
         preferHugePages(pcm.data(), static_cast<size_t>(stream->frames) * 2 * sizeof(int16_t));
         if (auto st = decodeOnePass(file.vf, stream->format, stream->maxFrames, pcm); !st) return st.error();

@@ -376,3 +376,23 @@ TEST(VorbisDecoder, RefusesSoundsLongerThanTheLimit) {
 }
 
 }  // namespace
+
+// Two streams in a row decode to both, or not at all: a stream that yields
+// fewer frames than its pages claim is an error, not a shorter sound.
+TEST(VorbisDecoder, TwoStreamsInARowGiveBothOrAnError) {
+    for (const char* file : {"sine441_mono_44100.ogg", "sine441_882_stereo_44100.ogg"}) {
+        const std::string one = fixture(file);
+        std::string second = one;
+        for (size_t page : pages(second)) put32(second, page + 14, 2);
+        const std::string both = one + withChecksums(second);
+        VorbisDecoder decoder;
+        auto single = decoder.decodeVorbis(one);
+        ASSERT_TRUE(single.ok()) << file;
+        auto pcm = decoder.decodeVorbis(both);
+        if (pcm.ok()) {
+            EXPECT_EQ(pcm.value().size(), 2 * single.value().size()) << file;
+        } else {
+            EXPECT_NE(pcm.error().text.find("damaged"), std::string::npos) << file << ": " << pcm.error().text;
+        }
+    }
+}
