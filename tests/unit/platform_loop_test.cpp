@@ -278,12 +278,15 @@ TEST_F(Loop, ControllerButtonsReachTheTicks) {
         [&] {
             seen.push_back(std::string("space ") + (keys.held(Key::Space) ? "H" : "") +
                            (keys.wentDown(Key::Space) ? "D" : ""));
-            return false;
+            pad.unplug();
+            return true;
         },
+        [] { return false; },
     };
     ASSERT_TRUE(loop.run(client).ok());
     EXPECT_EQ(seen, (std::vector<std::string>{"space HD", "space "}));
-    pad.unplug();
+    // The game heard of the controller before the first tick, and of its going.
+    EXPECT_EQ(client.controllers, (std::vector<size_t>{1, 0}));
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
@@ -321,6 +324,72 @@ TEST_F(Loop, AStillScreenIsShownOnceAndAMovingOneEveryFrame) {
     EXPECT_GE(drawsBefore, 30);
     EXPECT_LE(stillShown, 3) << "a still screen is drawn again only when the window asks for it";
     EXPECT_GE(loop.framesShown() - stillShown, client.draws - drawsBefore - 1);
+}
+
+// A window that cannot be seen gets no frames at all, and a window whose
+// content the display asks for again (exposed) gets its still frame again.
+TEST_F(Loop, AHiddenWindowIsNotDrawnAndAnExposedOneIsDrawnAgain) {
+    struct Picture : Image {
+        int64_t width() const override { return 4; }
+        int64_t height() const override { return 4; }
+    } picture;
+    struct Client : LoopClient {
+        const SdlGameLoop* loop = nullptr;
+        Image* picture = nullptr;
+        int ticks = 0, draws = 0;
+        int64_t shownBeforeExpose = -1, shownAfterExpose = -1, drawsWhenHidden = -1, drawsBeforeShowing = -1;
+        int64_t shownWhenHidden = -1;
+        SDL_Window* window() {
+            for (Uint32 id = 1; id < 256; id++)
+                if (SDL_Window* w = SDL_GetWindowFromID(id); w && (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)) return w;
+            return nullptr;
+        }
+        bool Update() override {
+            switch (++ticks) {
+                case 30: {
+                    shownBeforeExpose = loop->framesShown();
+                    SDL_Event e{};
+                    e.type = SDL_WINDOWEVENT;
+                    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+                    e.window.windowID = window() ? SDL_GetWindowID(window()) : 0;
+                    SDL_PushEvent(&e);
+                    break;
+                }
+                case 40: shownAfterExpose = loop->framesShown(); break;
+                case 41:
+                    if (SDL_Window* w = window()) SDL_HideWindow(w);
+                    drawsWhenHidden = draws;
+                    shownWhenHidden = loop->framesShown();
+                    break;
+                case 100:
+                    drawsBeforeShowing = draws;
+                    for (Uint32 id = 1; id < 256; id++)
+                        if (SDL_Window* w = SDL_GetWindowFromID(id); w && (SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN))
+                            SDL_ShowWindow(w);
+                    break;
+                case 130: return false;
+                default: break;
+            }
+            return true;
+        }
+        void Draw(Screen& screen) override {
+            draws++;
+            screen.drawImage(*picture, Affine{});
+        }
+        void Layout(int64_t w, int64_t h, int64_t& outW, int64_t& outH) override {
+            outW = 1920;
+            outH = w > 0 ? h * 1920 / w : h;
+        }
+    } client;
+    SdlGameLoop loop;
+    loop.requestWindow({});
+    client.loop = &loop;
+    client.picture = &picture;
+    ASSERT_TRUE(loop.run(client).ok());
+    EXPECT_EQ(client.shownAfterExpose, client.shownBeforeExpose + 1) << "exposed: drawn and shown once more";
+    EXPECT_EQ(client.drawsBeforeShowing, client.drawsWhenHidden) << "hidden: not one frame";
+    EXPECT_GT(client.draws, client.drawsBeforeShowing) << "shown again: drawn again";
+    EXPECT_GT(loop.framesShown(), client.shownWhenHidden) << "shown again: the still frame is shown again";
 }
 
 TEST_F(Loop, WindowCloseEndsTheLoopNormally) {

@@ -339,3 +339,26 @@ TEST(ScreenShapes, AtSixteenByNineAndSixteenByTenNothingFixedMoves) {
         }
     }
 }
+
+// A screen a little wider than 16:9, where "Press space to start", hanging
+// from the backdrop's top, would come nearer the logo than a 16:9 screen
+// lets it: it keeps 32 units below the logo, the credit line 60 below it.
+TEST(ScreenShapes, JustWiderThanSixteenByNinePressToStartKeepsItsDistanceFromTheLogo) {
+    const Window win{1920, 1040};  // the backdrop's top at 680: the text at 620, the logo down to 606.7
+    GameFixture f;
+    f.clock.now = 1'200'000'000'000;  // the first credit line
+    RecordingScreen s = screenFor(win);
+    f->Draw(s);
+    const double logoBottom = 1040 / 2.0 - 260 / 1.5 + 260;
+    const DrawCall* press = nullptr;
+    const DrawCall* credit = nullptr;
+    for (const auto& c : s.calls) {
+        if (c.kind != DrawCall::TextCall || c.color.r == 0) continue;
+        if (c.name == "Press space to start") press = &c;
+        if (c.name == "--- coded by Tobrin ---") credit = &c;
+    }
+    ASSERT_NE(press, nullptr);
+    ASSERT_NE(credit, nullptr);
+    EXPECT_DOUBLE_EQ(press->y, logoBottom + 32);
+    EXPECT_DOUBLE_EQ(credit->y, logoBottom + 32 + 60);
+}
