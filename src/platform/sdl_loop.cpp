@@ -110,10 +110,9 @@ private:
     void reportWindow();
     void reportControllers();
     bool windowUnseen() const;
-    // Keeps frames at most one a display period: sleeps until the next is
-    // due when `sleep` (no present waited for the display), else only
-    // keeps the cadence.
-    void pace(int64_t nowNs, bool sleep);
+    // Sleeps until the next frame of the presents' cadence is due, for a
+    // frame that was not shown; the cadence stays as it is.
+    void waitForNextFrame();
 
     LoopClient* client_ = nullptr;
     KeyTracker& keys_;
@@ -324,9 +323,8 @@ bool SdlGameLoop::Run::windowUnseen() const {
     return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
 }
 
-void SdlGameLoop::Run::pace(int64_t nowNs, bool sleep) {
-    if (const int64_t ns = pacer_.sleepNs(nowNs); ns > 0 && sleep)
-        std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+void SdlGameLoop::Run::waitForNextFrame() {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(pacer_.untilNextNs(monotonicNs())));
 }
 
 void SdlGameLoop::Run::frame() {
@@ -353,7 +351,7 @@ void SdlGameLoop::Run::frame() {
     drawn.begin(logicalW_, logicalH_, pixelsPerUnit);
     client_->Draw(drawn);
     if (!redraw_ && drawn.sameAs(frames_[shown_])) {
-        pace(monotonicNs(), true);
+        waitForNextFrame();
         return;
     }
 
@@ -372,7 +370,10 @@ void SdlGameLoop::Run::frame() {
     const int64_t presented = monotonicNs();
     if (!pacing_) pacing_ = !vsyncWatch_.waits(presented - lastPresentedNs_);
     lastPresentedNs_ = presented;
-    pace(presented, pacing_);
+    // Where presenting waits for the display, the display keeps the
+    // cadence; the pacer still follows it, for the frames not shown.
+    const int64_t sleep = pacer_.sleepNs(presented);
+    if (pacing_ && sleep > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
 }
 
 // ------------------------------------------------------------- the loop ----

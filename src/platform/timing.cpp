@@ -25,6 +25,12 @@ int64_t FramePacer::sleepNs(int64_t nowNs) {
     return sleep;
 }
 
+int64_t FramePacer::untilNextNs(int64_t nowNs) const {
+    if (nextNs_ < 0) return periodNs_;
+    if (nowNs < nextNs_) return nextNs_ - nowNs;
+    return periodNs_ - (nowNs - nextNs_) % periodNs_;
+}
+
 bool VsyncWatch::waits(int64_t frameNs) {
     if (!waits_ || frames_ >= kSkipped + kFrames) return waits_;
     if (++frames_ <= kSkipped) return waits_;  // the first frames upload textures

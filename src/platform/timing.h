@@ -31,6 +31,10 @@ public:
     // How long to sleep now (given the monotonic time) so frames come at most
     // once a period; a frame late by more than a period restarts the cadence.
     int64_t sleepNs(int64_t nowNs);
+    // How long from now until the cadence's next frame is due, for a frame
+    // that is not shown: the cadence stays as it is. A whole period before
+    // the cadence has started.
+    int64_t untilNextNs(int64_t nowNs) const;
 
 private:
     int64_t periodNs_;

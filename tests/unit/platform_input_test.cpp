@@ -245,6 +245,17 @@ TEST(FramePacer, CapsFramesToThePeriod) {
     EXPECT_EQ(pacer.sleepNs(201), 9);
 }
 
+TEST(FramePacer, AFrameNotShownWaitsForTheNextWithoutMovingTheCadence) {
+    FramePacer pacer(10);
+    EXPECT_EQ(pacer.untilNextNs(100), 10);  // no cadence yet: a whole period
+    EXPECT_EQ(pacer.sleepNs(100), 0);       // next at 110
+    EXPECT_EQ(pacer.untilNextNs(104), 6);
+    EXPECT_EQ(pacer.untilNextNs(104), 6);   // asking changes nothing
+    EXPECT_EQ(pacer.untilNextNs(110), 10);  // at the frame's time: the one after
+    EXPECT_EQ(pacer.untilNextNs(127), 3);   // past it: the cadence's next, 130
+    EXPECT_EQ(pacer.sleepNs(106), 4);       // the cadence as it was: 110 (next 120)
+}
+
 TEST(VsyncWatch, NoticesAPresentThatDoesNotWait) {
     const int64_t period = 16'666'665;  // 60 Hz to 2 ns, and 80 % of it a whole number
     struct Case {
