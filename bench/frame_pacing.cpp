@@ -1,10 +1,10 @@
 // Frame pacing of the real SDL loop: the game's SdlGameLoop runs a scripted
 // client that draws something game-like (the scrolling background and 30
 // turning rocks from the game's own pictures) and records the monotonic
-// time of every tick and every frame. (A frame drawn when no tick ran since
-// the last would show what is shown already: the loop then presents
+// time of every tick and every frame shown. (A frame drawn when no tick ran
+// since the last would show what is shown already: the loop then presents
 // nothing, and the picture stays a period longer, as it would have if
-// presented again.)
+// presented again. Only the frames presented count as frames here.)
 //
 //   frame_pacing [--seconds S] [--draw-ms D]    (run where assets/ is)
 //
@@ -58,8 +58,17 @@ public:
         return now - start_ < seconds_ * 1'000'000'000;
     }
 
+    // The loop, asked after each frame whether it presented the last.
+    void watch(const SdlGameLoop& loop) { loop_ = &loop; }
+
     void Draw(Screen& screen) override {
-        frames.push_back(monotonicNs());
+        // The frame drawn last was shown when the loop's count of frames
+        // shown has moved since.
+        if (loop_ && loop_->framesShown() > shownBefore_) {
+            frames.push_back(lastDrawNs_);
+            shownBefore_ = loop_->framesShown();
+        }
+        lastDrawNs_ = monotonicNs();
         const int64_t w = background_->width(), h = background_->height();
         scrollX_ %= w;
         scrollY_ %= h;
@@ -86,6 +95,8 @@ public:
 
 private:
     ImageRef background_, rock_;
+    const SdlGameLoop* loop_ = nullptr;
+    int64_t shownBefore_ = 0, lastDrawNs_ = 0;
     int64_t seconds_;
     double drawMs_;
     int64_t start_ = 0;
@@ -123,6 +134,7 @@ int main(int argc, char** argv) {
     }
     PacedClient client(*background, *rock, seconds, drawMs);
     SdlGameLoop loop;
+    client.watch(loop);
     loop.requestWindow({});
     if (auto st = loop.run(client); !st) {
         std::fprintf(stderr, "frame_pacing: %s\n", st.error().text.c_str());
@@ -131,6 +143,10 @@ int main(int argc, char** argv) {
     SDL_DisplayMode mode{};
     const int refresh = SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0;
 
+    if (client.frames.size() < 2 || client.ticks.empty()) {
+        std::fprintf(stderr, "frame_pacing: the loop showed fewer than two frames\n");
+        return 1;
+    }
     // Frame intervals, leaving out the first second (textures are made then).
     const int64_t settle = client.ticks.front() + 1'000'000'000;
     std::vector<double> intervals;
