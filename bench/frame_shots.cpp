@@ -122,6 +122,21 @@ public:
                  keys_.press(Key::Enter);
                  ticks(1);
              }},
+            // Last, so that the scenes before stay as they were: a second
+            // name entry, one letter in, with the caret showing.
+            {"outro-entry-caret",
+             [this] {
+                 game_.score = 1234000;
+                 game_.gameOver();
+                 keys_.press(Key::Up);
+                 ticks(1);
+                 keys_.press(Key::Up);
+                 ticks(1);
+                 keys_.press(Key::Right);
+                 ticks(1);
+                 // The caret shows in the first half of each 600 ms of game time.
+                 while (game_.getTime() % 600 >= 300) clock_.advance(50);
+             }},
         };
     }
 
