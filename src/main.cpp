@@ -1,4 +1,6 @@
 // Shardfall: loads everything, then hands the game to the loop until Escape.
+#include <malloc.h>
+
 #include <new>
 
 #include "fatal_exit.h"
@@ -36,6 +38,10 @@ int main() {
     try {
         auto game = BuildGame(services);
         if (!game) fatal(game.error());
+        // The decoding workers' scratch (a long sound's pieces, the rows of
+        // the pictures) is free now but still resident in their allocators'
+        // arenas: hand it back before the game starts.
+        malloc_trim(0);
         if (auto ended = loop.run(**game); !ended) fatal(ended.error());
     } catch (const std::bad_alloc&) {
         // The one failure the standard library reports by throwing.
