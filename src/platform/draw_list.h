@@ -34,6 +34,15 @@ public:
 
     // Draws the recorded frame onto `screen`, call for call.
     void replay(Screen& screen) const;
+    // Calls `f(face, text, x, y, align, scale, color)` for every text of the
+    // frame, in the order drawn.
+    template <class F>
+    void forEachText(F&& f) const {
+        for (size_t i = 0; i < count_; i++) {
+            const Call& c = calls_[i];
+            if (c.kind == Call::Kind::Text) f(*c.face, c.text, c.x, c.y, c.align, c.scale, c.color);
+        }
+    }
     // Whether two frames draw the same: the same screen and the same calls
     // with the same arguments, in the same order. The images and faces are
     // compared by identity (a picture never changes once loaded).

@@ -360,6 +360,11 @@ void SdlGameLoop::Run::frame() {
     // pixel anyway, possible only where the logical screen has exactly the
     // output's aspect ratio (no letterbox band).
     screen.beginFrame(logicalW_ > 0 && pixelW_ * logicalH_ == pixelH_ * logicalW_);
+    // The glyphs first, then the drawing: see SdlScreen::prepareText.
+    drawn.forEachText([&screen](const TextFace& face, const std::string& text, double x, double y, TextAlign align,
+                                double scale, const ColorScale& color) {
+        screen.prepareText(face, text, x, y, align, scale, color);
+    });
     drawn.replay(screen);
     screen.finishFrame();
     shown_ = 1 - shown_;

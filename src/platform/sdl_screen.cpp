@@ -141,30 +141,51 @@ void SdlScreen::copy(SDL_Texture* texture, double w, double h, const Affine& t,
 // Each glyph is drawn pixel for pixel at the rasterised size, its own advance
 // centred in its laid-out cell and snapped to whole window pixels: sharp, and
 // never more than half a pixel from where the layout puts it.
-void SdlScreen::drawText(const TextFace& face, const std::string& utf8, double x, double y,
-                         TextAlign align, double scale, const ColorScale& color) {
+const SdlTextFace* SdlScreen::placeText(const TextFace& face, const std::string& utf8, double x, double y,
+                                        TextAlign align, double scale, const ColorScale& color,
+                                        PlacedText& placed) {
     auto* sdlFace = dynamic_cast<const SdlTextFace*>(&face);
     const double ppu = pixelsPerUnit_;
-    if (!sdlFace || utf8.empty() || !(scale > 0) || !(color.a > 0) || !(ppu > 0)) return;
-    const double em = sdlFace->size() * scale;  // screen units
+    if (!sdlFace || utf8.empty() || !(scale > 0) || !(color.a > 0) || !(ppu > 0)) return nullptr;
+    placed.em = sdlFace->size() * scale;
     const double screenW = static_cast<double>(width_), screenH = static_cast<double>(height_);
     // A line box below the screen or well above it shows nothing.
-    if (!(y < screenH) || !(y + 2 * em > 0)) return;
-    if (clearPending_) clearIfNeeded();
-    double left = x;
-    if (align == TextAlign::Center) left -= face.advance(utf8) * scale / 2;
+    if (!(y < screenH) || !(y + 2 * placed.em > 0)) return nullptr;
+    placed.left = x;
+    if (align == TextAlign::Center) placed.left -= face.advance(utf8) * scale / 2;
     // Glyphs reach at most about an em past their cells: lay out up to one
     // em beyond the right edge, and skip cells that end an em left of the
     // left edge. A long text costs no more than the part on screen.
-    sdlFace->layout(utf8, (screenW + em - left) / scale, cells_);
+    sdlFace->layout(utf8, (screenW + placed.em - placed.left) / scale, cells_);
+    placed.pixelSize = std::max(1, static_cast<int>(std::lround(placed.em * ppu)));
+    return sdlFace;
+}
 
-    const int pixelSize = std::max(1, static_cast<int>(std::lround(em * ppu)));
+void SdlScreen::prepareText(const TextFace& face, const std::string& utf8, double x, double y, TextAlign align,
+                            double scale, const ColorScale& color) {
+    PlacedText placed;
+    const SdlTextFace* sdlFace = placeText(face, utf8, x, y, align, scale, color, placed);
+    if (!sdlFace) return;
+    for (const SdlTextFace::Cell& cell : cells_) {
+        const double cellLeft = placed.left + cell.x * scale;
+        if (cellLeft + cell.width * scale + placed.em < 0) continue;  // as drawText skips it
+        sdlFace->glyph(context_, cell.codePoint, placed.pixelSize);
+    }
+}
+
+void SdlScreen::drawText(const TextFace& face, const std::string& utf8, double x, double y,
+                         TextAlign align, double scale, const ColorScale& color) {
+    PlacedText placed;
+    const SdlTextFace* sdlFace = placeText(face, utf8, x, y, align, scale, color, placed);
+    if (!sdlFace) return;
+    if (clearPending_) clearIfNeeded();
+    const double ppu = pixelsPerUnit_, em = placed.em, left = placed.left;
     const double top = std::round(y * ppu);  // window pixels
     const bool tinted = color.r != 1 || color.g != 1 || color.b != 1 || color.a != 1;
     for (const SdlTextFace::Cell& cell : cells_) {
         const double cellLeft = left + cell.x * scale;
         if (cellLeft + cell.width * scale + em < 0) continue;
-        const SdlTextFace::Glyph* glyph = sdlFace->glyph(context_, cell.codePoint, pixelSize);
+        const SdlTextFace::Glyph* glyph = sdlFace->glyph(context_, cell.codePoint, placed.pixelSize);
         if (!glyph || !glyph->texture) continue;
         const double origin =
             std::round((cellLeft + cell.width * scale / 2) * ppu - glyph->advance / 2.0);

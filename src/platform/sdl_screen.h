@@ -34,6 +34,13 @@ public:
     void drawImage(const Image& image, const Affine& transform, const ColorScale& color) override;
     void drawText(const TextFace& face, const std::string& utf8, double x, double y,
                   TextAlign align, double scale, const ColorScale& color) override;
+    // Makes ready, without drawing, the glyphs that drawText would draw for
+    // the same arguments. Called for a frame's texts before its drawing: a
+    // glyph new to the atlas changes a texture that drawing already queued
+    // would otherwise have to finish with first (the renderer waits for the
+    // picture so far), once for every new glyph.
+    void prepareText(const TextFace& face, const std::string& utf8, double x, double y, TextAlign align,
+                     double scale, const ColorScale& color);
 
     // A frame that starts black. The screen is cleared before the first
     // drawing that something could show through, and not at all when
@@ -49,6 +56,16 @@ public:
     bool cleared() const { return cleared_; }
 
 private:
+    // A text laid out (into cells_) as it will be drawn: the left edge of
+    // its first cell and its em in screen units, its glyphs' size in pixels.
+    struct PlacedText {
+        double left = 0, em = 0;
+        int pixelSize = 1;
+    };
+    // Lays out a text that may show; null (and nothing laid out) when
+    // nothing of it can.
+    const SdlTextFace* placeText(const TextFace& face, const std::string& utf8, double x, double y,
+                                 TextAlign align, double scale, const ColorScale& color, PlacedText& placed);
     struct HeldCopy {
         SDL_Texture* texture;
         double w, h;

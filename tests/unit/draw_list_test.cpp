@@ -122,3 +122,30 @@ TEST(DrawList, ReusesItsStorageFromFrameToFrame) {
     list.replay(none);
     EXPECT_TRUE(none.calls.empty()) << "a new frame starts empty";
 }
+
+TEST(DrawList, VisitsThisFramesTextsInOrder) {
+    auto a = image("a", 4, 4);
+    FakeFace face;
+    DrawList list;
+    auto texts = [&list, &face] {
+        std::vector<std::string> seen;
+        list.forEachText([&](const TextFace& f, const std::string& text, double x, double y, TextAlign align,
+                             double scale, const ColorScale& color) {
+            EXPECT_EQ(&f, &face);
+            seen.push_back(text + " at " + std::to_string(static_cast<int>(x)) + "," +
+                           std::to_string(static_cast<int>(y)) + (align == TextAlign::Center ? " centred" : "") +
+                           " x" + std::to_string(static_cast<int>(scale)) + (color.a < 1 ? " faded" : ""));
+        });
+        return seen;
+    };
+    list.begin(1920, 1080, 1);
+    list.drawText(face, "one", 1, 2, TextAlign::Start, 1, ColorScale{});
+    list.drawImage(*a, Affine{});
+    list.drawText(face, "two", 3, 4, TextAlign::Center, 2, ColorScale::fade(0.5f));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"one at 1,2 x1", "two at 3,4 centred x2 faded"}));
+    // A smaller frame after it: the texts of the frame before are gone.
+    list.begin(1920, 1080, 1);
+    list.drawImage(*a, Affine{});
+    list.drawText(face, "three", 5, 6, TextAlign::Start, 3, ColorScale{});
+    EXPECT_EQ(texts(), (std::vector<std::string>{"three at 5,6 x3"}));
+}

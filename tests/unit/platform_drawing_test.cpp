@@ -802,6 +802,27 @@ TEST(TextDrawing, GlyphsAreKeptInOneAtlasTexture) {
     EXPECT_EQ(sdlFace->atlasPages(), 1u);
 }
 
+TEST(TextDrawing, PreparedGlyphsAreThoseTheDrawingNeedsAndNothingIsDrawn) {
+    auto face = gameFace();
+    auto* sdlFace = dynamic_cast<SdlTextFace*>(face.get());
+    ASSERT_TRUE(sdlFace);
+    Canvas canvas(400, 100);
+    auto screen = canvas.screen();
+    screen.prepareText(*face, "SCORE", 0, 0, TextAlign::Start, 1, {});
+    screen.prepareText(*face, "TEA", 200, 40, TextAlign::Center, 2, {});
+    // Texts that would not show need no glyphs: invisible, below the screen.
+    screen.prepareText(*face, "XYZ", 0, 0, TextAlign::Start, 1, ColorScale::fade(0));
+    screen.prepareText(*face, "JKL", 0, 101, TextAlign::Start, 1, {});
+    EXPECT_EQ(sdlFace->rasterisations(), 8u);
+    int x0, y0, x1, y1;
+    EXPECT_FALSE(canvas.litBox(x0, y0, x1, y1));
+    // Drawing them then rasterises nothing more.
+    screen.drawText(*face, "SCORE", 0, 0, TextAlign::Start, 1, {});
+    screen.drawText(*face, "TEA", 200, 40, TextAlign::Center, 2, {});
+    EXPECT_EQ(sdlFace->rasterisations(), 8u);
+    EXPECT_TRUE(canvas.litBox(x0, y0, x1, y1));
+}
+
 TEST(TextDrawing, AGlyphTooLargeForAPageGetsALargerPage) {
     auto face = gameFace();
     auto* sdlFace = dynamic_cast<SdlTextFace*>(face.get());
