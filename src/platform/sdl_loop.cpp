@@ -104,6 +104,11 @@ public:
 
 private:
     void startPacing();
+    // Draws once, into the hidden window, each kind of copy the game's
+    // frames make, then clears it again: a software renderer compiles its
+    // code for each kind the first time it is drawn, and that is better
+    // done while the assets load than in the first frame.
+    void warmUp();
     void keyEvent(const SDL_KeyboardEvent& event);
     void windowEvent(const SDL_WindowEvent& event);
     void toggleWindowMode();
@@ -183,6 +188,7 @@ Status SdlGameLoop::Run::open() {
     if (!renderer) renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) return Error{std::string("open renderer: ") + SDL_GetError()};
     context_ = std::make_shared<RenderContext>(RenderContext{renderer});
+    warmUp();
     SDL_ShowCursor(SDL_DISABLE);
     startPacing();
     return Ok{};
@@ -194,6 +200,31 @@ void SdlGameLoop::Run::start(LoopClient& client) {
     reportControllers();
     lastTickCheckNs_ = monotonicNs();
     lastPresentedNs_ = lastTickCheckNs_;
+}
+
+void SdlGameLoop::Run::warmUp() {
+    SDL_Renderer* renderer = context_->renderer;
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 2, 2);
+    if (!texture) return;
+    const Uint32 pixels[4] = {0xffffffff, 0x80ffffff, 0xff808080, 0x00000000};
+    SDL_UpdateTexture(texture, nullptr, pixels, 2 * sizeof(Uint32));
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    const SDL_FRect place{0, 0, 2, 2};
+    // Opaque pictures, translucent ones, tinted and faded ones (text, the
+    // outline, a fading picture), and turned ones.
+    for (const SDL_BlendMode mode : {SDL_BLENDMODE_NONE, SDL_BLENDMODE_BLEND}) {
+        SDL_SetTextureBlendMode(texture, mode);
+        SDL_RenderCopyF(renderer, texture, nullptr, &place);
+        SDL_SetTextureColorMod(texture, 0, 0, 0);
+        SDL_SetTextureAlphaMod(texture, 128);
+        SDL_RenderCopyExF(renderer, texture, nullptr, &place, 30.0, nullptr, SDL_FLIP_NONE);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    }
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderFlush(renderer);
+    SDL_DestroyTexture(texture);
 }
 
 // With vsync presenting waits for the display. Without it, or when the
