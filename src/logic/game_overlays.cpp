@@ -97,8 +97,7 @@ void Game::renderHudOutline(Screen& screen) {
     if (fontFace) {
         const ScorePlace p = scorePlace(hud);
         const std::string text = formatScore(score);
-        const double sw = static_cast<double>(screen.width()), sh = static_cast<double>(screen.height());
-        if (textBox(*fontFace, text, p.x, p.y, TextAlign::Start, p.scale).inside(sw, sh)) {
+        if (textOnScreen(screen, *fontFace, text, p.x, p.y, TextAlign::Start, p.scale)) {
             const ColorScale black{0, 0, 0, kOutlineAlpha};
             for (const double dx : {-d, d})
                 for (const double dy : {-d, d})
@@ -126,8 +125,7 @@ void Game::renderScore(Screen& screen) {
     if (fontFace) {
         const ScorePlace p = scorePlace(hud);
         const std::string text = formatScore(score);
-        const double sw = static_cast<double>(screen.width()), sh = static_cast<double>(screen.height());
-        if (textBox(*fontFace, text, p.x, p.y, TextAlign::Start, p.scale).inside(sw, sh))
+        if (textOnScreen(screen, *fontFace, text, p.x, p.y, TextAlign::Start, p.scale))
             screen.drawText(*fontFace, text, p.x, p.y, TextAlign::Start, p.scale, ColorScale{});
     }
     if (!extraImagePoint) return;
@@ -178,9 +176,7 @@ void Game::renderLevelIntro(Screen& screen) {
     const auto hint = [&](const std::string& text, int64_t y) {
         if (text.empty()) return;
         const double x = static_cast<double>(sw / 2), top = static_cast<double>(y);
-        if (!textBox(*fontFace, text, x, top, TextAlign::Center, 2)
-                 .inside(static_cast<double>(sw), static_cast<double>(sh)))
-            return;
+        if (!textOnScreen(screen, *fontFace, text, x, top, TextAlign::Center, 2)) return;
         screen.drawText(*fontFace, text, x, top, TextAlign::Center, 2, fade);
     };
     hint(lv.Hint, sh / 2 - lh - 150);
@@ -212,9 +208,7 @@ void Game::renderPause(Screen& screen) {
     // Blinks by the wall clock, since the game clock stands still while paused.
     if (services().clock.nowMs() % kBlinkPeriodMs >= kBlinkOnMs) return;
     const double x = static_cast<double>(screen.width()) * 0.5, y = static_cast<double>(screen.height()) * 0.5;
-    if (!textBox(*fontFace, "tea break!", x, y, TextAlign::Center, kPauseScale)
-             .inside(static_cast<double>(screen.width()), static_cast<double>(screen.height())))
-        return;
+    if (!textOnScreen(screen, *fontFace, "tea break!", x, y, TextAlign::Center, kPauseScale)) return;
     screen.drawText(*fontFace, "tea break!", x, y, TextAlign::Center, kPauseScale, ColorScale{});
 }
 

@@ -172,7 +172,7 @@ OutroPlaces outroPlaces(const Game& game, const Screen& screen, const TextFace& 
     at.pressY = backdropTop(screen, game.introImage) - kPressSpaceAbove;
     if (widerThan16by9(screen.width(), screen.height())) at.pressY = std::max(at.pressY, tenRowsEnd + kBelowTable);
     at.pressShown = !game.enteringHighscore &&
-                    textBox(face, kPressSpace, sw * 0.5, at.pressY, TextAlign::Center, 1).inside(sw, sh);
+                    textOnScreen(screen, face, kPressSpace, sw * 0.5, at.pressY, TextAlign::Center, 1);
     // The ten rows a table keeps are drawn as far as the screen reaches;
     // rows beyond them (a table file made longer by hand) only above "Press
     // space", and not at all while a name is entered.

@@ -22,6 +22,12 @@ double legibleScale(double pixelsPerUnit) {
 
 bool widerThan16by9(int64_t width, int64_t height) { return height * 16 < width * 9; }
 
+bool textOnScreen(const Screen& screen, const TextFace& face, const std::string& utf8, double x, double y,
+                  TextAlign align, double scale) {
+    return textBox(face, utf8, x, y, align, scale)
+        .inside(static_cast<double>(screen.width()), static_cast<double>(screen.height()));
+}
+
 bool fitsBetween(const Box& box, double width, double height, const std::vector<Box>& taken) {
     if (!box.inside(width, height)) return false;
     return std::none_of(taken.begin(), taken.end(), [&](const Box& t) { return box.overlaps(t); });

@@ -47,6 +47,10 @@ struct Box {
 // The line box of a text as Screen::drawText places it.
 Box textBox(const TextFace& face, const std::string& utf8, double x, double y, TextAlign align, double scale);
 
+// Whether that line box lies whole on `screen`.
+bool textOnScreen(const Screen& screen, const TextFace& face, const std::string& utf8, double x, double y,
+                  TextAlign align, double scale);
+
 // The size factor that keeps a text drawn at scale 1 no smaller on the
 // display than at kLeastPixelsPerUnit: 1 there and on larger screens.
 double legibleScale(double pixelsPerUnit);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes.h"
 #include "sdl_loop.h"
 #include "window_fit.h"
 #include "virtual_pad.h"
@@ -258,7 +259,7 @@ TEST_F(Loop, ControllerButtonsReachTheTicks) {
     // drops controller presses.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-    fakes::VirtualPad pad;
+    shardfall::fakes::VirtualPad pad;
 
     SdlGameLoop loop;
     ScriptedClient client;
@@ -293,10 +294,7 @@ TEST_F(Loop, ControllerButtonsReachTheTicks) {
 // A frame that would show what is shown already is not drawn again; a
 // frame that differs is, every time. The game is asked to draw either way.
 TEST_F(Loop, AStillScreenIsShownOnceAndAMovingOneEveryFrame) {
-    struct Picture : Image {
-        int64_t width() const override { return 4; }
-        int64_t height() const override { return 4; }
-    } picture;
+    const auto picture = ::fakes::image("picture", 4, 4);
     struct Client : ScriptedClient {
         Image* picture = nullptr;
         bool moving = false;
@@ -307,7 +305,7 @@ TEST_F(Loop, AStillScreenIsShownOnceAndAMovingOneEveryFrame) {
             screen.drawImage(*picture, t);
         }
     } client;
-    client.picture = &picture;
+    client.picture = picture.get();
     SdlGameLoop loop;
     loop.requestWindow({});
     int64_t stillShown = 0, drawsBefore = 0;
@@ -329,10 +327,7 @@ TEST_F(Loop, AStillScreenIsShownOnceAndAMovingOneEveryFrame) {
 // A window that cannot be seen gets no frames at all, and a window whose
 // content the display asks for again (exposed) gets its still frame again.
 TEST_F(Loop, AHiddenWindowIsNotDrawnAndAnExposedOneIsDrawnAgain) {
-    struct Picture : Image {
-        int64_t width() const override { return 4; }
-        int64_t height() const override { return 4; }
-    } picture;
+    const auto picture = ::fakes::image("picture", 4, 4);
     struct Client : LoopClient {
         const SdlGameLoop* loop = nullptr;
         Image* picture = nullptr;
@@ -384,7 +379,7 @@ TEST_F(Loop, AHiddenWindowIsNotDrawnAndAnExposedOneIsDrawnAgain) {
     SdlGameLoop loop;
     loop.requestWindow({});
     client.loop = &loop;
-    client.picture = &picture;
+    client.picture = picture.get();
     ASSERT_TRUE(loop.run(client).ok());
     EXPECT_EQ(client.shownAfterExpose, client.shownBeforeExpose + 1) << "exposed: drawn and shown once more";
     EXPECT_EQ(client.drawsBeforeShowing, client.drawsWhenHidden) << "hidden: not one frame";

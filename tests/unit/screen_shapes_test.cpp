@@ -181,8 +181,7 @@ void checkOutro(const Window& win, int64_t rank, size_t controllers, bool whole)
 }
 
 // A level intro with both hint lines, paused with "tea break!" showing.
-void checkPausedLevelIntro(const Window& win, size_t controllers, bool whole) {
-    GameFixture f;
+void pauseLevelIntro(GameFixture& f, size_t controllers) {
     f.startGame();
     Game& g = *f;
     g.ControllersChanged(controllers);
@@ -196,6 +195,13 @@ void checkPausedLevelIntro(const Window& win, size_t controllers, bool whole) {
     g.paused = true;
     g.pauseStartedAt = f.clock.now;
     ASSERT_LT(f.clock.now % kBlinkPeriodMs, kBlinkOnMs);
+}
+
+// That scene at a window shape: clear everywhere, and whole where it can be.
+void checkPausedLevelIntro(const Window& win, size_t controllers, bool whole) {
+    GameFixture f;
+    ASSERT_NO_FATAL_FAILURE(pauseLevelIntro(f, controllers));
+    Game& g = *f;
     RecordingScreen screen = screenFor(win);
     g.Draw(screen);
     expectClear(screen, label(win, "paused level intro"));
@@ -303,14 +309,8 @@ TEST(ScreenShapes, AtSixteenByNineAndSixteenByTenNothingFixedMoves) {
         }
         {  // a paused level intro and the HUD
             GameFixture f;
-            f.startGame();
+            ASSERT_NO_FATAL_FAILURE(pauseLevelIntro(f, 0));
             Game& g = *f;
-            g.level = 2;
-            g.levelIntro = 100;
-            g.lives = 3;
-            g.collectedExtraPoints = 2;
-            g.paused = true;
-            g.pauseStartedAt = f.clock.now;
             RecordingScreen s = screenFor(win);
             g.Draw(s);
             const double half = std::floor(H / 2);  // the level intro halves in whole units
