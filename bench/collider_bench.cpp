@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "collider.h"
+#include "sprite.h"
 #include "count_allocations.h"
 
 using namespace shardfall;

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "game.h"
+#include "posix_files.h"
 #include "sdl_image.h"
 #include "sdl_loop.h"
 
@@ -125,7 +126,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    SdlImageLoader loader;
+    PosixFiles files;
+    SdlImageLoader loader(files);
     auto background = loader.load("assets/images/background.png");
     auto rock = loader.load("assets/images/asteroid.png");
     if (!background || !rock) {

@@ -27,6 +27,7 @@
 #include "sdl_image.h"
 #include "sdl_loop.h"
 #include "sdl_text.h"
+#include "work_pool.h"
 
 using namespace shardfall;
 using namespace fakes;
@@ -44,7 +45,7 @@ public:
 // The real loop with scripted keys in place of the real keyboard.
 class ScriptedLoop : public GameLoop {
 public:
-    void requestWindow(const WindowSettings& settings) override { loop.requestWindow(settings); }
+    void requestFullscreen() override { loop.requestFullscreen(); }
     void prepareWindow() override { loop.prepareWindow(); }
     Keyboard& keyboard() override { return keys; }
     Status run(LoopClient& client) override { return loop.run(client); }
@@ -214,7 +215,7 @@ int main() {
     StartSdlCore();  // before the picture decoding starts its threads, as in the game
     WorkPool pool(WorkPool::OneACore());
     PosixFiles files;
-    SdlImageLoader images(&pool);
+    SdlImageLoader images(files, &pool);
     SdlFontLoader fonts;
     SilentDecoder decoder;
     FakeAudioSystem audio;

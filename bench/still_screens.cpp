@@ -36,6 +36,7 @@
 #include "sdl_image.h"
 #include "sdl_loop.h"
 #include "sdl_text.h"
+#include "work_pool.h"
 #include "system_clock.h"
 #include "system_random.h"
 #include "vorbis_decoder.h"
@@ -60,7 +61,7 @@ double wallSeconds() {
 // The real loop with keys that this program presses.
 class ScriptedLoop : public GameLoop {
 public:
-    void requestWindow(const WindowSettings& settings) override { loop.requestWindow(settings); }
+    void requestFullscreen() override { loop.requestFullscreen(); }
     void prepareWindow() override { loop.prepareWindow(); }
     Keyboard& keyboard() override { return keys; }
     Status run(LoopClient& client) override { return loop.run(client); }
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
     StartSdlCore();
     WorkPool pool(WorkPool::OneACore());
     PosixFiles files;
-    SdlImageLoader images(&pool);
+    SdlImageLoader images(files, &pool);
     SdlFontLoader fonts;
     VorbisDecoder decoder(VorbisDecoder::kMaxSeconds, &pool);
     SdlAudioSystem audio;

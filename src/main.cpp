@@ -14,6 +14,7 @@
 #include "system_clock.h"
 #include "system_random.h"
 #include "vorbis_decoder.h"
+#include "work_pool.h"
 
 namespace {
 
@@ -24,13 +25,15 @@ namespace {
 int main() {
     using namespace shardfall;
     StartSdlCore();  // before any thread: see its comment
-    WorkPool pool(WorkPool::OneACore());  // first made, last gone: everything below may use it
+    // The decoding workers, until loading is done; first made, last gone:
+    // everything below may use the pool.
+    WorkPool pool(WorkPool::OneACore());
     PosixFiles files;
-    SdlImageLoader images(&pool);
+    SdlImageLoader images(files, &pool);
     SdlFontLoader fonts;
     VorbisDecoder decoder(VorbisDecoder::kMaxSeconds, &pool);
     SdlAudioSystem audio;
-    SdlGameLoop loop;
+    SdlGameLoop loop(&files);
     SystemClock clock;
     SystemRandom random;
     StartupServices services{pool, files, images, fonts, decoder, audio, loop, clock, random};
@@ -38,6 +41,7 @@ int main() {
     try {
         auto game = BuildGame(services);
         if (!game) fatal(game.error());
+        pool.finish();  // everything is loaded: the workers end
         // The decoding workers' scratch (a long sound's pieces, the rows of
         // the pictures) is free now but still resident in their allocators'
         // arenas: hand it back before the game starts.

@@ -66,39 +66,44 @@ void saveMutedState(Files& files, bool muted) {
 
 Result<SoundBuffer> decodeAudio(Files& files, SoundDecoder& decoder, const std::string& soundFile) {
     const std::string path = soundPath(soundFile);
-    auto bytes = files.read(path);
+    auto bytes = files.read(path, kMaxAssetBytes);
     if (!bytes) return Error{bytes.error().text};
     return decodeBytes(decoder, path, bytes.value());
 }
 
 // -------------------------------------------------------------- manager ----
 
-PendingSounds::PendingSounds(Files& files, SoundDecoder& decoder, WorkPool& pool) : pool_(pool) {
+PendingSounds::PendingSounds(Files& files, SoundDecoder& decoder, JobRunner& jobs) {
     for (size_t i = 0; i < kSoundNames.size(); i++) {
         Slot& slot = slots_[i];
-        pool_.post(slot.job, [&files, &decoder, &slot, name = std::string(kSoundNames[i])] {
-            // A job must not throw: what escapes decodeAudio becomes an error.
+        slot.job = jobs.start([&files, &decoder, &slot, name = std::string(kSoundNames[i])] {
+            // A job must not throw. decodeAudio answers for the decoder;
+            // what is left to escape is reading the file, which fails by
+            // throwing only when memory runs out.
             try {
                 slot.result = decodeAudio(files, decoder, name);
-            } catch (...) {
+            } catch (const std::bad_alloc&) {
                 slot.result = Error{"decode " + soundPath(name) + ": out of memory"};
+            } catch (...) {
+                slot.result = Error{"decode " + soundPath(name) + ": the file could not be read"};
             }
         });
     }
 }
 
 PendingSounds::~PendingSounds() {
-    for (Slot& slot : slots_) pool_.cancel(slot.job);
+    // Each job writes its slot: none may outlive the slots.
+    for (Slot& slot : slots_) slot.job.reset();
 }
 
 Result<SoundBuffer> PendingSounds::take(size_t i) {
-    pool_.wait(slots_[i].job);
+    slots_[i].job->wait();
     return slots_[i].result;
 }
 
 Result<std::unique_ptr<Audio>> Audio::NewAudio(AudioSystem& system, Files& files, SoundDecoder& decoder,
                                                bool muted) {
-    WorkPool here(0);  // no workers: each sound decodes when it is taken
+    InPlaceJobs here;  // each sound decodes when it is taken
     PendingSounds sounds(files, decoder, here);
     return NewAudio(system, files, sounds, muted);
 }

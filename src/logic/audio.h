@@ -14,7 +14,6 @@
 
 #include "loaders.h"
 #include "platform.h"
-#include "work_pool.h"
 
 namespace shardfall {
 
@@ -34,14 +33,14 @@ bool LoadMutedState(Files& files, bool defaultMuted);
 // Stores the setting; a failed write is ignored.
 void saveMutedState(Files& files, bool muted);
 
-// Every sound (kSoundNames), each read and decoded as a job of the pool
-// from the moment this is made, so that the sounds decode while start-up
-// goes on; `take` then hands them over in order. `files` and `decoder` must
-// allow calls from several threads at once when the pool has workers, and
-// must outlive this.
+// Every sound (kSoundNames), each read and decoded as a job of its own from
+// the moment this is made, so that the sounds decode while start-up goes on;
+// `take` then hands them over in order. `files` and `decoder` must allow
+// calls from several threads at once when the jobs run on workers, and must
+// outlive this.
 class PendingSounds {
 public:
-    PendingSounds(Files& files, SoundDecoder& decoder, WorkPool& pool);
+    PendingSounds(Files& files, SoundDecoder& decoder, JobRunner& jobs);
     ~PendingSounds();  // drops what has not started, waits for what runs
     PendingSounds(const PendingSounds&) = delete;
     PendingSounds& operator=(const PendingSounds&) = delete;
@@ -51,10 +50,9 @@ public:
 
 private:
     struct Slot {
-        WorkPool::Group job;
         Result<SoundBuffer> result = Error{"not decoded"};
+        std::unique_ptr<JobRunner::Job> job;  // writes `result`
     };
-    WorkPool& pool_;
     std::array<Slot, kSoundNames.size()> slots_;
 };
 

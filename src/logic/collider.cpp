@@ -1,7 +1,10 @@
 #include "collider.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
+
+#include "sprite.h"
 
 namespace shardfall {
 
@@ -45,6 +48,33 @@ void Collider::AddExtraCircle(float x, float y, float r, ExtraPtr extra) {
 
 void Collider::AddBulletPoint(float x, float y, BulletPtr bullet) {
     bulletPoints.push_back({x, y, std::move(bullet)});
+}
+
+void Collider::AddShapes(const Sprite& s, double g, int64_t sw, int64_t sh) {
+    const int64_t iw = s.image->width(), ih = s.image->height();
+    // Shapes are placed in 32-bit arithmetic.
+    const float fg = static_cast<float>(g);
+    const float cx = static_cast<float>(s.posX) * fg + static_cast<float>(sw) * 0.5f;
+    const float cy = static_cast<float>(s.posY) * fg + static_cast<float>(sh) * 0.5f;
+    const auto radius = [&] {
+        return static_cast<float>(static_cast<double>(iw) * s.collisionCircleRadius * 0.5 * s.scale * g);
+    };
+    if (s.rock != nullptr) AddRockCircle(cx, cy, radius(), s.rock->shared_from_this());
+    if (s.extra != nullptr) AddExtraCircle(cx, cy, radius(), s.extra->shared_from_this());
+    if (s.bullet != nullptr) AddBulletPoint(cx, cy, s.bullet->shared_from_this());
+
+    const size_t n = s.collisionPolygon.size();
+    if (n == 0) return;
+    const double sinA = std::sin(s.angle), cosA = std::cos(s.angle);
+    const double hx = static_cast<double>(iw) * 0.5 * s.scale * g;
+    const double hy = static_cast<double>(ih) * 0.5 * s.scale * g;
+    for (size_t i = 0; i < n; i++) {
+        const size_t j = i + 1 < n ? i + 1 : 0;
+        const double ax = s.collisionPolygon[i].X * hx, ay = s.collisionPolygon[i].Y * hy;
+        const double bx = s.collisionPolygon[j].X * hx, by = s.collisionPolygon[j].Y * hy;
+        AddShipLine(cx + static_cast<float>(ax * cosA - ay * sinA), cy + static_cast<float>(ay * cosA + ax * sinA),
+                    cx + static_cast<float>(bx * cosA - by * sinA), cy + static_cast<float>(by * cosA + bx * sinA));
+    }
 }
 
 void Collider::Clear() {

@@ -4,9 +4,10 @@
 // right, y downwards, origin at the top left corner of the logical screen.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
-#include "sprite.h"
+#include "object_refs.h"
 
 namespace shardfall {
 
@@ -66,6 +67,13 @@ public:
     void AddRockCircle(float x, float y, float r, RockPtr rock);
     void AddExtraCircle(float x, float y, float r, ExtraPtr extra);
     void AddBulletPoint(float x, float y, BulletPtr bullet);
+    // Registers what a sprite drawn with view scale `globalScale` (screen
+    // units per world unit) on a screen `screenWidth` × `screenHeight` units
+    // large touches with: the circle of a rock or an extra, the point of a
+    // bullet, the outline of the ship, whichever the sprite's back-reference
+    // and outline say. Centres are mapped from world units whatever
+    // `noRelativeCoords` says.
+    void AddShapes(const Sprite& sprite, double globalScale, int64_t screenWidth, int64_t screenHeight);
     // Empties the four lists, keeping their storage.
     void Clear();
     void Stop() { running = false; }

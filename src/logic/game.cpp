@@ -29,7 +29,6 @@ bool Game::Update() {
     if (keys.wentDown(Key::M)) audio->toggleMuted();
     if (keys.wentDown(Key::Escape)) return false;
     audio->CleanUp();
-    windowSettings.update(services_.files, services_.clock.nowMs());
 
     if (inGame && keys.wentDown(Key::P)) togglePause();
 
@@ -64,8 +63,6 @@ bool Game::Update() {
 void Game::FocusLost() {
     if (inGame && !paused) togglePause();
 }
-
-void Game::WindowChanged(const WindowSettings& now) { windowSettings.changed(now, services_.clock.nowMs()); }
 
 void Game::togglePause() {
     const int64_t now = services_.clock.nowMs();

@@ -18,8 +18,6 @@
 #include "loaders.h"
 #include "platform.h"
 #include "sprite.h"
-#include "window_settings.h"
-#include "work_pool.h"
 
 namespace shardfall {
 
@@ -49,8 +47,6 @@ public:
     }
     // A game in play pauses, as with P; nothing else changes.
     void FocusLost() override;
-    // Remembered for the next run (saved by Update once settled).
-    void WindowChanged(const WindowSettings& now) override;
     // While any are plugged in, the screens name the controller's buttons too.
     void ControllersChanged(size_t connected) override { controllers = connected; }
 
@@ -188,7 +184,6 @@ public:
     bool paused = false;
     int64_t pauseStartedAt = 0;  // wall-clock ms since the epoch
     int64_t pausedOffset = 0;  // total ms spent paused
-    WindowSettingsSaver windowSettings;  // how the window is shown, and its saving
     size_t controllers = 0;  // game controllers plugged in
 
 private:
@@ -211,7 +206,7 @@ private:
 
 // The loaded assets and the record start-up hands to the loop.
 struct StartupServices {
-    WorkPool& pool;  // decodes pictures and sounds in the background
+    JobRunner& jobs;  // decodes the sounds in the background
     Files& files;
     ImageLoader& images;
     FontLoader& fonts;

@@ -21,8 +21,6 @@ struct HighscoreEntry {
 };
 
 inline constexpr const char* kHighscoreFile = "highscore.json";
-// An unusable table file is kept under its name with this added.
-inline constexpr const char* kUnreadableSuffix = ".unreadable";
 inline constexpr size_t kHighscoreRows = 10;  // rows kept after an insertion
 inline constexpr size_t kHighscoreNameLength = 16;  // characters of a name being entered
 

@@ -1,5 +1,5 @@
-// Reading the game's JSON files (the highscore table, the sound setting, the
-// ship's outline): within limits, without exceptions, with one rule for keys.
+// Reading the game's JSON files (the highscore table, the sound and window
+// settings, the ship's outline): within limits, without exceptions, with one rule for keys.
 //
 // Before parsing, a document larger than its limit is refused, every byte
 // that is not part of well-formed UTF-8 becomes U+FFFD, and an escaped lone

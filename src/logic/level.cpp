@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "game.h"
-
 namespace shardfall {
 
 Level NewDefaultLevel() { return Level{}; }
@@ -31,7 +29,7 @@ struct LevelRow {
     double maxExtraVelocityAngle;
 };
 
-constexpr LevelRow kLevelRows[15] = {
+constexpr LevelRow kLevelRows[kLevelCount] = {
     // rocks, points, max, prod ms, size, bullet v, fire, fast fire, rock v off, rock v int, rock deg, extra deg
     {15, -1, 10, 3000, 3, 30, 300, 150, 0.75, 0.75, 30, 30},
     {-1, 5, 10, 2800, 4, 30, 300, 150, 0.85, 0.8, 25, 35},
@@ -51,7 +49,7 @@ constexpr LevelRow kLevelRows[15] = {
 };
 
 // The first hint line of levels 3 to 15; levels 1 and 2 have none.
-constexpr const char* kOwnHints[15] = {
+constexpr const char* kOwnHints[kLevelCount] = {
     "",
     "",
     "Extras appear over time - grab them!",
@@ -68,14 +66,6 @@ constexpr const char* kOwnHints[15] = {
     "One extra arrives midway - don't miss it",
     "Final wave - good luck!",
 };
-
-TriggerAction releaseExtra(ExtraType type) {
-    return [type](Game& game, Level&) { game.addExtra(type); };
-}
-
-TriggerAction releaseRandomExtra() {
-    return [](Game& game, Level&) { game.addExtra(randomExtraType(game.services().random)); };
-}
 
 TriggerCompletedRocks onRocks(int64_t rocks, int64_t startAt, bool repeat, TriggerAction action) {
     return {rocks, startAt, repeat, std::move(action)};
@@ -141,8 +131,8 @@ void installTriggers(int levelNumber, Level& l) {
 
 std::vector<LevelPtr> GenerateLevels() {
     std::vector<LevelPtr> levels;
-    levels.reserve(15);
-    for (size_t i = 0; i < 15; i++) {
+    levels.reserve(kLevelCount);
+    for (size_t i = 0; i < kLevelCount; i++) {
         auto l = std::make_shared<Level>(NewDefaultLevel());
         const LevelRow& row = kLevelRows[i];
         l->RocksToProduce = row.rocksToProduce;
@@ -157,13 +147,10 @@ std::vector<LevelPtr> GenerateLevels() {
         l->RockVelocityInterval = row.rockVelocityInterval;
         l->MaxRockVelocityAngle = row.maxRockVelocityAngle;
         l->MaxExtraVelocityAngle = row.maxExtraVelocityAngle;
-        l->FastBulletsTime = 10000;
+        // The pick-ups' times and the zoom-out keep the defaults in every level.
         // The default hint goes to the second line first; it moves up below
         // when the level has no line of its own.
         l->Hint2 = defaultHint(l->PointsToEndLevel);
-        l->ShieldTime = 10000;
-        l->Zoom = 0.3;
-        l->ZoomTime = 10000;
         levels.push_back(std::move(l));
     }
     for (size_t i = 0; i < levels.size(); i++) {
@@ -177,55 +164,6 @@ std::vector<LevelPtr> GenerateLevels() {
         }
     }
     return levels;
-}
-
-ExtraType randomExtraType(Random& random) {
-    int64_t kind = random.intN(5);
-    // A second draw for a life makes lives rare: 1/25 instead of 1/5.
-    if (kind == ExtraLife) kind = random.intN(5);
-    return static_cast<ExtraType>(kind);
-}
-
-namespace {
-
-// Runs one list from its last element to its first. `reached` says whether
-// the element's threshold is met; `step` is the element's step field.
-template <typename Trigger, typename Reached, typename Step>
-void runTriggers(std::vector<Trigger>& list, Game& game, Level& level, Reached reached, Step step) {
-    for (size_t i = list.size(); i-- > 0;) {
-        if (!reached(list[i])) continue;
-        // A copy, so an action that changes this list cannot pull the
-        // callable from under its own call.
-        const TriggerAction action = list[i].Trigger;
-        if (action) action(game, level);
-        if (i >= list.size()) continue;
-        if (list[i].Repeat) {
-            list[i].StartAt += step(list[i]);
-        } else {
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-    }
-}
-
-}  // namespace
-
-void Level::DoTriggers(Game& game) {
-    runTriggers(
-        TriggerCompletedRocks, game, *this,
-        [&](const shardfall::TriggerCompletedRocks& t) { return game.rockShotCounter >= t.StartAt + t.Rocks; },
-        [](const shardfall::TriggerCompletedRocks& t) { return t.Rocks; });
-    runTriggers(
-        TriggerTime, game, *this,
-        [&](const shardfall::TriggerTime& t) {
-            // Whole seconds of the game clock, read afresh for each trigger.
-            const int64_t nowSeconds = game.getTime() / 1000;
-            return game.levelStartTime + t.Seconds + t.StartAt < nowSeconds;
-        },
-        [](const shardfall::TriggerTime& t) { return t.Seconds; });
-    runTriggers(
-        TriggerPoints, game, *this,
-        [&](const shardfall::TriggerPoints& t) { return game.collectedExtraPoints >= t.StartAt + t.Points; },
-        [](const shardfall::TriggerPoints& t) { return t.Points; });
 }
 
 }  // namespace shardfall

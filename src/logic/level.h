@@ -5,6 +5,7 @@
 // screen units per world unit; angles here are in degrees.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,6 +81,8 @@ struct Level {
 
 using LevelPtr = std::shared_ptr<Level>;
 
+inline constexpr size_t kLevelCount = 15;  // levels in a game
+
 Level NewDefaultLevel();
 // A fresh list of the 15 levels, first level first, triggers included.
 std::vector<LevelPtr> GenerateLevels();
@@ -87,6 +90,10 @@ std::vector<LevelPtr> GenerateLevels();
 // The level-intro line that states the goal: "Collect N points to complete
 // the level!" for a points goal above 0, else "Shoot the rocks to clear the level!".
 std::string defaultHint(int64_t pointsToEndLevel);
+
+// Trigger actions: one extra of the kind, or of a random kind, enters the field.
+TriggerAction releaseExtra(ExtraType type);
+TriggerAction releaseRandomExtra();
 
 // A random extra kind: one draw in [0, 5); a life (3) is drawn again once and
 // that second value kept, so a life comes with chance 1/25, the others 6/25.

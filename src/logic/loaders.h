@@ -2,14 +2,38 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform.h"
-#include "window_settings.h"
 
 namespace shardfall {
+
+// Start-up's background work: the platform runs each job on a worker thread
+// where it has them, and otherwise in place, on the thread that waits for it.
+class JobRunner {
+public:
+    // A job handed over. `wait` returns once it has run; a job that no worker
+    // has taken yet runs right there, on the waiting thread. Dropping the
+    // handle drops a job that has not started and waits for one that runs.
+    class Job {
+    public:
+        virtual ~Job() = default;
+        virtual void wait() = 0;
+    };
+    virtual ~JobRunner() = default;
+    // `job` must not throw: what it throws is lost.
+    virtual std::unique_ptr<Job> start(std::function<void()> job) = 0;
+};
+
+// Runs every job when it is waited for, on the waiting thread: start-up
+// without threads.
+class InPlaceJobs : public JobRunner {
+public:
+    std::unique_ptr<Job> start(std::function<void()> job) override;
+};
 
 // Decodes a PNG file into a drawable image.
 class ImageLoader {
@@ -64,9 +88,6 @@ public:
     // The game's window lost the keyboard focus (never before it first had
     // it). Called between ticks, never during one.
     virtual void FocusLost() {}
-    // The window went full screen or back, or the player resized it; the
-    // settings say how it is shown now. Called between ticks.
-    virtual void WindowChanged(const WindowSettings& now) { (void)now; }
     // The number of game controllers plugged in changed (to `connected`).
     // Called between ticks, also once before the first tick when some are.
     virtual void ControllersChanged(size_t connected) { (void)connected; }
@@ -78,9 +99,10 @@ public:
 class GameLoop {
 public:
     virtual ~GameLoop() = default;
-    // How the window opens: full screen, or a window of the given size
-    // (fitted to the display when none is given or it does not fit).
-    virtual void requestWindow(const WindowSettings& settings) = 0;
+    // Asks for full screen, unless the player left the last run in a
+    // window: the loop keeps its window's mode and size itself. Before the
+    // loop runs this only records the wish.
+    virtual void requestFullscreen() = 0;
     // Starts the display and makes the window and its renderer now, hidden
     // (never shown before `run`), so that the graphics' own start overlaps
     // the loading of the assets. A failure is kept, and `run` returns it.

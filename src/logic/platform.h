@@ -97,6 +97,13 @@ public:
 
 // ---------------------------------------------------------------- files ----
 
+// A stored file the game cannot read (the highscore table, a setting) is
+// kept under its name with this added before the game writes its own.
+inline constexpr const char* kUnreadableSuffix = ".unreadable";
+
+// The largest asset file (a picture, a sound) the game reads, in bytes.
+inline constexpr size_t kMaxAssetBytes = 0x7fffffff;
+
 // Whole-file access relative to the working directory.
 class Files {
 public:

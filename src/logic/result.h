@@ -11,12 +11,8 @@ namespace shardfall {
 
 struct Error {
     std::string text;
+    bool missing = false;  // a file that does not exist (and nothing worse)
 };
-
-// The line a fatal error leaves on standard error before the game exits:
-// "YYYY/MM/DD HH:MM:SS text" in local time (`unixSeconds` since the epoch),
-// ending in a line end.
-std::string fatalLine(int64_t unixSeconds, const std::string& text);
 
 template <typename T>
 class [[nodiscard]] Result {

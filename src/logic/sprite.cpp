@@ -66,33 +66,7 @@ void Sprite::Draw(Screen& screen, double g, Collider* collider) const {
     }
     screen.drawImage(*image, t);
 
-    if (collider == nullptr) return;
-
-    // Shapes are placed in 32-bit arithmetic, whatever noRelativeCoords says.
-    const float fg = static_cast<float>(g);
-    const float cx = static_cast<float>(posX) * fg + static_cast<float>(sw) * 0.5f;
-    const float cy = static_cast<float>(posY) * fg + static_cast<float>(sh) * 0.5f;
-    const auto radius = [&] {
-        return static_cast<float>(static_cast<double>(iw) * collisionCircleRadius * 0.5 * scale * g);
-    };
-    if (rock != nullptr) collider->AddRockCircle(cx, cy, radius(), rock->shared_from_this());
-    if (extra != nullptr) collider->AddExtraCircle(cx, cy, radius(), extra->shared_from_this());
-    if (bullet != nullptr) collider->AddBulletPoint(cx, cy, bullet->shared_from_this());
-
-    const size_t n = collisionPolygon.size();
-    if (n == 0) return;
-    const double sinA = std::sin(angle), cosA = std::cos(angle);
-    const double hx = static_cast<double>(iw) * 0.5 * scale * g;
-    const double hy = static_cast<double>(ih) * 0.5 * scale * g;
-    for (size_t i = 0; i < n; i++) {
-        const size_t j = i + 1 < n ? i + 1 : 0;
-        const double ax = collisionPolygon[i].X * hx, ay = collisionPolygon[i].Y * hy;
-        const double bx = collisionPolygon[j].X * hx, by = collisionPolygon[j].Y * hy;
-        collider->AddShipLine(cx + static_cast<float>(ax * cosA - ay * sinA),
-                              cy + static_cast<float>(ay * cosA + ax * sinA),
-                              cx + static_cast<float>(bx * cosA - by * sinA),
-                              cy + static_cast<float>(by * cosA + bx * sinA));
-    }
+    if (collider != nullptr) collider->AddShapes(*this, g, sw, sh);
 }
 
 void rotateVec(double x, double y, double angle, double& rx, double& ry) {

@@ -12,14 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "object_refs.h"
 #include "platform.h"
 
 namespace shardfall {
 
 class Collider;
-struct Rock;
-struct Bullet;
-struct Extra;
 
 inline constexpr double kTwoPi = 6.283185307179586;
 inline constexpr double kPi = 3.141592653589793;
@@ -52,8 +50,8 @@ struct Sprite {
     Extra* extra = nullptr;
 
     // Draws the sprite with view scale `globalScale` (screen units per world
-    // unit) and, when a collider is given, registers its collision shape in
-    // screen units.
+    // unit), an extra's two rings beneath it first, and, when a collider is
+    // given, registers its collision shape there (Collider::AddShapes).
     void Draw(Screen& screen, double globalScale, Collider* collider) const;
 };
 
@@ -112,10 +110,6 @@ struct Extra : std::enable_shared_from_this<Extra> {
 
     void Update(double scrollX, double scrollY);
 };
-
-using RockPtr = std::shared_ptr<Rock>;
-using BulletPtr = std::shared_ptr<Bullet>;
-using ExtraPtr = std::shared_ptr<Extra>;
 
 // A new rock of the given size (1 to 4; its scale from RockScale) at world
 // (x, y), heading `angle`, drifting (vx, vy) and spinning `rotationSpeed`:

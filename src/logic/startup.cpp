@@ -11,11 +11,16 @@ namespace {
 constexpr const char* kShipOutlineFile = "assets/polylines/raumschiff.poly.json";
 constexpr double kFontSize = 24;  // screen units
 
+// The engine flames: a picture of the game's own beyond the others. Without
+// the file the ship flies without flames; a damaged one is refused like any
+// other picture.
+constexpr const char* kFlamePicture = "flame";
+
 // Every picture, in the order in which start-up loads them.
 constexpr const char* kPictureOrder[] = {
     "asteroid", "bullet", "background", "raumschiff", "explosion", "extra_inner", "extra_outter",
     "extra_shield", "extra_point", "extra_life", "extra_zoom", "extra_bullet", "intro_ground", "logo",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "level", "flame"};
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "level", kFlamePicture};
 
 std::string picturePath(const std::string& name) { return "assets/images/" + name + ".png"; }
 
@@ -30,15 +35,13 @@ Result<std::unique_ptr<Game>> BuildGame(StartupServices& s) {
     auto fontSource = s.fonts.parse(fontData(), fontSize());
     if (!fontSource) return fontSource.error();
 
-    // Full screen, unless the player left the last run in a window.
-    const WindowSettings window = LoadWindowSettings(s.files);
-    s.loop.requestWindow(window);
+    s.loop.requestFullscreen();
 
     // Every picture and every sound may decode in the background from here
     // on, while the display starts; the loads below still take them in the
     // fixed order, which decides the failure reported.
     // The sounds first: they take the longest.
-    PendingSounds sounds(s.files, s.decoder, s.pool);
+    PendingSounds sounds(s.files, s.decoder, s.jobs);
     std::vector<std::string> picturePaths;
     for (const char* name : kPictureOrder) picturePaths.push_back(picturePath(name));
     s.images.prefetch(picturePaths);
@@ -88,7 +91,12 @@ Result<std::unique_ptr<Game>> BuildGame(StartupServices& s) {
         if (!img) return img.error();
         g.numberImages[static_cast<size_t>(digit)] = *img;
     }
-    if (auto st = loadAll({{"level", &g.levelImage}, {"flame", &g.flameImage}}); !st) return st.error();
+    if (auto st = loadAll({{"level", &g.levelImage}}); !st) return st.error();
+    if (auto flame = loadImage(s.images, kFlamePicture)) {
+        g.flameImage = *flame;
+    } else if (!flame.error().missing) {
+        return flame.error();
+    }
 
     g.highscores = LoadHighscores(s.files);
 
@@ -99,7 +107,6 @@ Result<std::unique_ptr<Game>> BuildGame(StartupServices& s) {
     g.fontFace = (*fontSource)->face(kFontSize);
     g.audio = std::move(*audio);
     g.levels = std::move(levels);
-    g.windowSettings = WindowSettingsSaver(window);
     return game;
 }
 

@@ -211,7 +211,7 @@ bool rewriteInPlace(const std::string& target, const std::string& data) {
 
 Result<std::string> PosixFiles::read(const std::string& path, size_t maxBytes) {
     Fd fd(openRetry(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd.ok()) return Error{"open " + path + ": " + reason(errno)};
+    if (!fd.ok()) return Error{"open " + path + ": " + reason(errno), errno == ENOENT};
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return Error{"read " + path + ": " + reason(errno)};
     if (S_ISDIR(st.st_mode)) return Error{"read " + path + ": " + reason(EISDIR)};

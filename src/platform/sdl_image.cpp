@@ -2,13 +2,7 @@
 // background when prefetched), uploaded as textures on the first draw.
 #include <SDL.h>
 #include <SDL_image.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <new>
 
 #include "png_check.h"
@@ -28,36 +22,6 @@ bool everyPixelOpaque(const SDL_Surface* rgba) {
     return true;
 }
 
-// The whole file, refusing anything but a regular file (a named pipe would
-// block the start for good, a directory has no content).
-Result<std::string> readPicture(const std::string& path) {
-    int fd;
-    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) return Error{"open " + path + ": " + std::strerror(errno)};
-    struct Close {
-        int fd;
-        ~Close() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return Error{"open " + path + ": " + std::strerror(errno)};
-    if (S_ISDIR(st.st_mode)) return Error{"open " + path + ": " + std::strerror(EISDIR)};
-    if (!S_ISREG(st.st_mode)) return Error{"open " + path + ": not a regular file"};
-    std::string bytes;
-    bytes.reserve(static_cast<size_t>(std::max<off_t>(st.st_size, 0)));
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return Error{"read " + path + ": " + std::strerror(errno)};
-        }
-        if (n == 0) break;
-        bytes.append(buf, static_cast<size_t>(n));
-    }
-    return bytes;
-}
-
 // Decodes checked PNG chunks to RGBA pixels; nullptr on failure (SDL's
 // error then says why).
 SDL_Surface* decodeRgba(const std::string& png) {
@@ -72,10 +36,11 @@ SDL_Surface* decodeRgba(const std::string& png) {
 }
 
 // The file's pixels as RGBA, checked and decoded; errors name the file.
-Result<SDL_Surface*> decodeFile(const std::string& path) {
-    auto bytes = readPicture(path);
+Result<SDL_Surface*> decodeFile(Files& files, const std::string& path) {
+    // Through the file layer: only a regular file is read (a named pipe
+    // would block the start for good), and never more than an asset may be.
+    auto bytes = files.read(path, kMaxAssetBytes);
     if (!bytes) return bytes.error();
-    if (bytes->size() > static_cast<size_t>(INT32_MAX)) return Error{"decode " + path + ": file too large"};
     auto png = CheckPng(*bytes, SdlImageLoader::kMaxSide);
     if (!png) return Error{"decode " + path + ": " + png.error().text};
     std::string().swap(*bytes);
@@ -91,15 +56,15 @@ Result<SDL_Surface*> decodeFile(const std::string& path) {
     return rgba;
 }
 
-Result<ImageRef> loadPicture(const std::string& path) {
-    auto rgba = decodeFile(path);
+Result<ImageRef> loadPicture(Files& files, const std::string& path) {
+    auto rgba = decodeFile(files, path);
     if (!rgba) return rgba.error();
-    return ImageRef(std::make_shared<SdlImage>(*rgba, path));
+    return ImageRef(std::make_shared<SdlImage>(*rgba, files, path));
 }
 
-Result<ImageRef> loadCatching(const std::string& path) {
+Result<ImageRef> loadCatching(Files& files, const std::string& path) {
     try {
-        return loadPicture(path);
+        return loadPicture(files, path);
     } catch (const std::bad_alloc&) {
         return Error{"decode " + path + ": out of memory"};
     }
@@ -109,8 +74,13 @@ Result<ImageRef> loadCatching(const std::string& path) {
 
 // ------------------------------------------------------------ the image ----
 
-SdlImage::SdlImage(SDL_Surface* rgba, std::string path)
-    : width_(rgba->w), height_(rgba->h), opaque_(everyPixelOpaque(rgba)), path_(std::move(path)), surface_(rgba) {}
+SdlImage::SdlImage(SDL_Surface* rgba, Files& files, std::string path)
+    : width_(rgba->w),
+      height_(rgba->h),
+      opaque_(everyPixelOpaque(rgba)),
+      files_(files),
+      path_(std::move(path)),
+      surface_(rgba) {}
 
 SdlImage::~SdlImage() {
     if (texture_ && !context_.expired()) SDL_DestroyTexture(texture_);
@@ -127,7 +97,7 @@ SDL_Texture* SdlImage::texture(const std::shared_ptr<RenderContext>& context) co
     if (!surface_) {
         // The pixels went with the first texture: decode the file again. A
         // file that changed its size since cannot stand in for the picture.
-        auto again = decodeFile(path_);
+        auto again = decodeFile(files_, path_);
         if (!again) return nullptr;
         if ((*again)->w != width_ || (*again)->h != height_) {
             SDL_FreeSurface(*again);
@@ -161,13 +131,13 @@ void SdlImageLoader::prefetch(const std::vector<std::string>& paths) {
         auto [it, added] = prefetched_.try_emplace(path);
         if (!added) continue;
         Prefetched& file = it->second;
-        pool_->post(file.job, [&file, path] { file.result = loadCatching(path); });
+        pool_->post(file.job, [this, &file, path] { file.result = loadCatching(files_, path); });
     }
 }
 
 Result<ImageRef> SdlImageLoader::load(const std::string& path) {
     auto it = prefetched_.find(path);
-    if (it == prefetched_.end()) return loadCatching(path);
+    if (it == prefetched_.end()) return loadCatching(files_, path);
     pool_->wait(it->second.job);  // decodes it right here when no worker has taken it
     Result<ImageRef> result =
         it->second.result ? std::move(*it->second.result) : Result<ImageRef>(Error{"decode " + path + ": out of memory"});

@@ -26,8 +26,8 @@ namespace shardfall {
 class SdlImage : public Image {
 public:
     // Takes ownership of `rgba` (SDL_PIXELFORMAT_RGBA32), decoded from the
-    // file at `path`.
-    SdlImage(SDL_Surface* rgba, std::string path);
+    // file at `path` of `files` (which must outlive the picture).
+    SdlImage(SDL_Surface* rgba, Files& files, std::string path);
     ~SdlImage() override;
     SdlImage(const SdlImage&) = delete;
     SdlImage& operator=(const SdlImage&) = delete;
@@ -44,13 +44,15 @@ public:
 private:
     int64_t width_, height_;  // pixels
     bool opaque_;
+    Files& files_;
     std::string path_;
     mutable SDL_Surface* surface_;
     mutable std::weak_ptr<RenderContext> context_;
     mutable SDL_Texture* texture_ = nullptr;
 };
 
-// Loads PNG pictures: the file is read whole, its structure checked (see
+// Loads PNG pictures: the file is read whole through `files` (at most
+// kMaxAssetBytes), its structure checked (see
 // CheckPng: nothing damaged reaches the image library, so the library never
 // prints on standard error), and then decoded. Pictures larger than
 // kMaxSide pixels a side are refused before decoding.
@@ -64,7 +66,9 @@ class SdlImageLoader : public ImageLoader {
 public:
     static constexpr uint32_t kMaxSide = 8192;  // pixels
 
-    explicit SdlImageLoader(WorkPool* pool = nullptr) : pool_(pool) {}
+    // `files` must allow reads from several threads at once when there is a
+    // pool, and must outlive the loader and its pictures.
+    explicit SdlImageLoader(Files& files, WorkPool* pool = nullptr) : files_(files), pool_(pool) {}
     ~SdlImageLoader() override;  // drops what has not started, waits for what runs
     SdlImageLoader(const SdlImageLoader&) = delete;
     SdlImageLoader& operator=(const SdlImageLoader&) = delete;
@@ -81,6 +85,7 @@ private:
         WorkPool::Group job;
         std::optional<Result<ImageRef>> result;
     };
+    Files& files_;
     WorkPool* pool_;
     std::map<std::string, Prefetched> prefetched_;  // by path, until loaded
 };

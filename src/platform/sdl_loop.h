@@ -1,5 +1,6 @@
-// The game loop with its window: events, fixed-rate ticks, one draw a
-// frame. Durations of the loop are nanoseconds of the monotonic clock.
+// The game loop: events, fixed-rate ticks, one draw a frame, in the game's
+// one window (sdl_window.h). Durations of the loop are nanoseconds of the
+// monotonic clock.
 #pragma once
 
 #include <memory>
@@ -7,6 +8,7 @@
 #include "loaders.h"
 #include "platform.h"
 #include "sdl_keyboard.h"
+#include "window_settings.h"
 
 namespace shardfall {
 
@@ -25,12 +27,19 @@ private:
 
 class SdlGameLoop : public GameLoop {
 public:
-    SdlGameLoop();
+    // `settingsFiles`: where the window's mode and size are read from and
+    // saved to ("window_settings.json"); without them the window opens with
+    // the settings requested and nothing is remembered.
+    explicit SdlGameLoop(Files* settingsFiles = nullptr);
     ~SdlGameLoop() override;
     SdlGameLoop(const SdlGameLoop&) = delete;
     SdlGameLoop& operator=(const SdlGameLoop&) = delete;
 
-    void requestWindow(const WindowSettings& settings) override { window_ = settings; }
+    // Full screen, unless the stored settings say the last run ended in a
+    // window: then that window, with its size.
+    void requestFullscreen() override;
+    // The window as the next run opens it, whatever is stored.
+    void requestWindow(const WindowSettings& settings) { window_ = settings; }
     // Starts the display and makes the window, hidden, with its renderer.
     // A failure is kept for `run`.
     void prepareWindow() override;
@@ -52,10 +61,9 @@ public:
 
 private:
     class Run;
-    Status startVideo();
 
-    WindowSettings window_{.Fullscreen = false};
-    bool videoStarted_ = false;
+    Files* files_;
+    WindowSettings window_{.Fullscreen = false};  // a window, unless asked otherwise
     Status prepared_ = Ok{};
     std::unique_ptr<Run> run_;  // the window made by prepareWindow, until run takes it
     int64_t framesShown_ = 0;

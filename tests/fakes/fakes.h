@@ -161,7 +161,7 @@ public:
     Result<std::string> read(const std::string& path, size_t maxBytes) override {
         reads.push_back(path);
         auto it = files.find(path);
-        if (it == files.end()) return Error{"open " + path + ": no such file or directory"};
+        if (it == files.end()) return Error{"open " + path + ": no such file or directory", true};
         if (it->second.size() > maxBytes) return Error{"read " + path + ": file too large"};
         return it->second;
     }

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "audio.h"
 #include "fake_audio.h"
@@ -16,6 +17,28 @@ using namespace shardfall;
 using namespace fakes;
 
 namespace {
+
+// Every job on a thread of its own, started at once: the sounds decode in
+// any order, as they do on the platform's workers.
+class ThreadJobs : public JobRunner {
+public:
+    std::unique_ptr<Job> start(std::function<void()> job) override {
+        return std::make_unique<ThreadJob>(std::move(job));
+    }
+
+private:
+    class ThreadJob : public Job {
+    public:
+        explicit ThreadJob(std::function<void()> job) : thread_(std::move(job)) {}
+        ~ThreadJob() override { wait(); }
+        void wait() override {
+            if (thread_.joinable()) thread_.join();
+        }
+
+    private:
+        std::thread thread_;
+    };
+};
 
 // Files in memory, read from several decoding workers at once.
 class LockedFiles : public Files {
@@ -190,8 +213,8 @@ TEST(NewAudio, ReportsTheFirstFailingFileInDecodingOrder) {
         EXPECT_EQ(audio.error().text, c.error);
         // The same with the sounds decoding on workers, in any order.
         LockedFiles locked(files);
-        WorkPool pool(3);
-        PendingSounds sounds(locked, decoder, pool);
+        ThreadJobs jobs;
+        PendingSounds sounds(locked, decoder, jobs);
         auto decodedByWorkers = Audio::NewAudio(system, locked, sounds, false);
         ASSERT_FALSE(decodedByWorkers.ok()) << c.error;
         EXPECT_EQ(decodedByWorkers.error().text, c.error);

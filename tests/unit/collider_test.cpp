@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "collider.h"
+#include "sprite.h"
 
 using namespace shardfall;
 

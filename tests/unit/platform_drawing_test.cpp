@@ -19,10 +19,12 @@
 
 #include "font_data.h"
 #include "game.h"
+#include "posix_files.h"
 #include "render_context.h"
 #include "sdl_image.h"
 #include "sdl_screen.h"
 #include "sdl_text.h"
+#include "work_pool.h"
 
 using namespace shardfall;
 namespace fs = std::filesystem;
@@ -84,7 +86,8 @@ void writePng(const std::string& path, int w, int h, const std::vector<Rgba>& pi
 TEST(SdlImageLoader, LoadsAPngWithItsSize) {
     TempDir dir;
     writePng(dir.file("a.png"), 5, 3, std::vector<Rgba>(15, kRed));
-    SdlImageLoader loader;
+    PosixFiles files;
+    SdlImageLoader loader(files);
     auto image = loader.load(dir.file("a.png"));
     ASSERT_TRUE(image.ok()) << image.error().text;
     EXPECT_EQ((*image)->width(), 5);
@@ -153,8 +156,8 @@ TEST(SdlImageLoader, BadFilesAreErrorsNamingThePathAndPrintNothing) {
         std::string name, prefix, reason;
     } cases[] = {
         {"missing.png", "open ", "No such file or directory"},
-        {"folder.png", "open ", "Is a directory"},
-        {"pipe.png", "open ", "not a regular file"},
+        {"folder.png", "read ", "Is a directory"},
+        {"pipe.png", "read ", "not a regular file"},
         {"empty.png", "decode ", "not a PNG file"},
         {"header_only.png", "decode ", "truncated"},
         {"truncated.png", "decode ", "truncated"},
@@ -163,7 +166,8 @@ TEST(SdlImageLoader, BadFilesAreErrorsNamingThePathAndPrintNothing) {
         {"text.png", "decode ", "not a PNG file"},
         {"picture.bmp", "decode ", "not a PNG file"},
     };
-    SdlImageLoader loader;
+    PosixFiles files;
+    SdlImageLoader loader(files);
     StderrCapture capture;
     std::vector<std::string> errors;
     for (const auto& c : cases) {
@@ -192,11 +196,12 @@ TEST(SdlImageLoader, PrefetchedLoadsGiveTheSameResults) {
                       : r.error().text;
     };
     std::vector<std::string> plain, prefetched;
-    SdlImageLoader one;
+    PosixFiles files;
+    SdlImageLoader one(files);
     for (const auto& p : paths) plain.push_back(describe(one.load(p)));
     for (size_t workers : {0, 2}) {
         WorkPool pool(workers);
-        SdlImageLoader other(&pool);
+        SdlImageLoader other(files, &pool);
         other.prefetch(paths);
         prefetched.clear();
         for (const auto& p : paths) prefetched.push_back(describe(other.load(p)));
@@ -207,7 +212,7 @@ TEST(SdlImageLoader, PrefetchedLoadsGiveTheSameResults) {
 
     // A loader that goes away with pictures still decoding waits for them.
     WorkPool pool(2);
-    SdlImageLoader abandoned(&pool);
+    SdlImageLoader abandoned(files, &pool);
     abandoned.prefetch(paths);
 }
 
@@ -326,10 +331,11 @@ public:
 
 class Drawing : public ::testing::Test {
 protected:
+    PosixFiles files;  // first: the pictures read through it
     ImageRef load(int w, int h, const std::vector<Rgba>& pixels) {
         const std::string path = dir.file("img" + std::to_string(count++) + ".png");
         writePng(path, w, h, pixels);
-        auto image = SdlImageLoader().load(path);
+        auto image = SdlImageLoader(files).load(path);
         EXPECT_TRUE(image.ok());
         return image.ok() ? *image : nullptr;
     }

@@ -64,14 +64,23 @@ public:
         outH = w > 0 ? h * 1920 / w : h;
     }
     void FocusLost() override { focusLost++; }
-    void WindowChanged(const WindowSettings& now) override { windows.push_back(now); }
     void ControllersChanged(size_t connected) override { controllers.push_back(connected); }
-    std::vector<WindowSettings> windows;  // every change the loop told of
     std::vector<size_t> controllers;
 
 private:
     bool drawnSinceStep = true;
     size_t next = 0;
+};
+
+// Files in memory that keep every window setting saved, in order.
+class SettingsFiles : public ::fakes::MemFiles {
+public:
+    bool writeAtomic(const std::string& path, const std::string& data) override {
+        if (!MemFiles::writeAtomic(path, data)) return false;
+        if (path == kWindowSettingsFile) saved.push_back(LoadWindowSettings(*this));
+        return true;
+    }
+    std::vector<WindowSettings> saved;
 };
 
 void pushKey(Uint32 type, SDL_Keycode code, bool repeat = false, Uint16 mod = KMOD_NONE) {
@@ -156,11 +165,12 @@ TEST_F(Loop, KeyEventsReachTheTicks) {
 }
 
 // F11 and Alt+Enter switch between full screen and a window fitted to the
-// display; the logical screen follows, the game is told of each change to
-// remember it, and it sees no key of it.
+// display; the logical screen follows, each change is saved at once to be
+// remembered, and the game sees no key of it.
 TEST_F(Loop, F11AndAltEnterSwitchTheWindowModeUnseenByTheGame) {
-    SdlGameLoop loop;
-    loop.requestWindow({});
+    SettingsFiles files;
+    SdlGameLoop loop(&files);
+    loop.requestFullscreen();  // nothing stored: full screen
     ScriptedClient client;
     Keyboard& keys = loop.keyboard();
     bool enterSeen = false;
@@ -215,8 +225,33 @@ TEST_F(Loop, F11AndAltEnterSwitchTheWindowModeUnseenByTheGame) {
                                std::to_string(fitted.h * 1920 / fitted.w);
     EXPECT_EQ(client.sizes, (std::vector<std::string>{full, window, full, window}));
     const WindowSettings inFull{true, fitted.w, fitted.h}, inWindow{false, fitted.w, fitted.h};
-    EXPECT_EQ(client.windows, (std::vector<WindowSettings>{inWindow, inFull, inWindow}));
+    EXPECT_EQ(files.saved, (std::vector<WindowSettings>{inWindow, inFull, inWindow}));
     EXPECT_FALSE(enterSeen);
+}
+
+// The window opens as the last run left it, and a size the player gives it
+// is saved once it has settled.
+TEST_F(Loop, TheWindowOpensAsStoredAndItsNewSizeIsSaved) {
+    SettingsFiles files;
+    files.files[kWindowSettingsFile] = R"({"Fullscreen": false, "Width": 800, "Height": 500})";
+    SdlGameLoop loop(&files);
+    loop.requestFullscreen();
+    ScriptedClient client;
+    client.frameSteps = {[&] {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+        e.window.data1 = 900;
+        e.window.data2 = 600;
+        SDL_PushEvent(&e);
+        return true;
+    }};
+    // Ends once saved, or after ten seconds.
+    client.frameSteps.resize(600, std::function<bool()>([&] { return files.saved.empty(); }));
+    ASSERT_TRUE(loop.run(client).ok());
+    ASSERT_FALSE(client.sizes.empty());
+    EXPECT_EQ(client.sizes.front(), "800x500 1920x1200");
+    EXPECT_EQ(files.saved, (std::vector<WindowSettings>{{false, 900, 600}}));
 }
 
 TEST_F(Loop, LosingTheFocusTellsTheGameOnlyAfterItHadIt) {

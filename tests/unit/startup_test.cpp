@@ -1,7 +1,6 @@
-// Start-up order, what the built game holds, and the fatal line.
+// Start-up order and what the built game holds.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <mutex>
 #include <optional>
 
@@ -21,14 +20,15 @@ class FakeImageLoader : public ImageLoader {
 public:
     Result<ImageRef> load(const std::string& path) override {
         log.push_back(path);
-        if (path == missing) return Error{"open " + path + ": No such file or directory"};
+        if (path == missing) return Error{"open " + path + ": No such file or directory", true};
+        if (path == damaged) return Error{"decode " + path + ": truncated"};
         return ImageRef(image(path, 64, 32));
     }
     void prefetch(const std::vector<std::string>& paths) override {
         log.push_back("prefetch");
         prefetched = paths;
     }
-    std::string missing;
+    std::string missing, damaged;
     std::vector<std::string> prefetched;
     std::vector<std::string>& log;
     explicit FakeImageLoader(std::vector<std::string>& l) : log(l) {}
@@ -60,11 +60,10 @@ public:
 class FakeLoop : public GameLoop {
 public:
     explicit FakeLoop(std::vector<std::string>& l) : log(l) {}
-    void requestWindow(const WindowSettings& settings) override { window = settings; }
+    void requestFullscreen() override { log.push_back("full screen"); }
     void prepareWindow() override { log.push_back("window"); }
     Keyboard& keyboard() override { return keys; }
     Status run(LoopClient&) override { return Ok{}; }
-    std::optional<WindowSettings> window;
     FakeKeyboard keys;
     std::vector<std::string>& log;
 };
@@ -92,8 +91,8 @@ struct Startup {
     FakeLoop loop{log};
     FakeClock clock;
     FakeRandom random;
-    WorkPool pool{0};  // no workers: every sound decodes when start-up takes it, in order
-    StartupServices services{pool, files, images, fonts, decoder, audio, loop, clock, random};
+    InPlaceJobs jobs;  // every sound decodes when start-up takes it, in order
+    StartupServices services{jobs, files, images, fonts, decoder, audio, loop, clock, random};
 
     Startup() {
         files.files["assets/polylines/raumschiff.poly.json"] = R"([{"X": -1, "Y": 0}, {"X": 1, "Y": 1}])";
@@ -108,8 +107,6 @@ TEST(Startup, BuildsTheGameFromEveryAsset) {
     auto game = BuildGame(s.services);
     ASSERT_TRUE(game.ok()) << game.error().text;
     Game& g = **game;
-    ASSERT_TRUE(s.loop.window);
-    EXPECT_EQ(*s.loop.window, WindowSettings{});  // full screen, the size left to the loop
     EXPECT_EQ(g.ship.collisionPolygon.size(), 2u);
     EXPECT_EQ(g.ship.scale, 0);
     EXPECT_TRUE(g.explosion.noRelativeCoords);
@@ -126,23 +123,14 @@ TEST(Startup, BuildsTheGameFromEveryAsset) {
     EXPECT_EQ(std::static_pointer_cast<const FakeImage>(g.levelImage)->name, "assets/images/level.png");
 }
 
-TEST(Startup, OpensTheWindowAsTheLastRunLeftIt) {
-    Startup s;
-    s.files.files["window_settings.json"] = R"({"Fullscreen": false, "Width": 1000, "Height": 700})";
-    auto game = BuildGame(s.services);
-    ASSERT_TRUE(game.ok()) << game.error().text;
-    ASSERT_TRUE(s.loop.window);
-    EXPECT_EQ(*s.loop.window, (WindowSettings{false, 1000, 700}));
-    EXPECT_EQ((*game)->windowSettings.current(), (WindowSettings{false, 1000, 700}));
-}
-
 TEST(Startup, LoadsInTheFixedOrder) {
     Startup s;
     ASSERT_TRUE(BuildGame(s.services).ok());
-    // Every picture is named for decoding in the background before the first
-    // is taken, in the order in which they are then taken; the window is
-    // made, hidden, while they decode.
-    std::vector<std::string> expected = {"font", "prefetch", "window"};
+    // Full screen is asked for before any picture. Every picture is named
+    // for decoding in the background before the first is taken, in the
+    // order in which they are then taken; the window is made, hidden, while
+    // they decode.
+    std::vector<std::string> expected = {"font", "full screen", "prefetch", "window"};
     std::vector<std::string> pictures;
     for (const auto& name : kImageOrder) pictures.push_back("assets/images/" + name + ".png");
     EXPECT_EQ(s.images.prefetched, pictures);
@@ -160,6 +148,7 @@ TEST(Startup, LoadsInTheFixedOrder) {
 
 TEST(Startup, FirstMissingImageIsReported) {
     for (const auto& name : kImageOrder) {
+        if (name == "flame") continue;  // see below
         Startup s;
         s.images.missing = "assets/images/" + name + ".png";
         auto game = BuildGame(s.services);
@@ -167,6 +156,23 @@ TEST(Startup, FirstMissingImageIsReported) {
         EXPECT_NE(game.error().text.find(s.images.missing), std::string::npos) << game.error().text;
         EXPECT_EQ(s.log.back(), s.images.missing);  // nothing loaded after it
     }
+}
+
+// The engine flames are the game's own addition: a folder without their
+// picture starts, and the ship flies without flames; a damaged one is refused.
+TEST(Startup, TheFlamesMayBeMissingButNotDamaged) {
+    Startup withoutFlames;
+    withoutFlames.images.missing = "assets/images/flame.png";
+    auto game = BuildGame(withoutFlames.services);
+    ASSERT_TRUE(game.ok()) << game.error().text;
+    EXPECT_EQ((*game)->flameImage, nullptr);
+    EXPECT_NE((*game)->levelImage, nullptr);
+
+    Startup damaged;
+    damaged.images.damaged = "assets/images/flame.png";
+    auto refused = BuildGame(damaged.services);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().text, "decode assets/images/flame.png: truncated");
 }
 
 TEST(Startup, MissingOutlineComesBeforeEverything) {
@@ -182,7 +188,7 @@ TEST(Startup, BadFontComesBeforeImages) {
     Startup s;
     s.fonts.fail = true;
     ASSERT_FALSE(BuildGame(s.services).ok());
-    EXPECT_EQ(s.log, std::vector<std::string>{"font"});  // not even a picture prefetched
+    EXPECT_EQ(s.log, std::vector<std::string>{"font"});  // not even full screen asked for
 }
 
 TEST(Startup, MissingSoundAfterTheFirstFiveImages) {
@@ -210,20 +216,4 @@ TEST(Startup, StringCoordinateIsFatal) {
     Startup s;
     s.files.files["assets/polylines/raumschiff.poly.json"] = R"([{"X": "0.5", "Y": 0}])";
     EXPECT_FALSE(BuildGame(s.services).ok());
-}
-
-TEST(FatalLine, DateTimeBlankText) {
-    setenv("TZ", "UTC", 1);
-    tzset();
-    EXPECT_EQ(fatalLine(0, "boom"), "1970/01/01 00:00:00 boom\n");
-    EXPECT_EQ(fatalLine(1'765'000'000, "already ends\n"), "2025/12/06 05:46:40 already ends\n");
-    // In any time zone: "dddd/dd/dd dd:dd:dd " and the text.
-    unsetenv("TZ");
-    tzset();
-    const std::string line = fatalLine(1'700'000'000, "open assets/x: No such file or directory");
-    const std::string shape = "dddd/dd/dd dd:dd:dd ";
-    ASSERT_GT(line.size(), shape.size());
-    for (size_t i = 0; i < shape.size(); i++)
-        EXPECT_TRUE(shape[i] == 'd' ? std::isdigit(static_cast<unsigned char>(line[i])) != 0 : line[i] == shape[i]) << line;
-    EXPECT_EQ(line.substr(shape.size()), "open assets/x: No such file or directory\n");
 }

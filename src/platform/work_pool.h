@@ -1,7 +1,8 @@
 // The decoding workers shared by everything that decodes at start-up:
 // pictures, sounds and the pieces of a long sound. At most one thread a
 // core, however many files there are, so that start-up never makes more
-// threads than the machine can run at once.
+// threads than the machine can run at once. Once loading is done, `finish`
+// ends them: the game itself runs on the loop's thread alone.
 #pragma once
 
 #include <condition_variable>
@@ -12,9 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "loaders.h"
+
 namespace shardfall {
 
-class WorkPool {
+class WorkPool : public JobRunner {
 public:
     // Jobs that are waited for together. A group must outlive its jobs
     // (wait for it before it goes).
@@ -35,14 +38,15 @@ public:
     explicit WorkPool(size_t workers);
     static size_t OneACore();
     // Runs what is still queued, then ends the threads.
-    ~WorkPool();
+    ~WorkPool() override;
     WorkPool(const WorkPool&) = delete;
     WorkPool& operator=(const WorkPool&) = delete;
 
     // Where a job joins the queue: behind the others, or before them (for
     // the parts of a job that a worker is waiting for already).
     enum class Place { Last, First };
-    // Queues `job` in `group`. A job must not throw (what it throws is lost).
+    // Queues `job` in `group`. A job should not throw: what it throws is
+    // caught and lost, and the job counts as done.
     void post(Group& group, std::function<void()> job, Place place = Place::Last);
     // Returns once every job of `group` has run. A job of the group that no
     // worker has taken yet runs right here, on the waiting thread, so a job
@@ -52,7 +56,13 @@ public:
     // Drops the jobs of `group` that no worker has taken yet, and waits for
     // those that run.
     void cancel(Group& group);
+    // Runs what is still queued and ends the threads. The pool goes on
+    // without workers: a job posted from now on runs when it is waited for.
+    void finish();
     size_t workers() const { return threads_.size(); }
+
+    // Start-up's view: one job, in a group of its own.
+    std::unique_ptr<Job> start(std::function<void()> job) override;
 
 private:
     struct Job {

@@ -18,7 +18,9 @@ WorkPool::WorkPool(size_t workers) {
     }
 }
 
-WorkPool::~WorkPool() {
+WorkPool::~WorkPool() { finish(); }
+
+void WorkPool::finish() {
     {
         std::unique_lock lock(mutex_);
         while (!queue_.empty()) {
@@ -30,6 +32,28 @@ WorkPool::~WorkPool() {
     }
     queued_.notify_all();
     for (auto& t : threads_) t.join();
+    threads_.clear();
+    std::lock_guard lock(mutex_);
+    stopping_ = false;  // on without workers
+}
+
+namespace {
+
+class PoolJob : public JobRunner::Job {
+public:
+    PoolJob(WorkPool& pool, std::function<void()> run) : pool_(pool) { pool_.post(group_, std::move(run)); }
+    ~PoolJob() override { pool_.cancel(group_); }
+    void wait() override { pool_.wait(group_); }
+
+private:
+    WorkPool& pool_;
+    WorkPool::Group group_;
+};
+
+}  // namespace
+
+std::unique_ptr<JobRunner::Job> WorkPool::start(std::function<void()> job) {
+    return std::make_unique<PoolJob>(*this, std::move(job));
 }
 
 void WorkPool::post(Group& group, std::function<void()> job, Place place) {

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "highscore.h"
 #include "json_read.h"
 
 namespace shardfall {

@@ -1,0 +1,78 @@
+// The display and the game's one window: which video driver serves, the
+// window opened hidden with its renderer, fitted to the display, switched
+// between full screen and a window, and its mode and size remembered in
+// "window_settings.json". Sizes in window pixels (SDL's screen coordinates).
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform.h"
+#include "render_context.h"
+#include "window_settings.h"
+
+namespace shardfall {
+
+// Starts SDL's video, once for the process: only drivers that show
+// something on a screen may serve (unless SDL_VIDEODRIVER chooses), and a
+// lost X connection ends the game with its one dated line. Fails with SDL's
+// reason. Video stays up until the process ends: closing the X display
+// unloads the GL driver, and what the driver still holds would then show up
+// in leak checks as leaks of an unknown library.
+Status StartVideo();
+
+class SdlWindow {
+public:
+    // `settings`: how it opens. `files`: where its settings are saved as
+    // they change (nullptr: nowhere).
+    SdlWindow(const WindowSettings& settings, Files* files) : settings_(settings), saver_(settings), files_(files) {}
+    // The renderer goes first, then the window.
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // Opens the window, hidden, and its renderer (vsync where it can, else
+    // software); fails with SDL's reason.
+    Status open();
+    void show() { SDL_ShowWindow(window_); }
+
+    // A window event: a size the player chose is remembered. True when what
+    // the window shows may be gone, so that the next frame must be drawn.
+    bool handle(const SDL_WindowEvent& event);
+    // Full screen covers the desktop; the window comes back with the size it
+    // had last, fitted to the display it is on. The renderer, and with it
+    // every texture, stays.
+    void toggleMode();
+    // Saves the mode and size once they have settled (see
+    // WindowSettingsSaver); called once a pass of the loop.
+    void saveSettled();
+    // Minimised or hidden: nothing drawn would be seen.
+    bool unseen() const;
+
+    const WindowSettings& settings() const { return settings_; }
+    SDL_Window* sdl() const { return window_; }
+    const std::shared_ptr<RenderContext>& context() const { return context_; }
+    // The display's refresh rate (60 when it does not say), in Hz.
+    int64_t refreshHz() const;
+    // Whether presenting waits for the display.
+    bool vsync() const;
+
+private:
+    // Draws once each kind of copy the game's frames make, then clears it
+    // again: a software renderer compiles its code for each kind the first
+    // time it is drawn, and that is better done while the assets load than
+    // in the first frame.
+    void warmUp();
+    // The settings changed: they are saved once settled.
+    void changed();
+
+    WindowSettings settings_;  // the mode, and the size the window has when not full screen
+    WindowSettingsSaver saver_;
+    Files* files_;
+    SDL_Window* window_ = nullptr;
+    std::shared_ptr<RenderContext> context_;
+};
+
+}  // namespace shardfall
