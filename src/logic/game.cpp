@@ -253,8 +253,16 @@ void Game::pickUp() {
 
 void Game::bulletHits() {
     const BulletRockContacts hits = collider->BulletRockCollisionDetected();
+    if (hits.bullets.empty()) return;
+    // Every pair is judged against what was in play when this step began,
+    // not as the pairs before it left things: a bullet in two rocks splits
+    // both, and a rock holding two bullets is split twice, even when the
+    // first pair already took the bullet or destroyed the rock.
+    std::vector<char> inPlay(hits.bullets.size());
+    for (size_t i = 0; i < hits.bullets.size(); i++)
+        inPlay[i] = inList(bullets, hits.bullets[i].get()) && inList(rocks, hits.rocks[i].get());
     for (size_t i = 0; i < hits.bullets.size(); i++) {
-        if (!inList(bullets, hits.bullets[i].get()) || !inList(rocks, hits.rocks[i].get())) continue;
+        if (!inPlay[i]) continue;
         splitRock(hits.rocks[i]);
         removeFirst(bullets, hits.bullets[i].get());
     }

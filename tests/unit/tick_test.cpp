@@ -415,6 +415,45 @@ TEST(ContactsOnce, SplitRockStaysInPlayForASecondBullet) {
     EXPECT_TRUE(g.bullets.empty());
 }
 
+// Every pair of one tick is answered against what was in play when the
+// step began: a bullet in two rocks splits both, a rock holding two bullets
+// is split twice, each bullet leaves; the next tick, with no frame drawn in
+// between, answers none of them again.
+TEST(ContactsOnce, EveryPairOfATickIsAnswered) {
+    struct Case {
+        const char* what;
+        std::vector<int64_t> rockSizes;  // all at (0, -400)
+        int bulletCount;                 // all at (0, -400)
+        int64_t score;
+        int64_t destroyed;   // rockShotCounter
+        size_t rocksAfter;   // besides the one that keeps the level going
+    } cases[] = {
+        {"one bullet in two rocks", {3, 3}, 1, 20 + 20, 0, 4},
+        {"two bullets in one large rock", {3}, 2, 20 + 30, 0, 3},
+        {"two bullets in one smallest rock", {1}, 2, 100 + 100, 2, 0},
+        {"two bullets in two smallest rocks", {1, 1}, 2, 4 * 100, 4, 0},
+        {"one bullet in a smallest and a large rock", {1, 4}, 1, 100 + 10, 1, 2},
+    };
+    for (const Case& c : cases) {
+        Play p;
+        p.quietLevel();
+        Game& g = *p;
+        for (int64_t size : c.rockSizes) p.rockAt(0, -400, size);
+        for (int i = 0; i < c.bulletCount; i++) p.bulletAt(0, -400)->velocityY = 0;
+        auto other = p.rockAt(600, 300, 4);  // keeps the level going
+        p.draw();
+        p.ticks(1);
+        EXPECT_EQ(g.score, c.score) << c.what;
+        EXPECT_EQ(g.rockShotCounter, c.destroyed) << c.what;
+        EXPECT_EQ(g.rocks.size(), c.rocksAfter + 1) << c.what;
+        EXPECT_TRUE(g.bullets.empty()) << c.what;
+        p.ticks(1);  // the same frame's shapes once more
+        EXPECT_EQ(g.score, c.score) << c.what << ", second tick";
+        EXPECT_EQ(g.rockShotCounter, c.destroyed) << c.what << ", second tick";
+        EXPECT_EQ(g.rocks.size(), c.rocksAfter + 1) << c.what << ", second tick";
+    }
+}
+
 TEST(ContactsOnce, RestartIgnoresTheOldFramesShapes) {
     Play p;
     p.quietLevel();
