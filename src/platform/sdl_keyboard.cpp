@@ -57,6 +57,12 @@ bool KeyFromSdl(int32_t keycode, Key& key) {
     }
 }
 
+void FocusedPresses::focusGained(const std::vector<int>& down) {
+    stale_.reset();
+    for (const int scancode : down)
+        if (inRange(scancode)) stale_[static_cast<size_t>(scancode)] = true;
+}
+
 bool IsWindowModeKey(int32_t keycode, uint16_t modifiers) {
     if (keycode == SDLK_F11) return true;
     return (keycode == SDLK_RETURN || keycode == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0;

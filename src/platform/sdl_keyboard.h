@@ -2,9 +2,11 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "platform.h"
 
@@ -41,6 +43,34 @@ private:
 
     std::map<Source, KeySet> down_;  // what each source holds now
     KeySet pressed_{};               // went down since the last tick
+};
+
+// Only a press that begins while the window has the keyboard focus counts.
+// A key held down in another window stays down when the focus comes back,
+// and the display's key repeat then reports it pressed in the game's window
+// (even before SDL tells of the focus): Escape held that way would end the
+// game, Space start one. Such a key counts again once it has been released.
+// Keys are SDL scancodes.
+class FocusedPresses {
+public:
+    static constexpr int kScancodes = 512;  // SDL_NUM_SCANCODES
+
+    // The window lost the focus (after it had it): no key down from now on
+    // is a press until the focus is back.
+    void focusLost() { stale_.set(); }
+    // The window has the focus; `down` are the keys down now: those stay
+    // stale until released, the others count again.
+    void focusGained(const std::vector<int>& down);
+    // Whether a key-down event of `scancode` is a press the game may see.
+    bool counts(int scancode) const { return !inRange(scancode) || !stale_[static_cast<size_t>(scancode)]; }
+    // The key went up: its next press counts.
+    void released(int scancode) {
+        if (inRange(scancode)) stale_[static_cast<size_t>(scancode)] = false;
+    }
+
+private:
+    static bool inRange(int scancode) { return scancode >= 0 && scancode < kScancodes; }
+    std::bitset<kScancodes> stale_;
 };
 
 // Whether an SDL key event (SDL_Keycode, SDL_Keymod) switches between full

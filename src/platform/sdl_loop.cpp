@@ -64,6 +64,7 @@ private:
     SdlGamepads gamepads_;
     size_t controllersReported_ = 0;
     FocusWatch focus_;
+    FocusedPresses presses_;
     int64_t& framesShown_;
 
     TickScheduler scheduler_;
@@ -132,6 +133,11 @@ void SdlGameLoop::Run::reportControllers() {
 }
 
 void SdlGameLoop::Run::keyEvent(const SDL_KeyboardEvent& event) {
+    if (event.type == SDL_KEYUP) {
+        presses_.released(event.keysym.scancode);
+    } else if (!presses_.counts(event.keysym.scancode)) {
+        return;  // held since before the window had the focus
+    }
     if (event.type == SDL_KEYDOWN && IsWindowModeKey(event.keysym.sym, event.keysym.mod)) {
         if (!event.repeat) {
             window_.toggleMode();
@@ -150,9 +156,18 @@ void SdlGameLoop::Run::keyEvent(const SDL_KeyboardEvent& event) {
 
 void SdlGameLoop::Run::windowEvent(const SDL_WindowEvent& event) {
     switch (event.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED: focus_.gained(); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: {
+            focus_.gained();
+            presses_.focusGained(window_.keysDown());
+            break;
+        }
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (focus_.lost()) client_->FocusLost();
+            // Only after the window had the focus: without a window
+            // manager it may never get it, and the keys must work.
+            if (focus_.lost()) {
+                presses_.focusLost();
+                client_->FocusLost();
+            }
             break;
         default:
             if (window_.handle(event)) redraw_ = true;

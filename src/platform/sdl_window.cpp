@@ -10,6 +10,7 @@
 
 #include "fatal_exit.h"
 #include "window_fit.h"
+#include "x11_keys.h"
 
 namespace shardfall {
 
@@ -212,6 +213,17 @@ void SdlWindow::changed() { saver_.changed(settings_, monotonicMs()); }
 
 void SdlWindow::saveSettled() {
     if (files_) saver_.update(*files_, monotonicMs());
+}
+
+std::vector<int> SdlWindow::keysDown() const {
+    std::vector<int> down;
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    for (int scancode = 0; scancode < count; scancode++)
+        if (state[scancode]) down.push_back(scancode);
+
+    for (const int scancode : KeysDownOnX11(window_)) down.push_back(scancode);
+    return down;
 }
 
 bool SdlWindow::unseen() const {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform.h"
 #include "render_context.h"
@@ -48,6 +49,10 @@ public:
     // Saves the mode and size once they have settled (see
     // WindowSettingsSaver); called once a pass of the loop.
     void saveSettled();
+    // The keys down now (SDL scancodes), as SDL knows them and, on X11, as
+    // the X server does: a key pressed while another window had the focus
+    // is down there, though SDL has not seen it go down.
+    std::vector<int> keysDown() const;
     // Minimised or hidden: nothing drawn would be seen.
     bool unseen() const;
 

@@ -163,6 +163,30 @@ TEST(FocusWatch, PausesOnlyAfterTheWindowHadTheFocus) {
     EXPECT_TRUE(focus.lost());
 }
 
+// A key held in another window while the focus comes back is no press until
+// it has been released; keys that were up count at once, and before the
+// window ever lost the focus every key counts.
+TEST(FocusedPresses, AKeyHeldAcrossTheFocusCountsOnlyOnceReleased) {
+    FocusedPresses presses;
+    const int escape = SDL_SCANCODE_ESCAPE, space = SDL_SCANCODE_SPACE, p = SDL_SCANCODE_P;
+    EXPECT_TRUE(presses.counts(escape));
+    presses.focusLost();
+    // The display's key repeat may report it before the focus is back.
+    EXPECT_FALSE(presses.counts(escape));
+    EXPECT_FALSE(presses.counts(p));
+    presses.focusGained({escape, space});
+    EXPECT_FALSE(presses.counts(escape));
+    EXPECT_FALSE(presses.counts(space));
+    EXPECT_TRUE(presses.counts(p));  // up when the focus came
+    presses.released(escape);
+    EXPECT_TRUE(presses.counts(escape));  // pressed again: a press
+    EXPECT_FALSE(presses.counts(space));
+    presses.focusLost();
+    presses.focusGained({});
+    EXPECT_TRUE(presses.counts(space));
+    EXPECT_TRUE(presses.counts(FocusedPresses::kScancodes));  // out of range: never held back
+}
+
 // --------------------------------------------------------------- timing ----
 
 namespace {

@@ -1,0 +1,80 @@
+# A key held down in another window while the game gets the focus back is no
+# press of the game's, under a real window manager (openbox): Escape held
+# that way does not end a game in play, Space does not start one from the
+# intro; once released, the next press of the same key counts.
+source "$(dirname "$0")/lib.sh" "$@"
+e2e_require openbox xprop
+
+e2e_start_x
+openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+wm_pid=$!
+managing() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+e2e_wait_until 20 managing || e2e_die "openbox did not start: $(cat "$E2E_TMP/openbox.log")"
+
+dir=$(e2e_workdir_with_assets)
+# A window: the size stays the same whatever openbox does with full screen.
+printf '{\n  "Fullscreen": false,\n  "Width": 960,\n  "Height": 540\n}' >"$dir/window_settings.json"
+e2e_start_game "$dir" || e2e_finish
+
+# A second client's window, to hold the focus while a key goes down.
+xev -geometry 80x80+0+0 -name shardfall-other >/dev/null 2>&1 &
+other_pid=$!
+other=
+other_shows() {
+    other=$(xdotool search --onlyvisible --name '^shardfall-other$' 2>/dev/null | head -n1)
+    [ -n "$other" ]
+}
+e2e_wait_until 10 other_shows || e2e_die "the second window did not appear"
+
+focused_on() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+# Gives window $1 the focus through the window manager, and waits until it
+# has it and SDL has believed it (SDL waits 200 ms before it does).
+activate() {
+    xdotool windowactivate "$1" 2>/dev/null
+    e2e_wait_until 10 focused_on "$1" || e2e_die "window $1 did not get the focus"
+    sleep 0.5  # SDL's own 200 ms, and a frame or two
+}
+
+# The game window's top band, where the HUD shows in a game and the intro's
+# backdrop otherwise.
+band() {
+    local g
+    g=$(xdotool getwindowgeometry --shell "$E2E_WIN" | awk -F= '
+        /^X=/ { x = $2 } /^Y=/ { y = $2 } /^WIDTH=/ { w = $2 }
+        END { printf "%dx%d+%d+%d", w, 60, x, y }')
+    e2e_shot_region "$1" "$g"
+}
+
+# ------------------------------------------------- Space on the intro --
+
+activate "$E2E_WIN"
+intro=$(band intro)
+activate "$other"
+xdotool keydown space
+activate "$E2E_WIN"
+sleep 0.5  # ticks enough to start a game, were Space a press
+xdotool keyup space
+sleep 0.3
+e2e_check_eq "Space held across the focus change starts no game" \
+    "$(e2e_pixels_differing "$(band intro-after)" "$intro")" 0
+
+e2e_press space
+started() { [ "$(e2e_pixels_differing "$(band started)" "$intro")" -gt 0 ]; }
+e2e_check "a new press of Space starts the game" e2e_wait_until 10 started
+
+# ------------------------------------------------ Escape in a game --
+
+activate "$other"    # the game pauses
+xdotool keydown Escape
+activate "$E2E_WIN"
+sleep 0.5  # ticks enough to end the game, were Escape a press
+e2e_check_alive "Escape held across the focus change does not end the game"
+xdotool keyup Escape
+sleep 0.3
+e2e_check_alive "nor does its release"
+e2e_quit "a new press of Escape"
+e2e_check_empty_file "nothing on stderr" "$E2E_STDERR"
+
+kill "$other_pid" "$wm_pid" 2>/dev/null
+wait "$other_pid" "$wm_pid" 2>/dev/null
+e2e_finish
