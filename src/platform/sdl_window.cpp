@@ -127,6 +127,31 @@ Status SdlWindow::open() {
     return Ok{};
 }
 
+void SdlWindow::show() {
+    SDL_ShowWindow(window_);
+    fitFrame();
+}
+
+void SdlWindow::fitFrame() {
+    if (framed_ || settings_.Fullscreen) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    // The frame is known once the window manager has put it round the
+    // window, which may be a little after the window shows.
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
+    if (top == 0 && left == 0 && bottom == 0 && right == 0) return;
+    framed_ = true;
+    const WindowRect usable = usableArea(std::max(0, SDL_GetWindowDisplayIndex(window_)));
+    const WindowRect inside{usable.x + left, usable.y + top, usable.w - left - right, usable.h - top - bottom};
+    if (inside.w <= 0 || inside.h <= 0) return;
+    int w = 0, h = 0, x = 0, y = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GetWindowPosition(window_, &x, &y);
+    if (x >= inside.x && y >= inside.y && x + w <= inside.x + inside.w && y + h <= inside.y + inside.h) return;
+    const WindowRect fitted = FitWindow(inside, std::min<int64_t>(w, inside.w), std::min<int64_t>(h, inside.h));
+    SDL_SetWindowSize(window_, static_cast<int>(fitted.w), static_cast<int>(fitted.h));
+    SDL_SetWindowPosition(window_, static_cast<int>(fitted.x), static_cast<int>(fitted.y));
+}
+
 void SdlWindow::warmUp() {
     SDL_Renderer* renderer = context_->renderer;
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 2, 2);
@@ -178,6 +203,9 @@ bool SdlWindow::handle(const SDL_WindowEvent& event) {
             return true;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
+            fitFrame();
+            return true;
+        case SDL_WINDOWEVENT_MOVED: fitFrame(); return false;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED: return true;
         default: return false;

@@ -37,7 +37,11 @@ public:
     // Opens the window, hidden, and its renderer (vsync where it can, else
     // software); fails with SDL's reason.
     Status open();
-    void show() { SDL_ShowWindow(window_); }
+    // Shows the window. A window (not full screen) is then fitted, with the
+    // frame the window manager gave it, into the display's usable area: a
+    // stored size from a larger display must not leave its lower edge and
+    // border off the screen.
+    void show();
 
     // A window event: a size the player chose is remembered. True when what
     // the window shows may be gone, so that the next frame must be drawn.
@@ -72,10 +76,14 @@ private:
     void warmUp();
     // The settings changed: they are saved once settled.
     void changed();
+    // Once the window manager's frame is known: a window that does not lie
+    // whole, frame included, in the usable area is fitted into it (once).
+    void fitFrame();
 
     WindowSettings settings_;  // the mode, and the size the window has when not full screen
     WindowSettingsSaver saver_;
     Files* files_;
+    bool framed_ = false;  // the frame was known once, and fitted
     SDL_Window* window_ = nullptr;
     std::shared_ptr<RenderContext> context_;
 };
