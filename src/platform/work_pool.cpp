@@ -90,18 +90,27 @@ void WorkPool::work() {
     }
 }
 
-void WorkPool::wait(Group& group) {
+void WorkPool::wait(Group& group) { (void)waitUntil(group, std::nullopt); }
+
+bool WorkPool::waitFor(Group& group, std::chrono::nanoseconds limit) {
+    return waitUntil(group, std::chrono::steady_clock::now() + limit);
+}
+
+bool WorkPool::waitUntil(Group& group, std::optional<std::chrono::steady_clock::time_point> deadline) {
     std::unique_lock lock(mutex_);
     while (group.pending > 0) {
         auto mine = std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.group == &group; });
-        if (mine == queue_.end()) {
+        if (mine != queue_.end()) {
+            Job job = std::move(*mine);
+            queue_.erase(mine);
+            runJob(job, lock);
+        } else if (!deadline) {
             done_.wait(lock);
-            continue;
+        } else if (done_.wait_until(lock, *deadline) == std::cv_status::timeout) {
+            return group.pending == 0;
         }
-        Job job = std::move(*mine);
-        queue_.erase(mine);
-        runJob(job, lock);
     }
+    return true;
 }
 
 void WorkPool::cancel(Group& group) {

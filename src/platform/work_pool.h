@@ -5,11 +5,13 @@
 // ends them: the game itself runs on the loop's thread alone.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -53,6 +55,9 @@ public:
     // may wait for jobs it posted itself, and a thread that waits for one
     // result does not sit idle while it is still queued.
     void wait(Group& group);
+    // The same, but gives up after `limit`: false when the group's jobs have
+    // not all run by then.
+    bool waitFor(Group& group, std::chrono::nanoseconds limit);
     // Drops the jobs of `group` that no worker has taken yet, and waits for
     // those that run.
     void cancel(Group& group);
@@ -70,6 +75,8 @@ private:
         std::function<void()> run;
     };
     void work();
+    // `wait` and `waitFor`: without a deadline, until the group is done.
+    bool waitUntil(Group& group, std::optional<std::chrono::steady_clock::time_point> deadline);
     void runJob(Job& job, std::unique_lock<std::mutex>& lock);
 
     std::mutex mutex_;

@@ -82,12 +82,54 @@ TEST(WorkPool, CancelDropsWhatHasNotStarted) {
     EXPECT_TRUE(keptRan);
 }
 
+// What a job throws is lost, and the job counts as done: its group's wait
+// returns, and the worker goes on with the next job.
 TEST(WorkPool, AThrowingJobStillCountsAsDone) {
     WorkPool pool(1);
-    WorkPool::Group group;
+    WorkPool::Group group, after;
     pool.post(group, [] { throw std::runtime_error("lost"); });
+    EXPECT_TRUE(pool.waitFor(group, std::chrono::seconds(30)));
+    std::atomic<bool> ran{false};
+    pool.post(after, [&] { ran = true; });
+    EXPECT_TRUE(pool.waitFor(after, std::chrono::seconds(30)));
+    EXPECT_TRUE(ran);
+}
+
+// A bounded wait gives up on a job that runs on and on, and still waits for
+// it when asked without a bound.
+TEST(WorkPool, ABoundedWaitGivesUp) {
+    WorkPool pool(1);
+    WorkPool::Group group;
+    std::atomic<bool> started{false}, release{false};
+    pool.post(group, [&] {
+        started = true;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    // Taken by the worker (a job still queued would run right here, in the wait).
+    while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(pool.waitFor(group, std::chrono::milliseconds(20)));
+    release = true;
     pool.wait(group);
-    SUCCEED();
+}
+
+// Once finished, the pool has no workers: what is posted runs when it is
+// waited for, on the waiting thread.
+TEST(WorkPool, AfterFinishJobsRunInPlace) {
+    WorkPool pool(2);
+    WorkPool::Group before;
+    std::atomic<int> ran{0};
+    for (int i = 0; i < 4; i++) pool.post(before, [&] { ran++; });
+    pool.finish();
+    EXPECT_EQ(ran, 4);  // what was queued has run
+    EXPECT_EQ(pool.workers(), 0u);
+    auto job = pool.start([&] { ran++; });
+    EXPECT_EQ(ran, 4);
+    std::thread::id ranOn;
+    auto other = pool.start([&] { ranOn = std::this_thread::get_id(); });
+    other->wait();
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    job.reset();  // dropped before it ran
+    EXPECT_EQ(ran, 4);
 }
 
 TEST(WorkPool, GoingAwayRunsWhatIsQueued) {
