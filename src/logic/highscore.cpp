@@ -107,10 +107,6 @@ bool decodeEntry(const JsonValue& v, HighscoreEntry& out) {
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 // Writes the table over a file that holds no usable one. What is there was
 // the player's: it is kept beside as "highscore.json.unreadable" (or the
 // first free name after it) before the new table replaces it, and when it

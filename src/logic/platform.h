@@ -125,12 +125,12 @@ public:
     // A symbolic link stays and its target is replaced.
     virtual bool writeAtomic(const std::string& path, const std::string& data) = 0;
     // Keeps what `path` holds now beside it, under the first free name of
-    // keptName(path, suffix, 0), keptName(path, suffix, 1), ... up to
-    // kKeptNames names: an earlier copy, or anything else under such a name,
-    // is never overwritten. True when there is nothing to keep (no file), when
-    // the copy was made, or when this very file is kept under one of those
-    // names already; false when the content could not be kept (every name
-    // taken, no permission, no room).
+    // keptName(path, suffix, 0), keptName(path, suffix, 1), ... (kKeptNames
+    // names): an earlier copy, or anything else under such a name, is never
+    // overwritten. True when there is nothing to keep (no file) or when it is
+    // kept: the copy was made, or one of those names is already another name
+    // of this very file; false when it could not be kept (every name taken,
+    // no permission, no room).
     virtual bool keepAside(const std::string& path, const std::string& suffix) = 0;
     // Takes the exclusive advisory lock of the lock file `path`, which is made
     // empty (0644 under the umask) when missing, and waits while another
