@@ -567,6 +567,16 @@ TEST_F(PosixFilesTest, KeepAsideTakesTheFirstFreeNameAndOverwritesNothing) {
     };
     const auto danglingLink = [this](const std::string& name) { fs::create_symlink("gone", path(name)); };
     using Make = std::function<void(const std::string&)>;
+    // Every name below the directory: "link", "directory" or a file's bytes.
+    const auto contents = [this] {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(dir)) {
+            const bool link = fs::is_symlink(e.symlink_status());
+            out[fs::relative(e.path(), dir).string()] =
+                link ? "link" : e.is_directory() ? "directory" : get(e.path().string());
+        }
+        return out;
+    };
     const std::string kept = "highscore.json.unreadable";
     struct Case {
         const char* what;
@@ -589,29 +599,20 @@ TEST_F(PosixFilesTest, KeepAsideTakesTheFirstFreeNameAndOverwritesNothing) {
             auto before = c.before;
             if (c.copy.empty())
                 for (int n = 0; n < Files::kKeptNames; n++) before.push_back({Files::keptName(kept, "", n), file});
-            std::map<std::string, std::string> others;  // every other name, as it was
             for (const auto& [name, make] : before) make(name);
-            for (const auto& e : fs::recursive_directory_iterator(dir))
-                others[fs::relative(e.path(), dir).string()] = fs::is_symlink(e.symlink_status())
-                                                                   ? "link"
-                                                                   : e.is_directory() ? "directory" : get(e.path().string());
+            const std::map<std::string, std::string> others = contents();  // every other name, as it was
             put(path("highscore.json"), "damaged");
 
             links::fail = !hardLinks;
             const bool keptIt = files.keepAside(path("highscore.json"), ".unreadable");
             links::fail = false;
             EXPECT_EQ(keptIt, !c.copy.empty()) << what;
-            ASSERT_EQ(files.writeAtomic(path("highscore.json"), "new"), true) << what;
+            ASSERT_TRUE(files.writeAtomic(path("highscore.json"), "new")) << what;
 
-            std::map<std::string, std::string> after;
-            for (const auto& e : fs::recursive_directory_iterator(dir))
-                after[fs::relative(e.path(), dir).string()] = fs::is_symlink(e.symlink_status())
-                                                                  ? "link"
-                                                                  : e.is_directory() ? "directory" : get(e.path().string());
             auto expected = others;
             expected["highscore.json"] = "new";
             if (!c.copy.empty()) expected[c.copy] = "damaged";
-            EXPECT_EQ(after, expected) << what;
+            EXPECT_EQ(contents(), expected) << what;
         }
     }
 }
@@ -708,7 +709,8 @@ TEST_F(PosixFilesTest, AStoreWaitsForAnotherGamesStoreAndKeepsItsEntry) {
     char byte = 0;
     const ssize_t told = ::read(waiting[0], &byte, 1);  // 0: it finished without waiting
     ::close(waiting[0]);
-    ASSERT_TRUE(files.writeAtomic(path("highscore.json"), encodeHighscores(InsertHighscore(defaultHighscores(), 2, first))));
+    const auto withFirst = InsertHighscore(defaultHighscores(), 2, first);
+    ASSERT_TRUE(files.writeAtomic(path("highscore.json"), encodeHighscores(withFirst)));
     held.reset();
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -717,5 +719,5 @@ TEST_F(PosixFilesTest, AStoreWaitsForAnotherGamesStoreAndKeepsItsEntry) {
 
     std::vector<HighscoreEntry> stored;
     ASSERT_TRUE(decodeHighscores(get(path("highscore.json")), stored));
-    EXPECT_EQ(stored, InsertHighscore(InsertHighscore(defaultHighscores(), 2, first), 4, waited));
+    EXPECT_EQ(stored, InsertHighscore(withFirst, 4, waited));
 }

@@ -245,14 +245,18 @@ TEST_F(StoredFiles, ASecondDamagedFileIsKeptBesideTheFirst) {
     const std::string damaged = "{\"damaged";
     struct File {
         const char* name;
+        const char* how;
         std::function<void(Files&)> save;
         std::string saved;  // the bytes the save writes
     } stored[] = {
-        {kHighscoreFile, [](Files& f) { SaveHighscores(f, {{"NEW", 1, 1}}); }, encodeHighscores({{"NEW", 1, 1}})},
-        {kHighscoreFile, [](Files& f) { (void)StoreHighscore(f, defaultHighscores(), 9, {"NEW", 1, 6000}); },
+        {kHighscoreFile, "a table saved", [](Files& f) { SaveHighscores(f, {{"NEW", 1, 1}}); },
+         encodeHighscores({{"NEW", 1, 1}})},
+        {kHighscoreFile, "an entry stored",
+         [](Files& f) { (void)StoreHighscore(f, defaultHighscores(), 9, {"NEW", 1, 6000}); },
          encodeHighscores(InsertHighscore(defaultHighscores(), 9, {"NEW", 1, 6000}))},
-        {kAudioSettingsFile, [](Files& f) { saveMutedState(f, true); }, "{\n  \"Muted\": true\n}"},
-        {kWindowSettingsFile, [](Files& f) { (void)SaveWindowSettings(f, {false, 800, 600}); },
+        {kAudioSettingsFile, "the sound turned off", [](Files& f) { saveMutedState(f, true); },
+         "{\n  \"Muted\": true\n}"},
+        {kWindowSettingsFile, "a window size", [](Files& f) { (void)SaveWindowSettings(f, {false, 800, 600}); },
          "{\n  \"Fullscreen\": false,\n  \"Width\": 800,\n  \"Height\": 600\n}"},
     };
     struct Holder {
@@ -269,7 +273,7 @@ TEST_F(StoredFiles, ASecondDamagedFileIsKeptBesideTheFirst) {
     int n = 0;
     for (const File& f : stored) {
         for (const Holder& h : holders) {
-            const std::string what = std::string(f.name) + " beside " + h.what;
+            const std::string what = std::string(f.name) + " beside " + h.what + ", " + f.how;
             const fs::path dir = caseDir(1000 + n++);
             const fs::path file = dir / f.name, first = dir / (std::string(f.name) + ".unreadable");
             put(file, damaged);
