@@ -2,7 +2,9 @@
 
 #include <array>
 #include <new>
+#include <optional>
 
+#include "highscore.h"
 #include "json_read.h"
 
 namespace shardfall {
@@ -40,23 +42,33 @@ void rewind(const std::shared_ptr<Player>& p) {
 
 // ------------------------------------------------------------- setting ----
 
-bool LoadMutedState(Files& files, bool defaultMuted) {
+namespace {
+
+// The stored setting; none when the file is missing or unusable.
+std::optional<bool> storedMuted(Files& files) {
     auto text = files.read(kAudioSettingsFile, kJsonFileLimits.maxBytes);
-    if (!text) return defaultMuted;
+    if (!text) return std::nullopt;
     auto doc = ParseJson(text.value(), kJsonFileLimits);
-    if (!doc) return defaultMuted;
+    if (!doc) return std::nullopt;
     if (doc->kind == JsonValue::Kind::Null) return false;  // a JSON null sets nothing
-    if (doc->kind != JsonValue::Kind::Object) return defaultMuted;
+    if (doc->kind != JsonValue::Kind::Object) return std::nullopt;
     AudioSettings settings;
     auto muted = FindMember(*doc, "Muted", JsonKind::Boolean);
-    if (!muted) return defaultMuted;
+    if (!muted) return std::nullopt;
     if (*muted) settings.Muted = (*muted)->boolean;
     return settings.Muted;
 }
 
+}  // namespace
+
+bool LoadMutedState(Files& files, bool defaultMuted) { return storedMuted(files).value_or(defaultMuted); }
+
 void saveMutedState(Files& files, bool muted) {
     // Two-blank indent, no line end after the closing brace. Saved like the
-    // highscore table: crash-safely, through a symbolic link to its target.
+    // highscore table: crash-safely, through a symbolic link to its target,
+    // and a file there that is no usable setting is kept beside first; when
+    // it cannot be kept, the setting is not stored.
+    if (!storedMuted(files) && !files.keepAside(kAudioSettingsFile, kUnreadableSuffix)) return;
     const AudioSettings settings{muted};
     const std::string text = std::string("{\n  \"Muted\": ") + (settings.Muted ? "true" : "false") + "\n}";
     (void)files.writeAtomic(kAudioSettingsFile, text);

@@ -30,7 +30,9 @@ struct AudioSettings {
 
 // The stored setting, or `defaultMuted` when there is no usable file.
 bool LoadMutedState(Files& files, bool defaultMuted);
-// Stores the setting; a failed write is ignored.
+// Stores the setting crash-safely; a failed write is ignored. A file there
+// that cannot be read as the setting is kept beside first (kUnreadableSuffix),
+// and when it cannot be kept nothing is saved.
 void saveMutedState(Files& files, bool muted);
 
 // Every sound (kSoundNames), each read and decoded as a job of its own from

@@ -71,8 +71,11 @@ void Game::updateHighscoreEntry() {
         std::u32string name = newEntryName;
         while (!name.empty() && name.back() == U' ') name.pop_back();  // blanks only, not tabs
         HighscoreEntry entry{runesToUtf8(name), level + 1, score};
-        highscores = InsertHighscore(std::move(highscores), newEntryIndex, std::move(entry));
-        SaveHighscores(services().files, highscores);
+        // Stored into the file as it is now, which another game in the same
+        // folder may have changed: the table shown from here on is that one,
+        // with the entry where it ranks there (the edited row is no longer
+        // marked, wherever it went).
+        highscores = StoreHighscore(services().files, std::move(highscores), newEntryIndex, std::move(entry));
         enteringHighscore = false;
     }
 }

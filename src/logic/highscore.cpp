@@ -2,6 +2,8 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 #include "json_read.h"
 
@@ -79,10 +81,11 @@ std::string encodeHighscores(const std::vector<HighscoreEntry>& entries) {
 namespace {
 
 // The table as stored now, if there is one the reader can use.
-bool storedTableUsable(Files& files) {
+std::optional<std::vector<HighscoreEntry>> storedTable(Files& files) {
     Result<std::string> bytes = files.read(kHighscoreFile, kJsonFileLimits.maxBytes);
     std::vector<HighscoreEntry> rows;
-    return bytes.ok() && decodeHighscores(bytes.value(), rows);
+    if (!bytes.ok() || !decodeHighscores(bytes.value(), rows)) return std::nullopt;
+    return rows;
 }
 
 // A JSON integer within the range of a 64-bit signed integer.
@@ -104,16 +107,42 @@ bool decodeEntry(const JsonValue& v, HighscoreEntry& out) {
     return true;
 }
 
+// Writes the table over a file that holds no usable one. What is there was
+// the player's: it is kept beside as "highscore.json.unreadable" (or the
+// first free name after it) before the new table replaces it, and when it
+// cannot be kept, nothing is saved.
+void saveOverUnusable(Files& files, const std::vector<HighscoreEntry>& entries) {
+    if (!files.keepAside(kHighscoreFile, kUnreadableSuffix)) return;
+    (void)files.writeAtomic(kHighscoreFile, encodeHighscores(entries));
+}
+
 }  // namespace
 
 void SaveHighscores(Files& files, const std::vector<HighscoreEntry>& entries) {
-    // A file that is there but unusable was the player's: it is kept beside
-    // as "highscore.json.unreadable" before the new table replaces it (only
-    // the first such copy is kept). When it cannot be kept, nothing is saved.
-    if (!storedTableUsable(files) && !files.keepAside(kHighscoreFile, kUnreadableSuffix)) return;
     // A failed save leaves the old file as it was; the table in memory keeps
     // the new entry for the rest of the run.
-    (void)files.writeAtomic(kHighscoreFile, encodeHighscores(entries));
+    if (storedTable(files))
+        (void)files.writeAtomic(kHighscoreFile, encodeHighscores(entries));
+    else
+        saveOverUnusable(files, entries);
+}
+
+std::vector<HighscoreEntry> StoreHighscore(Files& files, std::vector<HighscoreEntry> table, int64_t index,
+                                           HighscoreEntry entry) {
+    // Held until the table is written; without it the entry is stored all
+    // the same, only without the guard against a save of another game.
+    const std::unique_ptr<FileLock> lock = files.lock(kHighscoreLockFile);
+    std::optional<std::vector<HighscoreEntry>> stored = storedTable(files);
+    if (!stored) {
+        table = InsertHighscore(std::move(table), index, std::move(entry));
+        saveOverUnusable(files, table);
+        return table;
+    }
+    const int64_t rank = HighscoreRank(*stored, entry.Score);
+    if (rank < 0) return std::move(*stored);  // filled with better scores meanwhile
+    table = InsertHighscore(std::move(*stored), rank, std::move(entry));
+    (void)files.writeAtomic(kHighscoreFile, encodeHighscores(table));
+    return table;
 }
 
 // ----------------------------------------------------------------- reader ----

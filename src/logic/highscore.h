@@ -21,6 +21,9 @@ struct HighscoreEntry {
 };
 
 inline constexpr const char* kHighscoreFile = "highscore.json";
+// The lock file beside the table that games sharing the folder take while
+// they store an entry (see StoreHighscore). It stays, empty.
+inline constexpr const char* kHighscoreLockFile = "highscore.json.lock";
 inline constexpr size_t kHighscoreRows = 10;  // rows kept after an insertion
 inline constexpr size_t kHighscoreNameLength = 16;  // characters of a name being entered
 
@@ -38,6 +41,19 @@ bool decodeHighscores(const std::string& document, std::vector<HighscoreEntry>& 
 // its place is kept beside first (kUnreadableSuffix); if it cannot be, the
 // table is not written.
 void SaveHighscores(Files& files, const std::vector<HighscoreEntry>& entries);
+// Stores a new entry and returns the table as it then stands. Another game
+// in the same folder may have stored entries since this one read the file,
+// so the file is read again and `entry` goes into the table found there, at
+// its HighscoreRank (it may no longer enter); that table is written back
+// unless it is unchanged. When the file holds no usable table (missing,
+// damaged), the entry goes into `table` at `index` as it was decided at game
+// over, and that is saved as SaveHighscores does. Reading, inserting and
+// writing happen under the lock of kHighscoreLockFile, so that two games
+// never interleave them; when the lock cannot be had the entry is stored
+// all the same. A failed write is ignored: the returned table keeps the
+// entry for the rest of the run.
+std::vector<HighscoreEntry> StoreHighscore(Files& files, std::vector<HighscoreEntry> table, int64_t index,
+                                           HighscoreEntry entry);
 // The exact bytes SaveHighscores writes.
 std::string encodeHighscores(const std::vector<HighscoreEntry>& entries);
 

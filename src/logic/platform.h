@@ -98,11 +98,18 @@ public:
 // ---------------------------------------------------------------- files ----
 
 // A stored file the game cannot read (the highscore table, a setting) is
-// kept under its name with this added before the game writes its own.
+// kept under its name with this added (and ".1", ".2", ... after it when
+// that name is taken; see Files::keepAside) before the game writes its own.
 inline constexpr const char* kUnreadableSuffix = ".unreadable";
 
 // The largest asset file (a picture, a sound) the game reads, in bytes.
 inline constexpr size_t kMaxAssetBytes = 0x7fffffff;
+
+// A lock taken through Files::lock; released when destroyed.
+class FileLock {
+public:
+    virtual ~FileLock() = default;
+};
 
 // Whole-file access relative to the working directory.
 class Files {
@@ -125,11 +132,29 @@ public:
     // existing file keeps its permissions. On failure the old file is intact.
     // A symbolic link stays and its target is replaced.
     virtual bool writeAtomic(const std::string& path, const std::string& data) = 0;
-    // Keeps what `path` holds now under the name `path` + `suffix`, unless
-    // that name is taken already: an earlier copy is never overwritten. True
-    // when there is nothing to keep (no file), when the copy was made, or when
-    // one exists already; false when the content could not be kept.
+    // Keeps what `path` holds now beside it, under the first free name of
+    // keptName(path, suffix, 0), keptName(path, suffix, 1), ... (kKeptNames
+    // names): an earlier copy, or anything else under such a name, is never
+    // overwritten. True when there is nothing to keep (no file) or when it is
+    // kept: the copy was made, or one of those names is already another name
+    // of this very file; false when it could not be kept (every name taken,
+    // no permission, no room).
     virtual bool keepAside(const std::string& path, const std::string& suffix) = 0;
+    // Takes the exclusive advisory lock of the lock file `path`, which is made
+    // empty (0644 under the umask) when missing, and waits while another
+    // process holds it. The lock lasts until the returned object is
+    // destroyed. Null when it cannot be had (the file cannot be made or
+    // opened, or is no regular file, or the file system has no locks); files
+    // that know no locks (this default) give none either.
+    virtual std::unique_ptr<FileLock> lock(const std::string& /*path*/) { return nullptr; }
+
+    // Names that keepAside tries, in order.
+    static constexpr int kKeptNames = 100;
+    // The n-th name for a copy of `path`: `path` + `suffix`, then with ".1",
+    // ".2", ... added (n counted from 0).
+    static std::string keptName(const std::string& path, const std::string& suffix, int n) {
+        return n == 0 ? path + suffix : path + suffix + "." + std::to_string(n);
+    }
 };
 
 // ---------------------------------------------------------------- audio ----

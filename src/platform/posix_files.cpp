@@ -40,6 +40,12 @@ public:
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
     bool ok() const { return fd_ >= 0; }
+    // Hands the descriptor over; it is no longer closed here.
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     // Closes now; false when close reports an error (a failed delayed write).
     bool reset() {
         const int fd = fd_;
@@ -207,6 +213,53 @@ bool rewriteInPlace(const std::string& target, const std::string& data) {
     return fd.reset();
 }
 
+// Whether `name` is the file `st` describes (another of its names).
+bool isSameFile(const std::string& name, const struct stat& st) {
+    struct stat other {};
+    return ::lstat(name.c_str(), &other) == 0 && other.st_dev == st.st_dev && other.st_ino == st.st_ino;
+}
+
+enum class CopyResult { Made, NameTaken, Failed };
+
+// Copies the bytes of the open file `in` into a new file `copy` with the
+// permission bits `mode`, made with exclusive creation. A copy that fails
+// halfway is removed.
+CopyResult copyBytes(int in, const std::string& copy, mode_t mode) {
+    Fd out(openRetry(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!out.ok()) return errno == EEXIST ? CopyResult::NameTaken : CopyResult::Failed;
+    bool ok = true;
+    char buf[65536];
+    for (off_t offset = 0;;) {
+        const ssize_t n = ::pread(in, buf, sizeof buf, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (!writeAll(out.get(), std::string(buf, static_cast<size_t>(n)))) {
+            ok = false;
+            break;
+        }
+        offset += n;
+    }
+    ok = ok && fsyncRetry(out.get()) == 0;
+    ok = out.reset() && ok;
+    if (ok) return CopyResult::Made;
+    ::unlink(copy.c_str());
+    return CopyResult::Failed;
+}
+
+// The lock PosixFiles::lock hands out. It is given up explicitly, not only
+// by closing: a child process forked meanwhile shares the descriptor's lock.
+class HeldLock : public FileLock {
+public:
+    explicit HeldLock(int fd) : fd_(fd) {}
+    ~HeldLock() override { ::flock(fd_.get(), LOCK_UN); }
+
+private:
+    Fd fd_;
+};
+
 }  // namespace
 
 Result<std::string> PosixFiles::read(const std::string& path, size_t maxBytes) {
@@ -285,38 +338,42 @@ bool PosixFiles::keepAside(const std::string& path, const std::string& suffix) {
     struct stat st {};
     if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT;  // nothing to keep
     if (!S_ISREG(st.st_mode)) return false;
-    const std::string copy = target + suffix;
-    struct stat taken {};
-    if (::lstat(copy.c_str(), &taken) == 0) return true;  // an earlier copy stays
-    if (::link(target.c_str(), copy.c_str()) == 0) return syncDirectory(directoryOf(copy));
-    if (errno == EEXIST) return true;
+    const std::string dir = directoryOf(target);
+
+    // A second name: link() makes it only where no name is, so a taken one,
+    // whatever it holds, is passed over.
+    int n = 0;
+    for (; n < kKeptNames; n++) {
+        const std::string copy = keptName(target, suffix, n);
+        if (::link(target.c_str(), copy.c_str()) == 0) return syncDirectory(dir);
+        if (errno != EEXIST) break;
+        if (isSameFile(copy, st)) return true;  // kept before, and not replaced since
+    }
+    if (n == kKeptNames) return false;
 
     // No second name on this file system: copy the bytes.
     Fd in(openRetry(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!in.ok()) return false;
-    Fd out(openRetry(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 07777));
-    if (!out.ok()) return errno == EEXIST;
-    bool ok = true;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(in.get(), buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        if (!writeAll(out.get(), std::string(buf, static_cast<size_t>(n)))) {
-            ok = false;
-            break;
+    for (; n < kKeptNames; n++) {
+        switch (copyBytes(in.get(), keptName(target, suffix, n), st.st_mode & 07777)) {
+            case CopyResult::Made: return syncDirectory(dir);
+            case CopyResult::NameTaken: continue;
+            case CopyResult::Failed: return false;
         }
     }
-    ok = ok && fsyncRetry(out.get()) == 0;
-    ok = out.reset() && ok;
-    if (!ok) {
-        ::unlink(copy.c_str());
-        return false;
-    }
-    return syncDirectory(directoryOf(copy));
+    return false;
+}
+
+std::unique_ptr<FileLock> PosixFiles::lock(const std::string& path) {
+    Fd fd(openRetry(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
+    if (!fd.ok()) return nullptr;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    int rc;
+    do rc = ::flock(fd.get(), LOCK_EX);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) return nullptr;
+    return std::make_unique<HeldLock>(fd.release());
 }
 
 }  // namespace shardfall

@@ -41,8 +41,15 @@ public:
     // Follows symbolic links like writeAtomic; the copy lies beside the file
     // they name. The copy is a second hard link to the file when the file
     // system allows it (the save then replaces only the first name), else a
-    // copy of its bytes made with exclusive creation.
+    // copy of its bytes. Either is made only where no name exists (link, or
+    // exclusive creation), so two games keeping a file at once never take
+    // the same name; a taken name is passed over for the next one.
     bool keepAside(const std::string& path, const std::string& suffix) override;
+    // flock on `path`, opened read-only (so a lock file that exists works in
+    // a read-only directory) without following a symbolic link, created when
+    // missing. Waits as long as another process holds it: a save holds it
+    // for as long as reading, writing and flushing the table take.
+    std::unique_ptr<FileLock> lock(const std::string& path) override;
 };
 
 }  // namespace shardfall

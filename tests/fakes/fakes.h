@@ -154,12 +154,15 @@ private:
 };
 
 // Files in memory. `failWrites` makes every write fail, `failKeepAside`
-// every attempt to keep a copy.
+// every attempt to keep a copy, `failLock` every lock. A name in `files` is
+// taken, whatever it holds (a directory there is any entry). `journal`
+// lists, in order, every read, write, copy kept, lock and unlock.
 class MemFiles : public Files {
 public:
     using Files::read;
     Result<std::string> read(const std::string& path, size_t maxBytes) override {
         reads.push_back(path);
+        journal.push_back("read " + path);
         auto it = files.find(path);
         if (it == files.end()) return Error{"open " + path + ": no such file or directory", true};
         if (it->second.size() > maxBytes) return Error{"read " + path + ": file too large"};
@@ -167,6 +170,7 @@ public:
     }
     bool write(const std::string& path, const std::string& data) override {
         writes.push_back(path);
+        journal.push_back("write " + path);
         if (failWrites) return false;
         files[path] = data;
         return true;
@@ -174,18 +178,44 @@ public:
     bool writeAtomic(const std::string& path, const std::string& data) override {
         return write(path, data);
     }
+    // The copy goes to the first of Files::keptName's names not taken.
     bool keepAside(const std::string& path, const std::string& suffix) override {
         auto it = files.find(path);
-        if (it == files.end() || files.count(path + suffix)) return true;
+        if (it == files.end()) return true;
         if (failKeepAside) return false;
-        files[path + suffix] = it->second;
-        return true;
+        for (int n = 0; n < kKeptNames; n++) {
+            const std::string copy = keptName(path, suffix, n);
+            if (files.count(copy)) continue;
+            files[copy] = it->second;
+            journal.push_back("keep " + path + " as " + copy);
+            return true;
+        }
+        return false;
+    }
+    // Only journaled: the lock file itself is left out of `files`.
+    std::unique_ptr<FileLock> lock(const std::string& path) override {
+        if (failLock) return nullptr;
+        journal.push_back("lock " + path);
+        return std::make_unique<Held>(journal, path);
     }
     std::map<std::string, std::string> files;
     std::vector<std::string> reads;
     std::vector<std::string> writes;
+    std::vector<std::string> journal;
     bool failWrites = false;
     bool failKeepAside = false;
+    bool failLock = false;
+
+private:
+    class Held : public FileLock {
+    public:
+        Held(std::vector<std::string>& journal, std::string path) : journal_(journal), path_(std::move(path)) {}
+        ~Held() override { journal_.push_back("unlock " + path_); }
+
+    private:
+        std::vector<std::string>& journal_;
+        std::string path_;
+    };
 };
 
 // A player that only records what was asked of it.

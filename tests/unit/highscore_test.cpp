@@ -2,6 +2,7 @@
 // ranking and insertion rules and the score format.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -292,34 +293,137 @@ TEST(HighscoreSave, AnUnusableTableIsKeptBesideBeforeItIsReplaced) {
     const std::string usable = encodeHighscores({{"OLD", 1, 5}});
     const std::string unusable = R"([{"Name":"MINE","Score":1.5}])";
     const std::string table = encodeHighscores({{"NEW", 2, 9}});
+    const std::string file = "highscore.json", kept = "highscore.json.unreadable";
+    using Disk = std::map<std::string, std::string>;
+    Disk allTaken = {{file, unusable}};
+    for (int n = 0; n < Files::kKeptNames; n++) allTaken[Files::keptName(file, ".unreadable", n)] = "earlier";
     struct Case {
         const char* what;
-        std::optional<std::string> stored, keptBefore;  // nullopt: no such file
+        Disk before;
         bool keepFails;
-        std::string storedAfter;
-        std::optional<std::string> keptAfter;
+        Disk after;  // every file there afterwards
     } cases[] = {
-        {"no file", std::nullopt, std::nullopt, false, table, std::nullopt},
-        {"usable file", usable, std::nullopt, false, table, std::nullopt},
-        {"unusable file", unusable, std::nullopt, false, table, unusable},
-        {"not JSON at all", "\x89PNG", std::nullopt, false, table, "\x89PNG"},
-        {"an earlier copy is never overwritten", unusable, "first", false, table, "first"},
-        {"no copy can be made: nothing saved", unusable, std::nullopt, true, unusable, std::nullopt},
-        {"a usable file needs no copy", usable, std::nullopt, true, table, std::nullopt},
+        {"no file", {}, false, {{file, table}}},
+        {"usable file", {{file, usable}}, false, {{file, table}}},
+        {"unusable file", {{file, unusable}}, false, {{file, table}, {kept, unusable}}},
+        {"not JSON at all", {{file, "\x89PNG"}}, false, {{file, table}, {kept, "\x89PNG"}}},
+        {"an earlier copy stays, the new one goes beside it",
+         {{file, unusable}, {kept, "first"}},
+         false,
+         {{file, table}, {kept, "first"}, {kept + ".1", unusable}}},
+        {"the first free name is taken",
+         {{file, unusable}, {kept, "first"}, {kept + ".1", "second"}, {kept + ".3", "fourth"}},
+         false,
+         {{file, table}, {kept, "first"}, {kept + ".1", "second"}, {kept + ".2", unusable}, {kept + ".3", "fourth"}}},
+        {"every name taken: nothing saved", allTaken, false, allTaken},
+        {"no copy can be made: nothing saved", {{file, unusable}}, true, {{file, unusable}}},
+        {"a usable file needs no copy", {{file, usable}}, true, {{file, table}}},
+    };
+    for (const auto& c : cases) {
+        fakes::MemFiles files;
+        files.files = c.before;
+        files.failKeepAside = c.keepFails;
+        SaveHighscores(files, {{"NEW", 2, 9}});
+        EXPECT_EQ(files.files, c.after) << c.what;
+    }
+}
+
+// ------------------------------------------------------- storing an entry ----
+
+namespace {
+
+// The default table with `entry` at `index` (from 0), cut to ten rows.
+Rows defaultsWith(int64_t index, const HighscoreEntry& entry) {
+    return InsertHighscore(defaultHighscores(), index, entry);
+}
+
+}  // namespace
+
+TEST(HighscoreStore, TheEntryGoesIntoTheTableAsStoredNow) {
+    // This game read the default table at start; its score ranks 4th there.
+    const HighscoreEntry mine{"MINE", 5, 1400000};
+    const HighscoreEntry better{"OTHER", 6, 1450000}, worse{"OTHER", 2, 800000};
+    const std::string damaged = R"([{"Name":"MINE","Score":1.5}])";
+    Rows full;
+    for (int i = 0; i < 10; i++) full.push_back({"BEST" + std::to_string(i), 9, 9000000 - i});
+    Rows twelve = defaultHighscores();
+    twelve.insert(twelve.begin(), {{"TOP", 15, 5000000}, {"TOP2", 15, 4000000}});
+    const std::string file = "highscore.json", kept = "highscore.json.unreadable";
+    using Disk = std::map<std::string, std::string>;
+    struct Case {
+        const char* what;
+        std::optional<std::string> stored;  // nullopt: no file
+        std::optional<std::string> keptBefore;
+        bool lockRefused;
+        Rows shown;  // the table the game then holds
+        Disk after;  // every file there afterwards
+    } cases[] = {
+        {"unchanged since it was read", encodeHighscores(defaultHighscores()), std::nullopt, false,
+         defaultsWith(3, mine), {{file, encodeHighscores(defaultsWith(3, mine))}}},
+        {"another game stored a better score at the same rank", encodeHighscores(defaultsWith(3, better)),
+         std::nullopt, false, InsertHighscore(defaultsWith(3, better), 4, mine),
+         {{file, encodeHighscores(InsertHighscore(defaultsWith(3, better), 4, mine))}}},
+        {"another game stored a lower score", encodeHighscores(defaultsWith(5, worse)), std::nullopt, false,
+         InsertHighscore(defaultsWith(5, worse), 3, mine),
+         {{file, encodeHighscores(InsertHighscore(defaultsWith(5, worse), 3, mine))}}},
+        {"other games filled the table with better scores: it no longer enters", encodeHighscores(full),
+         std::nullopt, false, full, {{file, encodeHighscores(full)}}},
+        {"more than ten rows stored: cut to ten", encodeHighscores(twelve), std::nullopt, false,
+         InsertHighscore(twelve, 5, mine), {{file, encodeHighscores(InsertHighscore(twelve, 5, mine))}}},
+        {"the lock refused: stored all the same", encodeHighscores(defaultsWith(3, better)), std::nullopt, true,
+         InsertHighscore(defaultsWith(3, better), 4, mine),
+         {{file, encodeHighscores(InsertHighscore(defaultsWith(3, better), 4, mine))}}},
+        {"no file: the game's own table", std::nullopt, std::nullopt, false, defaultsWith(3, mine),
+         {{file, encodeHighscores(defaultsWith(3, mine))}}},
+        {"a damaged file is kept, then the game's own table saved", damaged, std::nullopt, false,
+         defaultsWith(3, mine), {{file, encodeHighscores(defaultsWith(3, mine))}, {kept, damaged}}},
+        {"a damaged file beside an earlier copy", damaged, "earlier", false, defaultsWith(3, mine),
+         {{file, encodeHighscores(defaultsWith(3, mine))}, {kept, "earlier"}, {kept + ".1", damaged}}},
+    };
+    for (const auto& c : cases) {
+        fakes::MemFiles files;
+        if (c.stored) files.files[file] = *c.stored;
+        if (c.keptBefore) files.files[kept] = *c.keptBefore;
+        files.failLock = c.lockRefused;
+        EXPECT_EQ(StoreHighscore(files, defaultHighscores(), 3, mine), c.shown) << c.what;
+        EXPECT_EQ(files.files, c.after) << c.what;
+    }
+}
+
+TEST(HighscoreStore, ReadsInsertsAndWritesUnderTheLock) {
+    const HighscoreEntry mine{"MINE", 5, 1400000};
+    struct Case {
+        const char* what;
+        std::optional<std::string> stored;
+        bool lockRefused;
+        std::vector<std::string> journal;
+    } cases[] = {
+        {"a usable table", encodeHighscores(defaultHighscores()), false,
+         {"lock highscore.json.lock", "read highscore.json", "write highscore.json", "unlock highscore.json.lock"}},
+        {"no entry to add: nothing written", encodeHighscores({{"A", 1, 9000000}}), false,
+         {"lock highscore.json.lock", "read highscore.json", "unlock highscore.json.lock"}},
+        {"a damaged table", "{", false,
+         {"lock highscore.json.lock", "read highscore.json", "keep highscore.json as highscore.json.unreadable",
+          "write highscore.json", "unlock highscore.json.lock"}},
+        {"the lock refused", encodeHighscores(defaultHighscores()), true,
+         {"read highscore.json", "write highscore.json"}},
     };
     for (const auto& c : cases) {
         fakes::MemFiles files;
         if (c.stored) files.files["highscore.json"] = *c.stored;
-        if (c.keptBefore) files.files["highscore.json.unreadable"] = *c.keptBefore;
-        files.failKeepAside = c.keepFails;
-        SaveHighscores(files, {{"NEW", 2, 9}});
-        EXPECT_EQ(files.files["highscore.json"], c.storedAfter) << c.what;
-        auto kept = files.files.find("highscore.json.unreadable");
-        EXPECT_EQ(kept != files.files.end(), c.keptAfter.has_value()) << c.what;
-        if (kept != files.files.end() && c.keptAfter) {
-            EXPECT_EQ(kept->second, *c.keptAfter) << c.what;
-        }
+        files.failLock = c.lockRefused;
+        (void)StoreHighscore(files, defaultHighscores(), 3, mine);
+        EXPECT_EQ(files.journal, c.journal) << c.what;
     }
+}
+
+TEST(HighscoreStore, AFailedWriteKeepsTheEntryInTheTableShown) {
+    const HighscoreEntry mine{"MINE", 5, 1400000}, other{"OTHER", 6, 1450000};
+    fakes::MemFiles files;
+    files.files["highscore.json"] = encodeHighscores(defaultsWith(3, other));
+    files.failWrites = true;
+    EXPECT_EQ(StoreHighscore(files, defaultHighscores(), 3, mine), InsertHighscore(defaultsWith(3, other), 4, mine));
+    EXPECT_EQ(files.files["highscore.json"], encodeHighscores(defaultsWith(3, other)));
 }
 
 // ------------------------------------------------------- rank and insertion ----

@@ -388,6 +388,46 @@ TEST(HighscoreTable, AfterEnterTheRowsMoveDown) {
     EXPECT_EQ(l[10].text, "10.  BRIXEL              2     0.020.000");
 }
 
+TEST(HighscoreTable, AfterEnterTheTableShownIsTheOneStoredWithAnotherGamesEntries) {
+    // While this player typed, another game in the same folder stored a
+    // better score at the same rank, or filled the table with better ones.
+    Rows full;
+    for (int i = 0; i < 10; i++) full.push_back({"BEST", 9, 9000000 - i});
+    struct Case {
+        const char* what;
+        Rows storedMeanwhile;
+        std::vector<std::string> rows;  // rows 2 to 4 as drawn afterwards
+    } cases[] = {
+        {"a better score at the same rank",
+         InsertHighscore(defaultHighscores(), 1, {"OTHER", 3, 1950000}),
+         {" 2.  OTHER               3     1.950.000", " 3.  NEW                 1     1.900.000",
+          " 4.  DUST DEVIL          9     1.700.000"}},
+        {"better scores only: the entry no longer enters", full,
+         {" 2.  BEST                9     8.999.999", " 3.  BEST                9     8.999.998",
+          " 4.  BEST                9     8.999.997"}},
+    };
+    for (const auto& c : cases) {
+        GameRig rig;
+        startEntry(rig, 1900000, 0);
+        ASSERT_EQ(rig.game.newEntryIndex, 1);
+        rig.files.files["highscore.json"] = encodeHighscores(c.storedMeanwhile);
+        rig.game.newEntryName = name16(U"NEW");
+        rig.keyboard.press(Key::Enter);
+        rig.entryTick();
+        EXPECT_EQ(rig.files.files["highscore.json"], encodeHighscores(rig.game.highscores)) << c.what;
+        fakes::RecordingScreen screen;
+        rig.game.renderHighscoreTable(screen, 140);
+        const auto l = lines(screen);
+        ASSERT_EQ(l.size(), 11u) << c.what;  // no caret
+        for (size_t i = 0; i < c.rows.size(); i++) EXPECT_EQ(l[2 + i].text, c.rows[i]) << c.what;
+        // No row is marked as being entered any more.
+        for (const auto& t : screen.texts()) {
+            EXPECT_FLOAT_EQ(t.color.g, 1.0f) << c.what << ": " << t.name;
+            EXPECT_FLOAT_EQ(t.color.b, 1.0f) << c.what << ": " << t.name;
+        }
+    }
+}
+
 // ------------------------------------------------- long and odd names ----
 
 TEST(HighscoreTable, ALongNameIsCutToWhatFitsTheScreen) {

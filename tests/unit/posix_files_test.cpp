@@ -20,10 +20,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "highscore.h"
 #include "posix_files.h"
 
 using namespace shardfall;
@@ -47,6 +49,43 @@ struct Event {
 std::atomic<bool> watching{false};
 std::vector<Event> events;  // by the thread under test only
 }  // namespace flushes
+
+// The system's link, which can be told to fail as on a file system without
+// hard links (EPERM).
+namespace links {
+std::atomic<bool> fail{false};
+}  // namespace links
+
+// The system's flock, watched: while `tellWaiting` holds a pipe's write end,
+// a lock that has to wait for another holder first writes one byte there
+// (once), then waits as asked.
+namespace flocks {
+std::atomic<int> tellWaiting{-1};
+}  // namespace flocks
+
+extern "C" int link(const char* from, const char* to) noexcept {
+    using Link = int (*)(const char*, const char*);
+    static const auto real = reinterpret_cast<Link>(::dlsym(RTLD_NEXT, "link"));
+    if (links::fail) {
+        errno = EPERM;
+        return -1;
+    }
+    return real(from, to);
+}
+
+extern "C" int flock(int fd, int operation) noexcept {
+    using Flock = int (*)(int, int);
+    static const auto real = reinterpret_cast<Flock>(::dlsym(RTLD_NEXT, "flock"));
+    const int tell = flocks::tellWaiting;
+    if (tell >= 0 && (operation & LOCK_NB) == 0) {
+        if (real(fd, operation | LOCK_NB) == 0) return 0;
+        if (errno != EWOULDBLOCK) return -1;
+        flocks::tellWaiting = -1;
+        const char waiting = 'w';
+        if (::write(tell, &waiting, 1) != 1) return -1;
+    }
+    return real(fd, operation);
+}
 
 extern "C" int fsync(int fd) {
     using Fsync = int (*)(int);
@@ -492,10 +531,11 @@ TEST_F(PosixFilesTest, KeepAsideKeepsTheFirstCopyAndSurvivesTheSave) {
     EXPECT_EQ(get(path("highscore.json")), "new");
     EXPECT_EQ(get(path("highscore.json.unreadable")), "mine");
 
-    // A later copy never replaces the first.
+    // A later copy never replaces the first: it goes beside it.
     put(path("highscore.json"), "second");
     EXPECT_TRUE(files.keepAside(path("highscore.json"), ".unreadable"));
     EXPECT_EQ(get(path("highscore.json.unreadable")), "mine");
+    EXPECT_EQ(get(path("highscore.json.unreadable.1")), "second");
 
     // Behind a link the copy lies beside the file the link names.
     fs::create_directory(path("store"));
@@ -516,4 +556,168 @@ TEST_F(PosixFilesTest, KeepAsideFailsWhereNoCopyCanBeMade) {
     EXPECT_EQ(rc, 0);
     ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
     EXPECT_EQ(listing(), std::set<std::string>{"highscore.json"});
+}
+
+TEST_F(PosixFilesTest, KeepAsideTakesTheFirstFreeNameAndOverwritesNothing) {
+    // What lies under the copies' names before: a file, a directory, a link.
+    const auto file = [this](const std::string& name) { put(path(name), "earlier " + name); };
+    const auto directory = [this](const std::string& name) {
+        fs::create_directory(path(name));
+        put(path(name) + "/inside", "kept");
+    };
+    const auto danglingLink = [this](const std::string& name) { fs::create_symlink("gone", path(name)); };
+    using Make = std::function<void(const std::string&)>;
+    // Every name below the directory: "link", "directory" or a file's bytes.
+    const auto contents = [this] {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(dir)) {
+            const bool link = fs::is_symlink(e.symlink_status());
+            out[fs::relative(e.path(), dir).string()] =
+                link ? "link" : e.is_directory() ? "directory" : get(e.path().string());
+        }
+        return out;
+    };
+    const std::string kept = "highscore.json.unreadable";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, Make>> before;
+        std::string copy;  // the name the damaged file is kept under; "" for none
+    } cases[] = {
+        {"no earlier copy", {}, kept},
+        {"a file from an earlier damage", {{kept, file}}, kept + ".1"},
+        {"a directory", {{kept, directory}}, kept + ".1"},
+        {"a dangling link", {{kept, danglingLink}}, kept + ".1"},
+        {"a file and a directory", {{kept, file}, {kept + ".1", directory}}, kept + ".2"},
+        {"a gap is used", {{kept, file}, {kept + ".2", file}}, kept + ".1"},
+        {"every name taken", {}, ""},
+    };
+    for (const bool hardLinks : {true, false}) {
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.what) + (hardLinks ? "" : ", no hard links");
+            fs::remove_all(dir);
+            fs::create_directory(dir);
+            auto before = c.before;
+            if (c.copy.empty())
+                for (int n = 0; n < Files::kKeptNames; n++) before.push_back({Files::keptName(kept, "", n), file});
+            for (const auto& [name, make] : before) make(name);
+            const std::map<std::string, std::string> others = contents();  // every other name, as it was
+            put(path("highscore.json"), "damaged");
+
+            links::fail = !hardLinks;
+            const bool keptIt = files.keepAside(path("highscore.json"), ".unreadable");
+            links::fail = false;
+            EXPECT_EQ(keptIt, !c.copy.empty()) << what;
+            ASSERT_TRUE(files.writeAtomic(path("highscore.json"), "new")) << what;
+
+            auto expected = others;
+            expected["highscore.json"] = "new";
+            if (!c.copy.empty()) expected[c.copy] = "damaged";
+            EXPECT_EQ(contents(), expected) << what;
+        }
+    }
+}
+
+TEST_F(PosixFilesTest, KeepAsideTwiceOfTheSameFileMakesOneCopy) {
+    // A save that failed after the copy was made: the next one finds the
+    // file kept already.
+    put(path("highscore.json"), "damaged");
+    ASSERT_TRUE(files.keepAside(path("highscore.json"), ".unreadable"));
+    ASSERT_TRUE(files.keepAside(path("highscore.json"), ".unreadable"));
+    EXPECT_EQ(listing(), (std::set<std::string>{"highscore.json", "highscore.json.unreadable"}));
+}
+
+// ------------------------------------------------------------------ lock ----
+
+TEST_F(PosixFilesTest, TheLockFileIsMadeAndHeldUntilTheLockEnds) {
+    const std::string lockFile = path("highscore.json.lock");
+    auto lock = files.lock(lockFile);
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(modeOf(lockFile), 0644u);
+    EXPECT_EQ(get(lockFile), "");
+    // Another open of the file (as another game's) cannot have it meanwhile.
+    Fd other(::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_GE(other.get(), 0);
+    EXPECT_NE(::flock(other.get(), LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    lock.reset();
+    EXPECT_EQ(::flock(other.get(), LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(::flock(other.get(), LOCK_UN), 0);
+    // The file stays, and serves again.
+    EXPECT_TRUE(fs::exists(lockFile));
+    EXPECT_NE(files.lock(lockFile), nullptr);
+}
+
+TEST_F(PosixFilesTest, TheLockIsRefusedWhereNoLockFileCanBeHad) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;  // in the directory, which the player owns
+        bool readOnly;  // the directory, for the player
+        bool locked;
+    } cases[] = {
+        {"a lock file there already", [&] { put(path("highscore.json.lock"), ""); }, false, true},
+        {"read-only directory, with a lock file", [&] { put(path("highscore.json.lock"), ""); }, true, true},
+        {"read-only directory, no lock file", [] {}, true, false},
+        {"a directory under the name", [&] { fs::create_directory(path("highscore.json.lock")); }, false, false},
+        {"a FIFO under the name", [&] { ::mkfifo(path("highscore.json.lock").c_str(), 0644); }, false, false},
+        {"a symbolic link under the name", [&] { fs::create_symlink("elsewhere", path("highscore.json.lock")); },
+         false, false},
+    };
+    for (const auto& c : cases) {
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        c.make();
+        for (const auto& e : fs::directory_iterator(dir)) giveToPlayer(e.path().string());
+        giveToPlayer(dir);
+        if (c.readOnly) {
+            ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+        }
+        const int rc = inChild(
+            [&] {
+                ::alarm(10);  // a lock that waited on a FIFO would hang
+                return files.lock(path("highscore.json.lock")) ? 1 : 0;
+            },
+            /*asPlayer=*/true);
+        EXPECT_EQ(rc, c.locked ? 1 : 0) << c.what << " (114: hung)";
+        ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+        EXPECT_FALSE(fs::exists(path("elsewhere"))) << c.what;
+    }
+}
+
+TEST_F(PosixFilesTest, AStoreWaitsForAnotherGamesStoreAndKeepsItsEntry) {
+    // Both games read the default table at start. This one holds the lock
+    // as if in the middle of its own store, while the other, in a child
+    // process, stores its entry; once it is waiting for the lock, this one
+    // writes its table and lets go.
+    const HighscoreEntry waited{"WAITED", 4, 1400000}, first{"FIRST", 5, 1600000};
+    auto held = files.lock(path("highscore.json.lock"));
+    ASSERT_NE(held, nullptr);
+    int waiting[2];
+    ASSERT_EQ(::pipe(waiting), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(waiting[0]);
+        ::alarm(60);
+        flocks::tellWaiting = waiting[1];
+        if (::chdir(dir.c_str()) != 0) ::_exit(2);
+        PosixFiles other;
+        const auto shown = StoreHighscore(other, defaultHighscores(), 3, waited);
+        ::_exit(shown.size() == 10 ? 0 : 3);
+    }
+    ::close(waiting[1]);
+    char byte = 0;
+    const ssize_t told = ::read(waiting[0], &byte, 1);  // 0: it finished without waiting
+    ::close(waiting[0]);
+    const auto withFirst = InsertHighscore(defaultHighscores(), 2, first);
+    ASSERT_TRUE(files.writeAtomic(path("highscore.json"), encodeHighscores(withFirst)));
+    held.reset();
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(told, 1) << "the store did not wait for the lock";
+
+    std::vector<HighscoreEntry> stored;
+    ASSERT_TRUE(decodeHighscores(get(path("highscore.json")), stored));
+    EXPECT_EQ(stored, InsertHighscore(withFirst, 4, waited));
 }

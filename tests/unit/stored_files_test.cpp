@@ -1,6 +1,8 @@
-// Damaged, odd and unreachable "highscore.json" and "audio_settings.json" on
-// the real file system: the game reads the defaults where a file is unusable,
-// never hangs or crashes on one, and destroys nothing it could not read.
+// Damaged, odd and unreachable "highscore.json", "audio_settings.json" and
+// "window_settings.json" on the real file system: the game reads the defaults
+// where a file is unusable, never hangs or crashes on one, and destroys
+// nothing it could not read. And two games sharing one folder keep each
+// other's highscores.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,12 +16,14 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "audio.h"
 #include "highscore.h"
 #include "posix_files.h"
+#include "window_settings.h"
 
 using namespace shardfall;
 namespace fs = std::filesystem;
@@ -199,7 +203,7 @@ TEST_F(StoredFiles, DamagedTablesGiveTheDefaultsAndAreKept) {
     EXPECT_GE(n, 23);
 }
 
-TEST_F(StoredFiles, DamagedSettingsGiveTheDefault) {
+TEST_F(StoredFiles, DamagedSettingsGiveTheDefaultAndAreKept) {
     int n = 0;
     for (const Variant& v : variants(kSetting, "{", "}", R"("Muted": true)")) {
         const fs::path dir = caseDir(n++);
@@ -216,6 +220,148 @@ TEST_F(StoredFiles, DamagedSettingsGiveTheDefault) {
         });
         EXPECT_EQ(read, 0) << v.what << ": 1 setting not read, 2 default not used, 114 hung";
         EXPECT_EQ(snapshot(file), before) << v.what << ": reading changed the file";
+
+        // A new setting is saved; whatever was there and could not be read
+        // survives, in place or beside it.
+        const int saved = asPlayerIn(dir, [&] {
+            PosixFiles files;
+            saveMutedState(files, false);
+            return 0;
+        });
+        EXPECT_EQ(saved, 0) << v.what;
+        if (!v.usable && before.rfind("file ", 0) == 0) {
+            const fs::path copy = dir / "audio_settings.json.unreadable";
+            const bool survived = snapshot(file) == before || (fs::exists(copy) && snapshot(copy) == before);
+            EXPECT_TRUE(survived) << v.what << ": the unusable setting was lost";
+        }
     }
     EXPECT_GE(n, 23);
+}
+
+TEST_F(StoredFiles, ASecondDamagedFileIsKeptBesideTheFirst) {
+    // Each stored file, damaged again while a copy of an earlier damage (or
+    // a directory) already has the name ".unreadable": the save keeps the
+    // new damage under ".unreadable.1" and leaves the name's holder alone.
+    const std::string damaged = "{\"damaged";
+    struct File {
+        const char* name;
+        const char* how;
+        std::function<void(Files&)> save;
+        std::string saved;  // the bytes the save writes
+    } stored[] = {
+        {kHighscoreFile, "a table saved", [](Files& f) { SaveHighscores(f, {{"NEW", 1, 1}}); },
+         encodeHighscores({{"NEW", 1, 1}})},
+        {kHighscoreFile, "an entry stored",
+         [](Files& f) { (void)StoreHighscore(f, defaultHighscores(), 9, {"NEW", 1, 6000}); },
+         encodeHighscores(InsertHighscore(defaultHighscores(), 9, {"NEW", 1, 6000}))},
+        {kAudioSettingsFile, "the sound turned off", [](Files& f) { saveMutedState(f, true); },
+         "{\n  \"Muted\": true\n}"},
+        {kWindowSettingsFile, "a window size", [](Files& f) { (void)SaveWindowSettings(f, {false, 800, 600}); },
+         "{\n  \"Fullscreen\": false,\n  \"Width\": 800,\n  \"Height\": 600\n}"},
+    };
+    struct Holder {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    } holders[] = {
+        {"an earlier copy", [](const fs::path& p) { put(p, "earlier damage"); }},
+        {"a directory",
+         [](const fs::path& p) {
+             fs::create_directory(p);
+             put(p / "inside", "kept");
+         }},
+    };
+    int n = 0;
+    for (const File& f : stored) {
+        for (const Holder& h : holders) {
+            const std::string what = std::string(f.name) + " beside " + h.what + ", " + f.how;
+            const fs::path dir = caseDir(1000 + n++);
+            const fs::path file = dir / f.name, first = dir / (std::string(f.name) + ".unreadable");
+            put(file, damaged);
+            h.make(first);
+            giveAway(dir);
+            const std::string holder = snapshot(first), inside = get(first / "inside");
+            EXPECT_EQ(asPlayerIn(dir, [&] {
+                          PosixFiles files;
+                          f.save(files);
+                          return 0;
+                      }),
+                      0)
+                << what;
+            EXPECT_EQ(get(file), f.saved) << what;
+            EXPECT_EQ(snapshot(first), holder) << what;
+            EXPECT_EQ(get(first / "inside"), inside) << what;
+            EXPECT_EQ(get(dir / (std::string(f.name) + ".unreadable.1")), damaged) << what;
+        }
+    }
+}
+
+TEST_F(StoredFiles, TwoGamesInOneFolderKeepEachOthersEntries) {
+    // Two games start from the same folder and read the table there; then
+    // each ends with a new entry, the first, then the second, each storing
+    // it into the table it read at start.
+    const HighscoreEntry a{"GAME A", 6, 1400000}, b{"GAME B", 7, 1600000}, c{"GAME C", 2, 950000};
+    const std::vector<HighscoreEntry> own = {{"OWN", 9, 3000000}, {"OWN", 3, 900000}};
+    struct Case {
+        const char* what;
+        std::optional<std::vector<HighscoreEntry>> atStart;  // nullopt: no file
+        HighscoreEntry first, second;
+        std::vector<HighscoreEntry> after;
+    } cases[] = {
+        {"no file at start, the second scores higher", std::nullopt, a, b,
+         InsertHighscore(InsertHighscore(defaultHighscores(), 3, a), 2, b)},
+        {"no file at start, the second scores lower", std::nullopt, b, a,
+         InsertHighscore(InsertHighscore(defaultHighscores(), 2, b), 4, a)},
+        {"a short table: the second no longer ranks where it did", own, a, c, {own[0], a, c, own[1]}},
+    };
+    int n = 0;
+    for (const auto& k : cases) {
+        const fs::path dir = caseDir(2000 + n++);
+        if (k.atStart) put(dir / kHighscoreFile, encodeHighscores(*k.atStart));
+        giveAway(dir);
+        // Each game in a process of its own: it reads the table, says so,
+        // and waits for its turn to store its entry.
+        struct Game {
+            pid_t pid;
+            int turn;  // the write end: a byte lets it store
+        };
+        int loaded[2];
+        ASSERT_EQ(::pipe(loaded), 0);
+        std::vector<Game> games;
+        for (const HighscoreEntry& entry : {k.first, k.second}) {
+            int turn[2];
+            ASSERT_EQ(::pipe(turn), 0);
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                ::alarm(60);
+                ::close(turn[1]);
+                ::close(loaded[0]);
+                if (::chdir(dir.c_str()) != 0) ::_exit(98);
+                PosixFiles files;
+                std::vector<HighscoreEntry> table = LoadHighscores(files);
+                const int64_t rank = HighscoreRank(table, entry.Score);
+                char go = 0;
+                if (::write(loaded[1], "l", 1) != 1 || ::read(turn[0], &go, 1) != 1) ::_exit(97);
+                table = StoreHighscore(files, std::move(table), rank, entry);
+                // The table shown is the one stored.
+                ::_exit(table == LoadHighscores(files) ? 0 : 1);
+            }
+            ::close(turn[0]);
+            games.push_back({pid, turn[1]});
+        }
+        ::close(loaded[1]);
+        char byte = 0;
+        for (size_t i = 0; i < games.size(); i++) ASSERT_EQ(::read(loaded[0], &byte, 1), 1) << k.what;
+        ::close(loaded[0]);
+        for (const Game& g : games) {
+            ASSERT_EQ(::write(g.turn, "g", 1), 1);
+            ::close(g.turn);
+            int status = 0;
+            ASSERT_EQ(::waitpid(g.pid, &status, 0), g.pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << k.what << ": status " << status;
+        }
+        std::vector<HighscoreEntry> stored;
+        ASSERT_TRUE(decodeHighscores(get(dir / kHighscoreFile), stored)) << k.what;
+        EXPECT_EQ(stored, k.after) << k.what;
+    }
 }
