@@ -22,6 +22,7 @@
 
 #include "audio.h"
 #include "highscore.h"
+#include "json_read.h"
 #include "posix_files.h"
 #include "window_settings.h"
 
@@ -82,7 +83,8 @@ std::vector<Variant> variants(const std::string& good, const std::string& open, 
         {"deep nesting alone", bytes(std::string(100000, '[') + std::string(100000, ']')), false},
         {"deep nesting followed by a key", bytes(deepThen(open + "\"x\": ", close, ", " + member)), false},
         {"400k keys", bytes(manyKeys(open, close, member)), false},
-        {"50 MB", bytes(good + std::string(50 << 20, ' ')), false},
+        // Valid JSON a byte longer than a stored file may be: refused unread.
+        {"a byte over the limit", bytes(good + std::string(kJsonFileLimits.maxBytes + 1 - good.size(), ' ')), false},
         {"invalid UTF-8 in a key", bytes(open + "\"n\xFF\xC0\": 1, " + member + close), true},
         {"invalid UTF-8 outside strings", bytes(good + "\xFF"), false},
         {"NUL byte", bytes(std::string("\0", 1) + good), false},
