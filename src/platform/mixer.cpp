@@ -167,7 +167,13 @@ void Mixer::release(uint64_t passesDone) {
     while (free) delete std::exchange(free, free->nextRetired);
 }
 
-void Mixer::mix(int16_t* out, int64_t frames) {
+void Mixer::mix(int16_t* out, int64_t frames) { mixPass(out, frames, nullptr); }
+
+void Mixer::mixInterrupted(int16_t* out, int64_t frames, const std::function<void()>& midPass) {
+    mixPass(out, frames, &midPass);
+}
+
+void Mixer::mixPass(int16_t* out, int64_t frames, const std::function<void()>* midPass) {
     if (frames <= 0) return;
     // 1. Under the lock: which voices play, and from where.
     Voice* taken = nullptr;
@@ -182,6 +188,7 @@ void Mixer::mix(int16_t* out, int64_t frames) {
             v->nextTaken = std::exchange(taken, v);
         }
     }
+    if (midPass) (*midPass)();
     // 2. Without the lock: sum their samples block by block, and saturate
     // to 16 bits. The buffers are read-only, and no voice taken is freed
     // before this pass has finished.

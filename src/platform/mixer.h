@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -53,6 +54,13 @@ public:
     // the end of their buffer stop and stay at the end.
     void mix(int16_t* out, int64_t frames);
 
+    // As mix, and calls `midPass` once on the way, on the mixing thread:
+    // after the pass has noted which players play and from where, before it
+    // reads their samples and moves them on. The mixer's lock is not held
+    // then, so `midPass` may drive players as the logic thread would while a
+    // pass is under way. For the tests, which need that moment for certain.
+    void mixInterrupted(int16_t* out, int64_t frames, const std::function<void()>& midPass);
+
     // Players not yet closed (for tests and diagnostics).
     size_t openPlayers() const;
 
@@ -70,6 +78,8 @@ private:
     // Frees the retired voices that the passes up to `passesDone` were the
     // last to see.
     void release(uint64_t passesDone);
+    // One pass of mix; `midPass`, unless null, as mixInterrupted says.
+    void mixPass(int16_t* out, int64_t frames, const std::function<void()>* midPass);
 
     // Shared with the audio thread.
     mutable std::mutex mutex_;

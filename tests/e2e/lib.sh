@@ -11,9 +11,12 @@
 #     e2e_press space ...            (keys, screenshots, checks)
 #     e2e_quit                       (Escape; it must end with status 0)
 #     e2e_check_empty_file "nothing on stderr" "$E2E_STDERR"
-# Waits are on conditions (e2e_wait_until) polled every E2E_POLL seconds
-# with generous time limits; a fixed sleep is left only where the game's own
-# timing is what the test waits for. Independent game starts may run as
+# Waits are on conditions (e2e_wait_until and the e2e_wait_* helpers below
+# it) polled every E2E_POLL seconds with generous time limits: a state the
+# game shows (pixels of a screenshot, a file, a window's geometry), never a
+# fixed time, since a loaded machine slows the game's clock (a frame counts
+# for at most eight ticks). A fixed sleep is left only where it spaces key
+# presses or where nothing observable marks what it waits for; each says so. Independent game starts may run as
 # jobs (e2e_job, e2e_jobs_wait), two at a time on an idle machine.
 #
 # Environment (all optional):
@@ -55,6 +58,9 @@ E2E_RUN=0
 E2E_STDOUT=
 E2E_STDERR=
 E2E_XDIR=
+E2E_SIZE=
+E2E_LOOK=
+E2E_LEVEL_INTRO=()
 E2E_POLL=${E2E_POLL:-0.05}
 E2E_JOBS=${E2E_JOBS:-}
 E2E_JOB=
@@ -204,6 +210,7 @@ e2e_start_x() {
     stdbuf -oL xev -root -event substructure -event property >>"$E2E_XDIR/windows.log" 2>&1 &
     E2E_XEV_PID=$!
     e2e_sync_windows || e2e_die "the window log does not answer"
+    E2E_SIZE=$size
     e2e_log "Xvfb $size on $DISPLAY"
 }
 
@@ -371,7 +378,9 @@ e2e_wait_window() {
         [ "$(e2e_brightness "$shot")" -gt 0 ]
     }
     E2E_POLL=0.1 e2e_wait_until "$timeout" e2e_window_drawn && e2e_running || return 1
-    sleep 0.2  # SDL may still replace its first window
+    # SDL may still replace its first window; nothing shows whether it will,
+    # so this is a fixed wait.
+    sleep 0.2
     e2e_find_window
 }
 
@@ -535,6 +544,179 @@ e2e_pixels_differing() {
     n=$(compare -metric AE "$1" "$2" null: 2>&1)
     awk -v n="${n%% *}" 'BEGIN { if (n ~ /^[0-9.e+]+$/) printf "%d\n", n; else print -1 }'
 
+}
+
+# --------------------------------------------------------------- watching --
+
+# The waits below look at the screen of e2e_start_x; each leaves its last
+# look in E2E_LOOK (a screenshot in E2E_OUT, named after NAME), which the
+# check after it can use, and returns 1 when TIMEOUT seconds pass first.
+
+# The game window's size and place as WxH+X+Y (its drawable area, inside
+# the window manager's frame when there is one).
+e2e_geometry() {
+    xwininfo -id "$E2E_WIN" 2>/dev/null | awk '
+        /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF }
+        END { printf "%sx%s+%s+%s\n", w, h, x, y }'
+}
+
+# Where a part of the game's screen lies on the display, as WxH+X+Y in
+# pixels: the part is W x H screen units from (X, Y), and the game's screen
+# (1920 units wide, as tall as the picture's shape makes it, centred in it)
+# fills AREA (default: the whole display, a full-screen game).
+e2e_place() {  # W H X Y [AREA]
+    local area=${5:-$E2E_SIZE+0+0} aw ah ax ay
+    IFS='x+' read -r aw ah ax ay <<<"$area"
+    awk -v w="$1" -v h="$2" -v x="$3" -v y="$4" -v aw="$aw" -v ah="$ah" -v ax="$ax" -v ay="$ay" 'BEGIN {
+        p = aw / 1920; lh = int(ah * 1920 / aw); vy = int((ah - int(lh * p)) / 2)
+        printf "%dx%d+%d+%d\n", w * p, h * p, ax + x * p, ay + vy + y * p }'
+}
+
+# The height of the game's screen in units, when it fills AREA (WxH or
+# WxH+X+Y; default the whole display).
+e2e_screen_units_high() {  # [AREA]
+    local w h
+    IFS='x+' read -r w h _ <<<"${1:-$E2E_SIZE}"
+    echo $((h * 1920 / w))
+}
+
+# Waits until region GEOMETRY differs from IMAGE in at least MIN pixels
+# (default 1000, as e2e_check_differ).
+e2e_wait_differ() {  # TIMEOUT GEOMETRY IMAGE NAME [MIN]
+    e2e_region_differs() {
+        E2E_LOOK=$(e2e_shot_region "$3" "$1")
+        [ "$(e2e_pixels_differing "$2" "$E2E_LOOK")" -ge "${4:-1000}" ]
+    }
+    E2E_POLL=0.1 e2e_wait_until "$1" e2e_region_differs "$2" "$3" "$4" "${5:-1000}"
+}
+
+# Waits until region GEOMETRY looks exactly as IMAGE.
+e2e_wait_same() {  # TIMEOUT GEOMETRY IMAGE NAME
+    e2e_region_same() {
+        E2E_LOOK=$(e2e_shot_region "$3" "$1")
+        [ "$(e2e_pixels_differing "$2" "$E2E_LOOK")" = 0 ]
+    }
+    E2E_POLL=0.1 e2e_wait_until "$1" e2e_region_same "$2" "$3" "$4"
+}
+
+# Waits until region GEOMETRY shows the same pixels in three looks in a row,
+# at least a fifth of a second apart: the picture has settled (at sixty
+# ticks a second a running game moves something in that time).
+e2e_wait_still() {  # TIMEOUT GEOMETRY NAME
+    local before="$E2E_XDIR/still-before.png" same=0
+    rm -f "$before"
+    e2e_region_settled() {
+        E2E_LOOK=$(e2e_shot_region "$2" "$1")
+        if [ -f "$before" ] && [ "$(e2e_pixels_differing "$before" "$E2E_LOOK")" = 0 ]; then
+            same=$((same + 1))
+        else
+            same=0
+        fi
+        cp "$E2E_LOOK" "$before"
+        [ "$same" -ge 2 ]
+    }
+    E2E_POLL=0.2 e2e_wait_until "$1" e2e_region_settled "$2" "$3"
+}
+
+# Waits until region GEOMETRY has blinked: of the looks at it, the brightest
+# and the darkest differ in at least 500 pixels. They are kept as
+# $E2E_TMP/NAME-on.png and NAME-off.png; E2E_BRIGHTEST is the brightness of
+# the first (per mille).
+e2e_wait_blink() {  # TIMEOUT GEOMETRY NAME
+    local darkest=100000
+    E2E_BRIGHTEST=-1
+    e2e_region_blinked() {
+        local b
+        E2E_LOOK=$(e2e_shot_region "$2-look" "$1")
+        b=$(e2e_brightness "$E2E_LOOK")
+        if [ "$b" -gt "$E2E_BRIGHTEST" ]; then E2E_BRIGHTEST=$b; cp "$E2E_LOOK" "$E2E_TMP/$2-on.png"; fi
+        if [ "$b" -lt "$darkest" ]; then darkest=$b; cp "$E2E_LOOK" "$E2E_TMP/$2-off.png"; fi
+        [ "$E2E_BRIGHTEST" -gt "$darkest" ] &&
+            [ "$(e2e_pixels_differing "$E2E_TMP/$2-on.png" "$E2E_TMP/$2-off.png")" -ge 500 ]
+    }
+    E2E_POLL=0.05 e2e_wait_until "$1" e2e_region_blinked "$2" "$3"
+}
+
+# The level intro of a full-screen game. Its "LEVEL" picture (360 x 120
+# units) stands with its bottom on the screen's middle line, centred; the
+# top 40 units of it hold its letters and nothing else of the game but the
+# starry background, which repeats every 512 units (a whole number of
+# pixels on a display 1920 or 3840 pixels wide), and the ship's nose, which
+# stays below them. One look grabs that band together with the same band
+# one repeat of the background to its left and to its right, and sets
+# E2E_LEVEL_INTRO to: the pixels in which the picture's band differs from
+# the left one, from the right one, the share of its pixels (per mille) that
+# are bright (half way to white or more), and that share in the left and in
+# the right band.
+e2e_level_intro_look() {  # NAME
+    local top band part l r
+    top=$(($(e2e_screen_units_high) / 2 - 120))
+    band=$(e2e_place 1384 40 268 "$top")
+    part=$(e2e_place 360 40 0 0)
+    part=${part%%+*}
+    l=$(e2e_place 512 1 0 0)
+    l=${l%%x*}
+    r=$(e2e_place 1024 1 0 0)
+    r=${r%%x*}
+    E2E_LOOK=$(e2e_shot_region "$1" "$band")
+    # (The background's band is set against the picture's, pixel by pixel;
+    # a pixel off by one level counts.)
+    read -r -a E2E_LEVEL_INTRO < <(convert "$E2E_LOOK" -write mpr:band +delete \
+        \( \( mpr:band -crop "$part+$l+0" +repage \) \( mpr:band -crop "$part+0+0" +repage \) \
+        -compose difference -composite -colorspace gray -threshold 0 \
+        -format '%[fx:int(mean*w*h+0.5)] ' -write info: +delete \) \
+        \( \( mpr:band -crop "$part+$l+0" +repage \) \( mpr:band -crop "$part+$r+0" +repage \) \
+        -compose difference -composite -colorspace gray -threshold 0 \
+        -format '%[fx:int(mean*w*h+0.5)] ' -write info: +delete \) \
+        \( mpr:band -crop "$part+$l+0" +repage -colorspace gray -threshold 50% \
+        -format '%[fx:int(mean*1000)] ' -write info: +delete \) \
+        \( mpr:band -crop "$part+0+0" +repage -colorspace gray -threshold 50% \
+        -format '%[fx:int(mean*1000)] ' -write info: +delete \) \
+        \( mpr:band -crop "$part+$r+0" +repage -colorspace gray -threshold 50% \
+        -format '%[fx:int(mean*1000)]\n' -write info: +delete \) \
+        xc: null: 2>/dev/null)
+}
+
+# Waits until the level intro has come in: its letters show nearly at full
+# strength (at full strength 18 to 20 % of the band is bright, starry
+# background 0.1 %) and the background is around them (the intro screen's
+# logo, in the same place, is wider).
+e2e_wait_level_intro() {  # TIMEOUT
+    e2e_level_intro_in() {
+        e2e_level_intro_look "${E2E_JOB:+$E2E_JOB-}level-intro-look"
+        local mid=${E2E_LEVEL_INTRO[2]:-0} left=${E2E_LEVEL_INTRO[3]:-1000} right=${E2E_LEVEL_INTRO[4]:-1000}
+        [ "$mid" -ge 150 ] && { [ "$left" -le 10 ] || [ "$right" -le 10 ]; }
+    }
+    E2E_POLL=0.1 e2e_wait_until "$1" e2e_level_intro_in
+}
+
+# Waits, after e2e_wait_level_intro, until the level intro has ended: the
+# picture's band is the background again, to the last pixel (the last tick
+# of its fade still leaves a thirtieth of it), as either band beside it
+# shows (a rock may cross one of them). The game's own clock decides when:
+# 200 ticks, which a busy machine stretches.
+e2e_wait_level_intro_gone() {  # TIMEOUT
+    e2e_level_intro_ended() {
+        e2e_level_intro_look "${E2E_JOB:+$E2E_JOB-}level-intro-look"
+        [ "${E2E_LEVEL_INTRO[0]:-1}" = 0 ] || [ "${E2E_LEVEL_INTRO[1]:-1}" = 0 ]
+    }
+    E2E_POLL=0.1 e2e_wait_until "$1" e2e_level_intro_ended
+}
+
+# Waits until a game in play shows that it is paused: the hint under the
+# pause text ("press P to get back to the rocks") with its P in the key
+# colour, #FFCC59, which nothing else of the game in play shows. AREA is
+# where the game's screen lies on the display (as e2e_place).
+e2e_wait_paused() {  # TIMEOUT [AREA]
+    local where
+    where=$(e2e_place 60 30 800 $(($(e2e_screen_units_high "${2:-}") / 2 + 100)) "${2:-}")
+    e2e_pause_hint_shows() {
+        E2E_LOOK=$(e2e_shot_region "${E2E_JOB:+$E2E_JOB-}pause-hint-look" "$1")
+        [ "$(convert "$E2E_LOOK" -fuzz 8% -fill black +opaque '#FFCC59' -fill white -opaque '#FFCC59' \
+            -colorspace gray -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null)" -ge 10 ] 2>/dev/null
+    }
+    E2E_POLL=0.1 e2e_wait_until "$1" e2e_pause_hint_shows "$where"
 }
 
 # ---------------------------------------------------------------- checks --

@@ -157,7 +157,16 @@ E2E_AUDIODRIVER=no-such-driver
 dir=$(e2e_workdir_with_assets)
 e2e_start_game "$dir" "without a sound device" || e2e_finish
 e2e_press space
-for i in 1 2 3 4 5 6 7 8; do e2e_press m 0.05; sleep 0.1; done
+# M still switches the sound off and on, and each switch is stored: the
+# next press waits for it.
+stored_as() { [ "$(cat "$dir/audio_settings.json" 2>/dev/null)" = "$(printf '{\n  "Muted": %s\n}' "$1")" ]; }
+switched=0
+for muted in true false true false true false true false; do
+    e2e_press m 0.05
+    e2e_wait_until 30 stored_as "$muted" || break
+    switched=$((switched + 1))
+done
+e2e_check_eq "M switches and stores the sound without a sound device" "$switched" 8
 e2e_press space 1.0  # a few shots
 e2e_check_alive "the game runs without a sound device"
 e2e_quit

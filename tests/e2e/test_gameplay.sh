@@ -8,28 +8,28 @@ e2e_start_x
 e2e_start_game "$(e2e_workdir_with_assets)" || e2e_finish
 
 # Regions of the 1920 × 1080 screen.
+FULL=1920x1080+0+0
 SCORE=260x40+40+15       # the score text, top left
 NOSE=40x330+940+140      # the column straight above the ship
 
 e2e_press space
-sleep 0.8  # the level intro has come in
+e2e_check "Space starts a game: the level intro comes in" e2e_wait_level_intro 30
 intro=$(e2e_shot level-intro)
 e2e_check_not_black "the level intro shows over the playfield" "$intro"
 score0=$(e2e_shot_region score-start "$SCORE")
 
-# Once the level intro has faded (200 ticks), only rocks move on screen.
-sleep 3.5  # the game's own time: the fade
+# Once the level intro has gone (200 ticks), only rocks move on screen.
+e2e_check "the level intro fades out" e2e_wait_level_intro_gone 30
 a=$(e2e_shot drifting-1)
-sleep 1.5  # rocks drift for a while
-b=$(e2e_shot drifting-2)
-e2e_check_differ "rocks drift across the field" "$a" "$b" 300
+e2e_wait_differ 30 "$FULL" "$a" drifting-2 300
+e2e_check_differ "rocks drift across the field" "$a" "$E2E_LOOK" 300
 e2e_check_alive "the game runs"
 
 # Bullets leave the nose: the column above the ship lights up while Space is held.
 quiet=$(e2e_shot_region nose-quiet "$NOSE")
 xdotool keydown space
-sleep 0.6  # some shots at the game's fire rate
-firing=$(e2e_shot_region nose-firing "$NOSE")
+e2e_wait_differ 30 "$NOSE" "$quiet" nose-firing 40
+firing=$E2E_LOOK
 e2e_shot firing >/dev/null
 xdotool keyup space
 e2e_check_differ "bullets fly up from the nose" "$quiet" "$firing" 40

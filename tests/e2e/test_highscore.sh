@@ -31,36 +31,30 @@ crop() {  # IMAGE GEOMETRY NAME → prints the path of the cropped copy
     echo "$out"
 }
 
-sleep 0.5  # the intro settles after its first frames
+# The intro once its first frames have settled (above its texts: the
+# credit line changes every few seconds).
+e2e_check "the intro screen settles" e2e_wait_still 30 "$ABOVE_TEXTS" intro-settled
 intro=$(e2e_shot intro)
 e2e_check_not_black "the intro screen is drawn" "$intro"
 
 # ---- a new game: level intro, then the pause text
 e2e_press space
-sleep 0.8  # the level intro has come in
+e2e_check "the level intro comes in" e2e_wait_level_intro 30
 level=$(e2e_shot level-intro)
 e2e_check_differ "Space starts a game" "$(crop "$intro" "$BACKDROP_LOW" a)" "$(crop "$level" "$BACKDROP_LOW" b)" 1000
-sleep 3  # the game's own time: the level intro fades out after 200 ticks
+e2e_check "the level intro fades out" e2e_wait_level_intro_gone 30
 
 e2e_press p
-sleep 0.3  # the pause takes hold
+e2e_check "P pauses the game" e2e_wait_paused 30
 # The text blinks with the wall clock (300 ms on, 300 off); nothing else
-# moves while paused. Keep the brightest and the darkest centre.
-best=-1
-worst=100000
-for i in $(seq 10); do
-    c=$(e2e_shot_region pause-centre "$CENTRE")
-    b=$(e2e_brightness "$c")
-    if [ "$b" -gt "$best" ]; then best=$b; cp "$c" "$E2E_TMP/pause-on.png"; fi
-    if [ "$b" -lt "$worst" ]; then worst=$b; cp "$c" "$E2E_TMP/pause-off.png"; fi
-    sleep 0.07  # samples spread over the blink
-done
+# moves while paused. The brightest and the darkest centre must differ.
+e2e_wait_blink 30 "$CENTRE" pause-centre
 # A whole screen with the text showing, for the eye.
 for i in $(seq 8); do
     s=$(e2e_shot pause)
-    [ "$(e2e_brightness "$(crop "$s" "$CENTRE" pause-full-centre)")" -ge "$best" ] && break
+    [ "$(e2e_brightness "$(crop "$s" "$CENTRE" pause-full-centre)")" -ge "$E2E_BRIGHTEST" ] && break
 done
-e2e_check_differ "the pause text blinks" "$E2E_TMP/pause-on.png" "$E2E_TMP/pause-off.png" 500
+e2e_check_differ "the pause text blinks" "$E2E_TMP/pause-centre-on.png" "$E2E_TMP/pause-centre-off.png" 500
 e2e_press p
 e2e_check_alive "the game runs after the pause"
 
@@ -84,22 +78,44 @@ fi
 xdotool keyup Right keyup Up
 e2e_check_eq "the game ends after three lives" "$outro" yes
 if [ "$outro" != yes ]; then e2e_finish; fi
-sleep 0.5  # the outro settles
+e2e_wait_still 30 "$PRESS_SPACE" press-space-during
+during=$E2E_LOOK
 e2e_shot outro-entry >/dev/null
 e2e_check "the file is not written at game over" cmp -s "$dir/highscore.json" "$E2E_TMP/seed.json"
-during=$(e2e_shot_region press-space-during "$PRESS_SPACE")
 
-# Space does nothing while a name is entered.
+# ---- "Z-Y": Down on a blank gives Z; Up gives the minus sign. The game
+# takes one press of a key a tick, so each key waits until the one before
+# it shows: a letter in its place, or the caret (which blinks) under the
+# next place. Name position k's cell is 14 pixels wide from x = 680 + 14 k
+# (see the caret below); its letter lies in the entry row's line from
+# y = 204, 23 pixels high, the caret 24 pixels below that line's top.
+letter_at() { echo "14x23+$((680 + 14 * $1))+204"; }
+caret_at() { echo "14x13+$((680 + 14 * $1))+228"; }
+has_ink() {  # GEOMETRY NAME
+    E2E_LOOK=$(e2e_shot_region "$2" "$1")
+    [ -n "$(e2e_ink_box "$E2E_LOOK" "${1%%+*}+0+0")" ]
+}
+differs_from() {  # GEOMETRY IMAGE NAME
+    E2E_LOOK=$(e2e_shot_region "$3" "$1")
+    [ "$(e2e_pixels_differing "$2" "$E2E_LOOK")" -gt 0 ]
+}
+typed() {  # KEY WHAT CONDITION...
+    e2e_press "$1"
+    E2E_POLL=0.1 e2e_check "$1 in the name entry: $2" e2e_wait_until 30 "${@:3}"
+}
+
+# Space does nothing while a name is entered: the Down after it still
+# reaches the name entry (and Space, read before it, has acted by then).
 e2e_press space
-sleep 0.3  # a few frames: Space would have acted
+typed Down "Z at position 0" has_ink "$(letter_at 0)" letter-0
 again=$(e2e_shot_region press-space-again "$PRESS_SPACE")
 e2e_check_same "no \"Press space\" during entry, and Space does not leave" "$during" "$again"
-
-# ---- "Z-Y": Down on a blank gives Z; Up gives the minus sign
-for key in Down Right Up Right Down Down; do
-    e2e_press "$key"
-    sleep 0.15  # the key is taken before the next
-done
+typed Right "the caret under position 1" has_ink "$(caret_at 1)" caret-1
+typed Up "- at position 1" has_ink "$(letter_at 1)" letter-1
+typed Right "the caret under position 2" has_ink "$(caret_at 2)" caret-2
+typed Down "Z at position 2" has_ink "$(letter_at 2)" letter-2
+z=$(e2e_shot_region letter-2-z "$(letter_at 2)")
+typed Down "Y at position 2" differs_from "$(letter_at 2)" "$z" letter-2-y
 e2e_shot outro-typed >/dev/null
 
 # The caret stands under its character: the entry is row 2 (y = 140 + 2 × 32
@@ -127,10 +143,11 @@ else
 fi
 
 e2e_press Return
-sleep 0.5  # the entry is stored, the outro redrawn
+stored() { ! cmp -s "$dir/highscore.json" "$E2E_TMP/seed.json"; }
+e2e_check "Enter stores the entry" e2e_wait_until 30 stored
+e2e_wait_differ 30 "$PRESS_SPACE" "$during" press-space-after 100
+e2e_check_differ "\"Press space\" shows after Enter" "$during" "$E2E_LOOK" 100
 e2e_shot outro-after >/dev/null
-after=$(e2e_shot_region press-space-after "$PRESS_SPACE")
-e2e_check_differ "\"Press space\" shows after Enter" "$during" "$after" 100
 
 # ---- the file: exact bytes, old permissions, nothing else left behind
 written=$(cat "$dir/highscore.json"; echo x)
@@ -160,9 +177,10 @@ e2e_check_eq "no temporary file is left" "$(ls -A "$dir" | grep -c 'tmp')" 0
 
 # ---- Space goes back to the intro
 e2e_press space
-sleep 0.5  # a few frames: the intro is back
-back=$(e2e_shot intro-again)
-e2e_check_same "Space returns to the intro screen" "$(crop "$intro" "$ABOVE_TEXTS" i1)" "$(crop "$back" "$ABOVE_TEXTS" i2)"
+intro_top=$(crop "$intro" "$ABOVE_TEXTS" i1)
+e2e_wait_same 30 "$ABOVE_TEXTS" "$intro_top" intro-again-top
+e2e_check_same "Space returns to the intro screen" "$intro_top" "$E2E_LOOK"
+e2e_shot intro-again >/dev/null
 
 e2e_quit
 e2e_check_empty_file "nothing on stderr" "$E2E_STDERR"

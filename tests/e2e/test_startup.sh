@@ -86,7 +86,7 @@ e2e_check_not_black "the intro screen shows" "$intro"
 
 # Space starts a game: the intro gives way to the playfield.
 e2e_press space
-sleep 1.5  # the level intro comes in
+e2e_check "the level intro comes in after Space" e2e_wait_level_intro 30
 game=$(e2e_shot game)
 e2e_check_alive "the game runs after Space"
 e2e_check_differ "Space left the intro screen" "$intro" "$game" 200000
@@ -94,10 +94,11 @@ e2e_check_differ "Space left the intro screen" "$intro" "$game" 200000
 # P pauses: the upper part of the screen (score, lives, rocks, the level
 # intro) stands still; the pause text in the middle may blink.
 e2e_press p
-sleep 0.5  # the pause has taken hold
+e2e_check "P pauses the game" e2e_wait_paused 30
 paused=$(e2e_shot paused)
 still1=$(e2e_shot_region paused-top-1 1920x480+0+0)
-sleep 1  # a second of standing still
+# Nothing is waited for: that nothing moves takes the whole second to see.
+sleep 1
 still2=$(e2e_shot_region paused-top-2 1920x480+0+0)
 e2e_check_same "nothing moves while paused" "$still1" "$still2"
 e2e_check_differ "the paused frame differs from the running one" "$game" "$paused" 100

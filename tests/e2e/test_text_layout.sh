@@ -85,8 +85,9 @@ check_size() {  # WIDTHxHEIGHT
         e2e_stop_x
         return
     fi
-    sleep 0.3  # a frame or two later: the whole intro is drawn
-    shot=$(e2e_shot_region "intro-band-$size" "$band")
+    # The whole intro drawn: the band settles.
+    e2e_wait_still 30 "$band" "intro-band-$size"
+    shot=$E2E_LOOK
     check_centred "\"Press space to start\"" "$(e2e_ink_box "$shot" "$press")" "$centre"
     box=$(e2e_ink_box "$shot" "$credit")
     if [ -n "$box" ]; then
@@ -104,7 +105,7 @@ check_size() {  # WIDTHxHEIGHT
     if [ "$size" = 1280x720 ] || [ "$size" = 3840x2160 ]; then
         e2e_shot "intro-$size" >/dev/null
         e2e_press space
-        sleep 1.2  # the level intro has come in
+        e2e_check "the level intro comes in at $size" e2e_wait_level_intro 30
         e2e_shot "level-intro-$size" >/dev/null
     fi
     e2e_check_alive "the game runs at $size"

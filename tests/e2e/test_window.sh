@@ -24,18 +24,10 @@ CENTRE=800x140+560+470
 IN_WINDOW=1280x720+320+180
 WINDOW_TOP=1280x200+320+180
 
-# The game window's size and place as WxH+X+Y.
-geometry() {
-    xwininfo -id "$E2E_WIN" 2>/dev/null | awk '
-        /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-        /Width:/ { w = $NF } /Height:/ { h = $NF }
-        END { printf "%sx%s+%s+%s\n", w, h, x, y }'
-}
-
 # Waits up to 10 s for the window to take geometry $1; prints the last one seen.
 wait_geometry() {
     local g
-    has_geometry() { g=$(geometry); [ "$g" = "$1" ]; }
+    has_geometry() { g=$(e2e_geometry); [ "$g" = "$1" ]; }
     e2e_wait_until 10 has_geometry "$1"
     echo "$g"
 }
@@ -71,35 +63,27 @@ still() {
     local a b
     a=$(e2e_shot_region "$2-a" "$1")
     xdotool keydown Up
-    sleep 1  # a second of standing still
+    # Nothing is waited for: that nothing moves takes the whole second to see.
+    sleep 1
     xdotool keyup Up
     b=$(e2e_shot_region "$2-b" "$1")
     [ "$(e2e_pixels_differing "$a" "$b")" = 0 ]
 }
 
-# Whether the pause text blinks: the brightest and the darkest centre of ten
-# shots differ.
-blinking() {
-    local best=-1 worst=100000 c b i
-    for i in $(seq 10); do
-        c=$(e2e_shot_region "$1-centre" "$CENTRE")
-        b=$(e2e_brightness "$c")
-        if [ "$b" -gt "$best" ]; then best=$b; cp "$c" "$E2E_TMP/$1-on.png"; fi
-        if [ "$b" -lt "$worst" ]; then worst=$b; cp "$c" "$E2E_TMP/$1-off.png"; fi
-        sleep 0.05  # samples spread over the blink
-    done
-    [ "$(e2e_pixels_differing "$E2E_TMP/$1-on.png" "$E2E_TMP/$1-off.png")" -ge 500 ]
-}
-
 # ------------------------------------------------- window mode, intro --
 
-e2e_check_eq "the game starts full screen" "$(geometry)" "$FULL"
+e2e_check_eq "the game starts full screen" "$(e2e_geometry)" "$FULL"
 intro=$(e2e_shot_region intro-full "$ABOVE_TEXTS")
 
 e2e_press F11
 e2e_check_eq "F11 makes it a 1280 × 720 window" "$(wait_geometry "$WINDOW")" "$WINDOW"
-sleep 0.5  # the first frames at the new size
-shot=$(e2e_shot intro-window)
+# The first frames at the new size: the window drawn, and nothing left of it.
+drawn_in_window() {
+    shot=$(e2e_shot intro-window)
+    [ "$(e2e_brightness "$(crop "$shot" "$IN_WINDOW" inside)")" -gt 5 ] &&
+        [ "$(e2e_brightness "$(crop "$shot" 300x1080+0+0 left)")" -eq 0 ]
+}
+E2E_POLL=0.2 e2e_wait_until 30 drawn_in_window
 e2e_check_not_black "the intro is drawn in the window" "$(crop "$shot" "$IN_WINDOW" inside)"
 e2e_check "nothing is drawn left of the window" [ "$(e2e_brightness "$(crop "$shot" 300x1080+0+0 left)")" -eq 0 ]
 
@@ -110,7 +94,8 @@ e2e_check "the intro is as it was" comes_back "$ABOVE_TEXTS" "$intro" intro-full
 # ------------------------------------------- window mode, a game in play --
 
 e2e_press space
-sleep 3.8         # the game's own time: the level intro fades out after 200 ticks
+e2e_check "the level intro comes in" e2e_wait_level_intro 30
+e2e_check "the level intro fades out" e2e_wait_level_intro_gone 30
 e2e_press Up 0.3  # some thrust: from now on the world streams past
 
 e2e_press F11
@@ -119,7 +104,7 @@ e2e_check "the game runs on in the window" moving "$WINDOW_TOP" running-window
 e2e_shot game-window >/dev/null
 
 e2e_press p
-sleep 0.3  # the pause takes hold
+e2e_check "P pauses the game in the window" e2e_wait_paused 30 "$IN_WINDOW"
 before=$(e2e_shot_region paused-window-top "$WINDOW_TOP")
 e2e_shot paused-window >/dev/null
 xdotool key alt+Return
@@ -145,13 +130,16 @@ other_shows() {
 }
 e2e_wait_until 5 other_shows || e2e_die "the second window did not appear"
 xdotool windowfocus --sync "$other"
-sleep 0.6  # SDL's own time: it waits 200 ms before it believes a focus change
-e2e_check "losing the focus pauses the game: the pause text blinks" blinking focus-lost
+e2e_check "losing the focus pauses the game" e2e_wait_paused 30
+e2e_wait_blink 30 "$CENTRE" focus-lost-centre
+e2e_check_differ "the pause text blinks" "$E2E_TMP/focus-lost-centre-on.png" "$E2E_TMP/focus-lost-centre-off.png" 500
 e2e_shot focus-lost >/dev/null
 e2e_check "nothing moves while the focus is elsewhere" still "$TOP" focus-lost
 
 xdotool windowfocus --sync "$E2E_WIN"
-sleep 0.6  # SDL believes the focus change after 200 ms
+# SDL believes a focus change 200 ms after it came; a game that stays paused
+# shows nothing of it, so this is a fixed wait.
+sleep 0.6
 e2e_check "the focus back: still paused" still "$TOP" focus-back
 e2e_press p
 e2e_check "P resumes the game after the focus came back" moving "$TOP" focus-resumed

@@ -10,20 +10,11 @@
 source "$(dirname "$0")/lib.sh" "$@"
 e2e_require xwininfo openbox
 
-# The game window's size and place as WxH+X+Y (its drawable area, inside
-# the window manager's frame).
-geometry() {
-    xwininfo -id "$E2E_WIN" 2>/dev/null | awk '
-        /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-        /Width:/ { w = $NF } /Height:/ { h = $NF }
-        END { printf "%sx%s+%s+%s\n", w, h, x, y }'
-}
-
 # Waits up to 10 s for the window to take size $1 (WxH); prints the last
 # geometry seen.
 wait_size() {
     local g
-    has_size() { g=$(geometry); [ "${g%%+*}" = "$1" ]; }
+    has_size() { g=$(e2e_geometry); [ "${g%%+*}" = "$1" ]; }
     e2e_wait_until 10 has_size "$1"
     echo "$g"
 }
@@ -67,7 +58,7 @@ if e2e_start_game "$portrait" "portrait"; then
     e2e_check "portrait: the window lies inside the screen ($g)" inside "$g" 1080 1920
     e2e_shot portrait-window >/dev/null
     xdotool windowsize "$E2E_WIN" 600 900
-    e2e_check_eq "portrait: the player resized the window" "$(wait_size 600x900)" "$(geometry)"
+    e2e_check_eq "portrait: the player resized the window" "$(wait_size 600x900)" "$(e2e_geometry)"
     e2e_wait_until 5 stored_as "$portrait" false 600 900
     e2e_quit "portrait"
     e2e_check_empty_file "portrait: nothing on stderr" "$E2E_STDERR"

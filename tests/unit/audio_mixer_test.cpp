@@ -345,35 +345,47 @@ TEST(Mixer, LogicAndAudioThreadsTogether) {
     EXPECT_EQ(mix(*m, 4), V(8, 0));
 }
 
-// A rewind that comes while a pass sums is the logic thread's: the pass
-// does not move the player on over it. The pass is long, and caught between
-// its first frame and its last (its output shows how far it is, read
-// atomically); a round that missed that moment is played again.
-TEST(Mixer, ARewindDuringAPassIsKept) {
-    constexpr int64_t kFrames = 1 << 21;
-    constexpr int16_t kUnwritten = -32768;
-    auto sound = std::make_shared<std::vector<int16_t>>();
-    for (int64_t f = 0; f < kFrames + 1000; f++) {
-        sound->push_back(static_cast<int16_t>(1 + f % 1000));  // frame 0: 1, frame kFrames: 153
-        sound->push_back(0);
-    }
-    for (int round = 0; round < 20; round++) {
+// What the logic thread does to a player while a pass is under way stays
+// the logic thread's: the pass does not move the player on over it. The pass
+// takes frames 2 to 4 of the player (lefts 3, 4, 5) and the change comes
+// between its taking them and its reading them; afterwards play() is asked
+// for, and the next two frames show where the player stands.
+TEST(Mixer, ChangesDuringAPassAreKept) {
+    struct Case {
+        const char* what;
+        void (*change)(Player&);
+        bool playingAfterThePass;
+        V next;  // left samples of the two frames after play()
+    } cases[] = {
+        // Left alone, it moves on as after any pass.
+        {"nothing", [](Player&) {}, true, {6, 7}},
+        {"rewind", [](Player& p) { p.setPosition(0); }, true, {1, 2}},
+        {"seek forward", [](Player& p) { p.setPosition(8); }, true, {9, 10}},
+        {"seek to the end", [](Player& p) { p.setPosition(10); }, false, {0, 0}},
+        // Paused where the logic thread last saw it: play() goes on from there.
+        {"pause", [](Player& p) { p.pause(); }, false, {3, 4}},
+        {"pause and play", [](Player& p) { p.pause(); p.play(); }, true, {3, 4}},
+        // The pass still reads the closed player's samples, which are freed
+        // only after it.
+        {"close", [](Player& p) { p.close(); }, false, {0, 0}},
+    };
+    for (const auto& c : cases) {
         auto m = Mixer::create();
-        auto p = m->newPlayer(sound);
+        auto p = m->newPlayer(ramp(10));
         p->play();
-        std::vector<int16_t> out(static_cast<size_t>(kFrames) * 2, kUnwritten);
-        auto written = [&](size_t i) { return __atomic_load_n(&out[i], __ATOMIC_ACQUIRE) != kUnwritten; };
-        std::thread pass([&] { m->mix(out.data(), kFrames); });
-        while (!written(0)) std::this_thread::yield();
-        p->setPosition(0);
-        const bool caught = !written(out.size() - 2);
-        pass.join();
-        if (!caught) continue;
-        EXPECT_TRUE(p->isPlaying());
-        EXPECT_EQ(lefts(mix(*m, 2)), (V{1, 2}));
-        return;
+        mix(*m, 2);
+        std::vector<int16_t> out(6, 12345);
+        int changes = 0;
+        m->mixInterrupted(out.data(), 3, [&] {
+            changes++;
+            c.change(*p);
+        });
+        EXPECT_EQ(changes, 1) << c.what;
+        EXPECT_EQ(lefts(out), (V{3, 4, 5})) << c.what;
+        EXPECT_EQ(p->isPlaying(), c.playingAfterThePass) << c.what;
+        p->play();
+        EXPECT_EQ(lefts(mix(*m, 2)), c.next) << c.what;
     }
-    GTEST_SKIP() << "no round caught a pass in the middle";
 }
 
 // ---------------------------------------------------- the audio thread ----
