@@ -120,6 +120,7 @@ public:
     void renderScore(Screen& screen, const HudPlaces& at);
     PausePlace pausePlace(const Screen& screen) const;
     void renderLevelIntro(Screen& screen);
+    void renderLevelIntro(Screen& screen, const PausePlace& pause);
     // How to go on, under "tea break!"; it does not blink.
     void renderPauseHint(Screen& screen, const PausePlace& at);
     void renderPause(Screen& screen);

@@ -3,6 +3,8 @@
 // the view scale; on a screen smaller than 1280 × 720 the HUD (lives, score,
 // point icons) grows from its corners so that it stays as large on the
 // display, and texts that would not lie whole on the screen are left out.
+// A pause during the level intro moves "tea break!" off the level's number,
+// which stands where it would otherwise be.
 #include <algorithm>
 
 #include "game.h"
@@ -69,9 +71,11 @@ struct Game::HudPlaces {
 };
 
 // Where "tea break!" stands (the top of its line box, screen units; its hint
-// follows under it).
+// follows under it), and what of the level intro is drawn beside it.
 struct Game::PausePlace {
     double top = 0;
+    bool levelIntro = true;  // the level intro is drawn
+    bool levelHints = true;  // and its hint lines
 };
 
 void Game::renderShield(Screen& screen) {
@@ -103,7 +107,7 @@ void Game::renderOverlays(Screen& screen) {
     renderLives(screen, hud);
     renderScore(screen, hud);
     const PausePlace pause = pausePlace(screen);
-    if (levelIntro > 0) renderLevelIntro(screen);
+    if (levelIntro > 0) renderLevelIntro(screen, pause);
     if (paused) {
         renderPauseHint(screen, pause);
         renderPause(screen, pause);  // last: "tea break!" over everything
@@ -184,6 +188,9 @@ constexpr double kLevelHintScale = 2;
 constexpr const char* kPauseText = "tea break!";
 constexpr double kPauseScale = 3;
 constexpr double kPauseHintGap = 16;  // from its line box down to the hint's
+// Paused during the level intro, "tea break!" and its hint keep this far
+// from the level's number and picture.
+constexpr double kPauseClear = 32;
 
 // The picture of digit d, if there is one.
 const Image* digitPicture(const std::vector<ImageRef>& numberImages, int64_t d) {
@@ -194,14 +201,47 @@ const Image* digitPicture(const std::vector<ImageRef>& numberImages, int64_t d) 
 
 }  // namespace
 
-// At the screen's centre.
+// At the screen's centre, unless the game was paused during the level intro,
+// whose number stands there. Then under the number where there is room
+// (nothing of the level intro moves); else above the "level" picture, in
+// place of the hint lines, which are left out; else, on a window too flat
+// for either, at the centre, and the level intro is left out.
 Game::PausePlace Game::pausePlace(const Screen& screen) const {
+    const double sh = static_cast<double>(screen.height());
     PausePlace at;
-    at.top = static_cast<double>(screen.height()) * 0.5;
+    at.top = sh * 0.5;
+    if (!paused || levelIntro <= 0) return at;
+
+    const int64_t n = level + 1, half = screen.height() / 2;
+    int64_t numberBottom = half, levelTop = half;
+    for (const Image* digit : {digitPicture(numberImages, n / 10), digitPicture(numberImages, n % 10)})
+        if (digit) numberBottom = std::max(numberBottom, half + digit->height());
+    if (levelImage) levelTop = half - levelImage->height();
+    const double height =
+        kLineHeight * kPauseScale + kPauseHintGap + kLineHeight * legibleScale(screen.pixelsPerUnit());
+
+    const double below = static_cast<double>(numberBottom) + kPauseClear;
+    if (below + height <= sh - kScreenMargin) {
+        at.top = below;
+        return at;
+    }
+    // Above the picture: as near it as under the number, or, where the room
+    // is scarce, in the middle of it.
+    const double room = static_cast<double>(levelTop);
+    const double above = std::max(room - kPauseClear - height, (room - height) / 2);
+    at.levelHints = false;
+    if (above >= 0) {
+        at.top = above;
+        return at;
+    }
+    at.levelIntro = false;
     return at;
 }
 
-void Game::renderLevelIntro(Screen& screen) {
+void Game::renderLevelIntro(Screen& screen) { renderLevelIntro(screen, pausePlace(screen)); }
+
+void Game::renderLevelIntro(Screen& screen, const PausePlace& pause) {
+    if (!pause.levelIntro) return;
     const int64_t sw = screen.width(), sh = screen.height();
     const int64_t n = level + 1;  // the number the player sees
 
@@ -230,7 +270,7 @@ void Game::renderLevelIntro(Screen& screen) {
         screen.drawImage(*levelImage, t, fade);
     }
 
-    if (!fontFace || level < 0 || static_cast<size_t>(level) >= levels.size() ||
+    if (!pause.levelHints || !fontFace || level < 0 || static_cast<size_t>(level) >= levels.size() ||
         !levels[static_cast<size_t>(level)])
         return;
     const Level& lv = currentLevel();
