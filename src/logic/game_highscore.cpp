@@ -129,8 +129,8 @@ void Game::renderHighscoreTable(Screen& screen, double top, double rowsEnd) {
         char levelText[32];
         std::snprintf(levelText, sizeof levelText, "%3" PRId64, rowLevel);
         // "%s%-16s  %3d     %s", the name padded by characters rather than bytes.
-        const std::string line =
-            std::string(prefix) + padRight(name, kHighscoreNameLength) + "  " + levelText + "     " + formatScore(rowScore);
+        const std::string line = std::string(prefix) + padRight(name, kHighscoreNameLength) + "  " + levelText +
+                                 "     " + formatScore(rowScore);
         screen.drawText(face, firstCharacters(line, fit), left, y, TextAlign::Start, 1, color);
 
         if (edited && cursorBlinkOn()) {

@@ -32,8 +32,8 @@ constexpr double kPointIconPitch = 30;    // from one point icon to the next, ri
 constexpr double kScoreX = 50, kScoreY = 20;  // the score text's top left corner
 
 // Life icon k: the ship a quarter turn clockwise at a tenth of its size, in
-// a row from the top right corner leftwards, 80 units apart, all of it grown
-// by `hud` about that corner.
+// a row from the top right corner leftwards, kLifeIconPitch apart, all of it
+// grown by `hud` about that corner.
 Affine lifeIconPlace(const Image& ship, int64_t screenWidth, int64_t k, double hud) {
     const int64_t iw = ship.width(), ih = ship.height();
     const double sw = static_cast<double>(screenWidth);

@@ -50,6 +50,10 @@ inline constexpr double kPickUpMinSpeed = 0.75;      // world units per tick; pi
 inline constexpr double kPickUpSpeedRange = 0.75;    // [0.75, 1.5) whatever the level
 inline constexpr double kMaxSpin = 0.01;             // radians per tick, either way, of a rock or pick-up
 inline constexpr double kBulletStartDistance = 100;  // world units from the ship's centre to a new bullet
+
+// Spin of a new rock, fragment or pick-up from a uniform draw r in [0, 1).
+inline double spinFrom(double r) { return 2 * kMaxSpin * r - kMaxSpin; }
+
 // A pick-up's two rings turn against each other: the inner one backwards,
 // the outer one forwards, this much every tick.
 inline constexpr double kPickUpRingTurn = 0.1;       // radians per tick
@@ -60,11 +64,8 @@ inline constexpr double kPickUpRingTurn = 0.1;       // radians per tick
 // kShieldBlinkPeriodMs is kShieldBlinkLastShownMs or less, hidden otherwise.
 inline constexpr double kShieldTurn = 0.1;           // radians per drawn frame
 inline constexpr int64_t kShieldBlinkFromMs = 2000;  // game ms before it ends
-inline constexpr int64_t kShieldBlinkPeriodMs = 100;
-inline constexpr int64_t kShieldBlinkLastShownMs = 50;
-
-// Spin of a new rock, fragment or pick-up from a uniform draw r in [0, 1).
-inline double spinFrom(double r) { return 2 * kMaxSpin * r - kMaxSpin; }
+inline constexpr int64_t kShieldBlinkPeriodMs = 100;  // game ms
+inline constexpr int64_t kShieldBlinkLastShownMs = 50;  // game ms into each period
 
 // ------------------------------------------------------------- blinking ----
 // The pause text and the name-entry caret show for the first 300 ms of every

@@ -115,6 +115,7 @@ struct Game::IntroPlaces {
 
 // Where the outro's texts and the table lie.
 struct Game::OutroPlaces {
+    std::string scoreText;  // "Your score: ..."
     bool scoreShown = false;
     Box score;
     bool tableShown = false;
@@ -175,8 +176,8 @@ Game::OutroPlaces outroPlaces(const Game& game, const Screen& screen, const Text
     if (!text) return at;
     const TextFace& face = *text;
     const double sw = static_cast<double>(screen.width()), sh = static_cast<double>(screen.height());
-    at.score = textBox(face, "Your score: " + formatScore(game.score), sw * 0.5, kScoreTop, TextAlign::Center,
-                       kScoreScale);
+    at.scoreText = "Your score: " + formatScore(game.score);
+    at.score = textBox(face, at.scoreText, sw * 0.5, kScoreTop, TextAlign::Center, kScoreScale);
     at.scoreShown = at.score.inside(sw, sh);
     at.tableShown = kTableTop + kLineHeight <= sh;
 
@@ -312,8 +313,8 @@ void Game::renderOutro(Screen& screen, const OutroPlaces& at) {
     renderBackdrop(screen, introImage);
     if (!fontFace) return;
     if (at.scoreShown)
-        screen.drawText(*fontFace, "Your score: " + formatScore(score), screenWidth * 0.5, kScoreTop,
-                        TextAlign::Center, kScoreScale, ColorScale{});
+        screen.drawText(*fontFace, at.scoreText, screenWidth * 0.5, kScoreTop, TextAlign::Center, kScoreScale,
+                        ColorScale{});
     if (at.tableShown) renderHighscoreTable(screen, kTableTop, at.rowsEnd);
     if (at.pressShown)
         screen.drawText(*fontFace, kPressSpace, screenWidth * 0.5, at.pressY, TextAlign::Center, 1, ColorScale{});
