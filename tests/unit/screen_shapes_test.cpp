@@ -259,43 +259,47 @@ TEST(ScreenShapes, NoTextMeetsAnotherOrLeavesTheScreen) {
 }
 
 // Paused during the level intro on windows of every height from 4:1 to
-// 1:2, at three widths, at levels 3 and 15: "tea break!" and its hint always
+// 1:2, in steps of 1/80 of the width, at three widths (the pause's hint
+// grown on the narrowest), at level 3 without a controller and at level 15
+// with one (the longer hint): "tea break!" and its hint always
 // show, clear of the level's number, its picture and its hint lines. The
 // hint lines show both or, where the pause took their place, neither; up
 // to 32:9 the number and picture stay, and only on flatter windows, where
 // the pause finds room neither under nor above them, is the level intro
 // left out.
 TEST(ScreenShapes, APausedLevelIntroKeepsThePauseClearOfItAtEveryHeight) {
-    for (const int64_t level : {2, 14}) {
-        for (const size_t pads : {0u, 1u}) {
-            GameFixture f;
-            ASSERT_NO_FATAL_FAILURE(pauseLevelIntro(f, pads));
-            Game& g = *f;
-            g.level = level;
-            for (const int64_t w : {1280, 1920, 3840}) {
-                for (int64_t h = w / 4; h <= 2 * w; h += 17) {
-                    const Window win{w, h};
-                    RecordingScreen screen = screenFor(win);
-                    g.Draw(screen);
-                    const std::string what = label(win, "paused level intro, level " + std::to_string(level + 1));
-                    expectClear(screen, what);
-                    std::vector<std::string> shown;
-                    for (const auto& t : screen.texts())
-                        if (t.color.r != 0) shown.push_back(t.name);
-                    EXPECT_TRUE(shows(shown, "tea break!")) << what;
-                    EXPECT_TRUE(shows(shown, " to get back to the rocks")) << what;
-                    EXPECT_EQ(shows(shown, g.currentLevel().Hint), shows(shown, g.currentLevel().Hint2)) << what;
-                    // The level intro whole or not at all: whole up to 32:9, not at all at 4:1.
-                    const size_t pictures = screen.images("level").size();
-                    size_t digits = 0;
-                    for (int d = 0; d < 10; d++) digits += screen.images(std::to_string(d)).size();
-                    EXPECT_EQ(digits, 2 * pictures) << what;
-                    if (h * 32 >= w * 9) {
-                        EXPECT_EQ(pictures, 1u) << what;
-                    }
-                    if (h * 4 == w) {
-                        EXPECT_EQ(pictures, 0u) << what;
-                    }
+    const struct {
+        int64_t level;
+        size_t pads;
+    } scenes[] = {{2, 0}, {14, 1}};
+    for (const auto& scene : scenes) {
+        GameFixture f;
+        ASSERT_NO_FATAL_FAILURE(pauseLevelIntro(f, scene.pads));
+        Game& g = *f;
+        g.level = scene.level;
+        for (const int64_t w : {960, 1920, 3840}) {
+            for (int64_t h = w / 4; h <= 2 * w; h += w / 80) {
+                const Window win{w, h};
+                RecordingScreen screen = screenFor(win);
+                g.Draw(screen);
+                const std::string what = label(win, "paused level intro, level " + std::to_string(scene.level + 1));
+                expectClear(screen, what);
+                std::vector<std::string> shown;
+                for (const auto& t : screen.texts())
+                    if (t.color.r != 0) shown.push_back(t.name);
+                EXPECT_TRUE(shows(shown, "tea break!")) << what;
+                EXPECT_TRUE(shows(shown, " to get back to the rocks")) << what;
+                EXPECT_EQ(shows(shown, g.currentLevel().Hint), shows(shown, g.currentLevel().Hint2)) << what;
+                // The level intro whole or not at all: whole up to 32:9, not at all at 4:1.
+                const size_t pictures = screen.images("level").size();
+                size_t digits = 0;
+                for (int d = 0; d < 10; d++) digits += screen.images(std::to_string(d)).size();
+                EXPECT_EQ(digits, 2 * pictures) << what;
+                if (h * 32 >= w * 9) {
+                    EXPECT_EQ(pictures, 1u) << what;
+                }
+                if (h * 4 == w) {
+                    EXPECT_EQ(pictures, 0u) << what;
                 }
             }
         }
