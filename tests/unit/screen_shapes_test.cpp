@@ -220,8 +220,9 @@ bool shows(const std::vector<std::string>& shown, const std::string& text) {
 }
 
 // That scene at a window shape: clear everywhere, and whole where it can be.
-// Up to 21:9 "tea break!" finds room under the level's number; on wider
-// windows it takes the place of the level's hint lines, which are left out.
+// On the table's shapes up to 21:9 "tea break!" finds room under the
+// level's number; at 32:9 it takes the place of the level's hint lines,
+// which are left out.
 void checkPausedLevelIntro(const Window& win, size_t controllers, bool whole) {
     GameFixture f;
     ASSERT_NO_FATAL_FAILURE(pauseLevelIntro(f, controllers));
