@@ -79,11 +79,9 @@ void Game::Draw(Screen& screen) {
     if (inGame) {
         drawInGame(screen);
     } else if (inOutro) {
-        renderOutro(screen);
-        renderEntryPrompt(screen);
+        drawOutroScreen(screen);
     } else {
-        renderIntro(screen);
-        renderControls(screen);
+        drawIntroScreen(screen);
     }
 }
 

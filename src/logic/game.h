@@ -89,38 +89,59 @@ public:
     // ---- name entry and table view
     void updateHighscoreEntry();
     bool cursorBlinkOn() const;
-    // The header at `top`, then the rows 32 apart: those whose top lies above
+    // The header at `top`, then the rows kRowPitch apart: those whose top lies above
     // the screen's bottom edge, or, given `rowsEnd`, those whose line box
     // ends there or above.
     void renderHighscoreTable(Screen& screen, double top);
     void renderHighscoreTable(Screen& screen, double top, double rowsEnd);
 
     // ---- the in-game frame and its overlays
+    // Where a frame's HUD and pause text stand (game_overlays.cpp), worked
+    // out once a frame and handed to each pass that draws them. The
+    // operations given only the screen work them out for themselves.
+    struct HudPlaces;
+    struct PausePlace;
     void drawInGame(Screen& screen);
     void renderBackground(Screen& screen);
     // The engine flames behind the ship, while the last tick thrust.
     void renderFlame(Screen& screen);
     void renderShield(Screen& screen);
+    // The HUD, the level intro and the pause, in their order.
+    void renderOverlays(Screen& screen);
     // The HUD (lives, score, point icons) grows from its corners by this
     // factor on screens smaller than 1280 × 720 (1 there and above).
     double hudScale(const Screen& screen) const;
+    HudPlaces hudPlaces(const Screen& screen) const;
     // Black behind the HUD, drawn before it, so that it reads over anything.
-    void renderHudOutline(Screen& screen);
+    void renderHudOutline(Screen& screen, const HudPlaces& at);
     void renderLives(Screen& screen);
+    void renderLives(Screen& screen, const HudPlaces& at);
     void renderScore(Screen& screen);
+    void renderScore(Screen& screen, const HudPlaces& at);
+    PausePlace pausePlace(const Screen& screen) const;
     void renderLevelIntro(Screen& screen);
+    void renderLevelIntro(Screen& screen, const PausePlace& pause);
     // How to go on, under "tea break!"; it does not blink.
-    void renderPauseHint(Screen& screen);
+    void renderPauseHint(Screen& screen, const PausePlace& at);
     void renderPause(Screen& screen);
+    void renderPause(Screen& screen, const PausePlace& at);
 
     // ---- intro and outro screens
+    // Where the pictures and fixed texts of each stand (game_screens.cpp),
+    // worked out once a frame for the screen and for the hints beside it.
+    struct IntroPlaces;
+    struct OutroPlaces;
+    void drawIntroScreen(Screen& screen);
+    void drawOutroScreen(Screen& screen);
     void renderIntro(Screen& screen);
+    void renderIntro(Screen& screen, const IntroPlaces& at);
     // The keys (and, while one is plugged in, the controller's buttons)
     // beside the intro's logo and texts.
-    void renderControls(Screen& screen);
+    void renderControls(Screen& screen, const IntroPlaces& at);
     void renderOutro(Screen& screen);
+    void renderOutro(Screen& screen, const OutroPlaces& at);
     // What to do with a new highscore, beside the table, while it is entered.
-    void renderEntryPrompt(Screen& screen);
+    void renderEntryPrompt(Screen& screen, const OutroPlaces& at);
 
     Level& currentLevel() { return *levels[static_cast<size_t>(level)]; }
     GameServices& services() { return services_; }

@@ -28,14 +28,7 @@ void Game::drawInGame(Screen& screen) {
     ship.Draw(screen, scale, collider.get());
     if (getTime() < shieldTill) renderShield(screen);
     explosion.Draw(screen, scale, nullptr);
-    renderHudOutline(screen);
-    renderLives(screen);
-    renderScore(screen);
-    if (levelIntro > 0) renderLevelIntro(screen);
-    if (paused) {
-        renderPauseHint(screen);
-        renderPause(screen);  // last: "tea break!" over everything
-    }
+    renderOverlays(screen);
 }
 
 void Game::renderFlame(Screen& screen) {

@@ -90,6 +90,10 @@ namespace {
 // than the next row's capitals (from 32 + 4.8) or even accents (from 32).
 constexpr double kCaretDrop = 19;
 
+// The table's left edge lies this many characters left of the screen's
+// centre line.
+constexpr double kTableHalfWidthChars = 25;
+
 }  // namespace
 
 void Game::renderHighscoreTable(Screen& screen, double top) {
@@ -105,7 +109,7 @@ void Game::renderHighscoreTable(Screen& screen, double top, double rowsEnd) {
     const double c = face.advance("A");  // every character is this wide
     if (!(c > 0)) return;  // a face that lays out nothing
     const double screenWidth = static_cast<double>(screen.width());
-    const double left = 0.5 * screenWidth - 25 * c;
+    const double left = 0.5 * screenWidth - kTableHalfWidthChars * c;
     // A row shows no more characters than fit between its left edge and the
     // screen's right edge.
     const size_t fit = static_cast<size_t>(std::clamp(std::floor((screenWidth - left) / c), 0.0, 1e6));
@@ -114,7 +118,7 @@ void Game::renderHighscoreTable(Screen& screen, double top, double rowsEnd) {
     const double bottom = static_cast<double>(screen.height());
     for (size_t i = 0; i < highscores.size(); i++) {
         const int64_t n = static_cast<int64_t>(i) + 1;
-        const double y = top + 32 * static_cast<double>(n);
+        const double y = top + kRowPitch * static_cast<double>(n);
         if (std::isnan(rowsEnd) ? !(y < bottom) : !(y + kLineHeight <= rowsEnd)) break;
         const bool edited = enteringHighscore && static_cast<int64_t>(i) == newEntryIndex;
         // The row being entered stands out in the keys' warm colour.
@@ -128,8 +132,8 @@ void Game::renderHighscoreTable(Screen& screen, double top, double rowsEnd) {
         char levelText[32];
         std::snprintf(levelText, sizeof levelText, "%3" PRId64, rowLevel);
         // "%s%-16s  %3d     %s", the name padded by characters rather than bytes.
-        const std::string line =
-            std::string(prefix) + padRight(name, 16) + "  " + levelText + "     " + formatScore(rowScore);
+        const std::string line = std::string(prefix) + padRight(name, kHighscoreNameLength) + "  " + levelText +
+                                 "     " + formatScore(rowScore);
         screen.drawText(face, firstCharacters(line, fit), left, y, TextAlign::Start, 1, color);
 
         if (edited && cursorBlinkOn()) {

@@ -1,6 +1,10 @@
-// The game's fixed numbers, each named once. Units as everywhere: world
-// units, world units per tick, screen units, game milliseconds, ticks (60 a
-// second), radians turning clockwise on the screen.
+// The game's fixed numbers, each named once: the rules of play here, with
+// the few places on the screens that two files share; a place or size that
+// only one file draws with is named at the top of that file. The levels' own
+// numbers (their tuning, what they release and when) stand in the level
+// files' tables instead. Units as everywhere: world units, world units per
+// tick, screen units, game milliseconds, ticks (60 a second), radians
+// turning clockwise on the screen.
 #pragma once
 
 #include <cstdint>
@@ -50,10 +54,28 @@ inline constexpr double kBulletStartDistance = 100;  // world units from the shi
 // Spin of a new rock, fragment or pick-up from a uniform draw r in [0, 1).
 inline double spinFrom(double r) { return 2 * kMaxSpin * r - kMaxSpin; }
 
+// A pick-up's two rings turn against each other: the inner one backwards,
+// the outer one forwards, this much every tick.
+inline constexpr double kPickUpRingTurn = 0.1;       // radians per tick
+
+// ---------------------------------------------------------------- shield ----
+// The shield around the ship turns once per drawn frame (not per tick). In
+// its last kShieldBlinkFromMs it blinks: shown while the game clock modulo
+// kShieldBlinkPeriodMs is kShieldBlinkLastShownMs or less, hidden otherwise.
+inline constexpr double kShieldTurn = 0.1;           // radians per drawn frame
+inline constexpr int64_t kShieldBlinkFromMs = 2000;  // game ms before it ends
+inline constexpr int64_t kShieldBlinkPeriodMs = 100;  // game ms
+inline constexpr int64_t kShieldBlinkLastShownMs = 50;  // game ms into each period
+
 // ------------------------------------------------------------- blinking ----
 // The pause text and the name-entry caret show for the first 300 ms of every
 // 600 (the pause by the wall clock, the caret by the game clock).
 inline constexpr int64_t kBlinkPeriodMs = 600;
 inline constexpr int64_t kBlinkOnMs = 300;
+
+// ----------------------------------------------------- highscore table ----
+// From one row's line box to the next, the header's to the first row's
+// included (screen units); the outro's layout counts with it too.
+inline constexpr double kRowPitch = 32;
 
 }  // namespace shardfall

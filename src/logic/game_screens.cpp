@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "game.h"
+#include "game_rules.h"
 #include "screen_layout.h"
 
 namespace shardfall {
@@ -39,7 +40,9 @@ constexpr double kPressSpaceAbove = 40;
 constexpr double kScoreTop = 40;  // "Your score: ..."
 constexpr double kScoreScale = 2;
 constexpr double kTableTop = 140;
-constexpr double kRowPitch = 32;
+// The logo's top stands its height ÷ this above the screen's centre line:
+// two thirds of its height.
+constexpr double kLogoRiseDivisor = 1.5;
 
 // Screens wider than 16:9: from the logo's box down to "Press space to
 // start" (about what 16:9 shows), and from the ten rows down to "Press space".
@@ -99,8 +102,10 @@ double renderBackdrop(Screen& screen, const ImageRef& backdrop) {
     return top;
 }
 
+}  // namespace
+
 // Where the intro's pictures and fixed texts lie.
-struct IntroPlaces {
+struct Game::IntroPlaces {
     bool hasLogo = false;
     Box logo;
     double pressY = 0, creditY = 0;  // line box tops
@@ -108,14 +113,30 @@ struct IntroPlaces {
     Box press, credit;  // the credit: the widest of its lines
 };
 
-IntroPlaces introPlaces(const Screen& screen, const ImageRef& backdrop, const ImageRef& logo, const TextFace* face) {
+// Where the outro's texts and the table lie.
+struct Game::OutroPlaces {
+    std::string scoreText;  // "Your score: ..."
+    bool scoreShown = false;
+    Box score;
+    bool tableShown = false;
+    double rowsEnd = 0;      // rows are drawn whose line box ends here or above
+    double tableBottom = 0;  // of the last row drawn (the header's, without rows)
+    double pressY = 0;
+    bool pressShown = false;
+};
+
+namespace {
+
+Game::IntroPlaces introPlaces(const Screen& screen, const ImageRef& backdrop, const ImageRef& logo,
+                              const TextFace* face) {
     const double sw = static_cast<double>(screen.width()), sh = static_cast<double>(screen.height());
     const double top = backdropTop(screen, backdrop);
-    IntroPlaces at;
+    Game::IntroPlaces at;
     if (logo) {
         const double lw = static_cast<double>(logo->width()), lh = static_cast<double>(logo->height());
+        const double logoTop = sh * 0.5 - lh / kLogoRiseDivisor;
         at.hasLogo = true;
-        at.logo = {sw * 0.5 - lw * 0.5, sh * 0.5 - lh / 1.5, sw * 0.5 + lw * 0.5, sh * 0.5 - lh / 1.5 + lh};
+        at.logo = {sw * 0.5 - lw * 0.5, logoTop, sw * 0.5 + lw * 0.5, logoTop + lh};
     }
     at.pressY = top - kPressToStartAbove;
     at.creditY = top;
@@ -149,22 +170,14 @@ size_t hintChars(const Screen& screen, const TextFace& face, double scale) {
     return static_cast<size_t>(std::clamp(room, 0.0, static_cast<double>(kHintLineChars)));
 }
 
-// Where the outro's texts and the table lie.
-struct OutroPlaces {
-    bool scoreShown = false;
-    Box score;
-    bool tableShown = false;
-    double rowsEnd = 0;      // rows are drawn whose line box ends here or above
-    double tableBottom = 0;  // of the last row drawn (the header's, without rows)
-    double pressY = 0;
-    bool pressShown = false;
-};
-
-OutroPlaces outroPlaces(const Game& game, const Screen& screen, const TextFace& face) {
+// Without a face the outro has no texts, and nothing of it is shown.
+Game::OutroPlaces outroPlaces(const Game& game, const Screen& screen, const TextFace* text) {
+    Game::OutroPlaces at;
+    if (!text) return at;
+    const TextFace& face = *text;
     const double sw = static_cast<double>(screen.width()), sh = static_cast<double>(screen.height());
-    OutroPlaces at;
-    at.score = textBox(face, "Your score: " + formatScore(game.score), sw * 0.5, kScoreTop, TextAlign::Center,
-                       kScoreScale);
+    at.scoreText = "Your score: " + formatScore(game.score);
+    at.score = textBox(face, at.scoreText, sw * 0.5, kScoreTop, TextAlign::Center, kScoreScale);
     at.scoreShown = at.score.inside(sw, sh);
     at.tableShown = kTableTop + kLineHeight <= sh;
 
@@ -191,10 +204,25 @@ OutroPlaces outroPlaces(const Game& game, const Screen& screen, const TextFace& 
 
 }  // namespace
 
+void Game::drawIntroScreen(Screen& screen) {
+    const IntroPlaces at = introPlaces(screen, introImage, logoImage, fontFace.get());
+    renderIntro(screen, at);
+    renderControls(screen, at);
+}
+
+void Game::drawOutroScreen(Screen& screen) {
+    const OutroPlaces at = outroPlaces(*this, screen, fontFace.get());
+    renderOutro(screen, at);
+    renderEntryPrompt(screen, at);
+}
+
 void Game::renderIntro(Screen& screen) {
+    renderIntro(screen, introPlaces(screen, introImage, logoImage, fontFace.get()));
+}
+
+void Game::renderIntro(Screen& screen, const IntroPlaces& at) {
     const double screenWidth = static_cast<double>(screen.width());
     renderBackdrop(screen, introImage);
-    const IntroPlaces at = introPlaces(screen, introImage, logoImage, fontFace.get());
 
     if (logoImage) {
         Affine t;
@@ -214,14 +242,13 @@ void Game::renderIntro(Screen& screen) {
                         at.creditY, TextAlign::Center, 1, ColorScale{});
 }
 
-void Game::renderControls(Screen& screen) {
+void Game::renderControls(Screen& screen, const IntroPlaces& at) {
     if (!fontFace) return;
     const TextFace& face = *fontFace;
     const double sw = static_cast<double>(screen.width()), sh = static_cast<double>(screen.height());
     const double s = legibleScale(screen.pixelsPerUnit());
     const size_t chars = hintChars(screen, face, s);
     if (chars == 0) return;
-    const IntroPlaces at = introPlaces(screen, introImage, logoImage, fontFace.get());
     std::vector<Box> taken;
     if (at.hasLogo) taken.push_back(at.logo);
     if (at.pressShown) taken.push_back(at.press);
@@ -279,27 +306,27 @@ void Game::renderControls(Screen& screen) {
     }
 }
 
-void Game::renderOutro(Screen& screen) {
+void Game::renderOutro(Screen& screen) { renderOutro(screen, outroPlaces(*this, screen, fontFace.get())); }
+
+void Game::renderOutro(Screen& screen, const OutroPlaces& at) {
     const double screenWidth = static_cast<double>(screen.width());
     renderBackdrop(screen, introImage);
     if (!fontFace) return;
-    const OutroPlaces at = outroPlaces(*this, screen, *fontFace);
     if (at.scoreShown)
-        screen.drawText(*fontFace, "Your score: " + formatScore(score), screenWidth * 0.5, kScoreTop,
-                        TextAlign::Center, kScoreScale, ColorScale{});
+        screen.drawText(*fontFace, at.scoreText, screenWidth * 0.5, kScoreTop, TextAlign::Center, kScoreScale,
+                        ColorScale{});
     if (at.tableShown) renderHighscoreTable(screen, kTableTop, at.rowsEnd);
     if (at.pressShown)
         screen.drawText(*fontFace, kPressSpace, screenWidth * 0.5, at.pressY, TextAlign::Center, 1, ColorScale{});
 }
 
-void Game::renderEntryPrompt(Screen& screen) {
+void Game::renderEntryPrompt(Screen& screen, const OutroPlaces& at) {
     if (!enteringHighscore || !fontFace) return;
     const TextFace& face = *fontFace;
     const double sw = static_cast<double>(screen.width()), sh = static_cast<double>(screen.height());
     const double s = legibleScale(screen.pixelsPerUnit());
     const size_t chars = hintChars(screen, face, s);
     if (chars == 0) return;
-    const OutroPlaces at = outroPlaces(*this, screen, face);
     std::vector<Box> taken;
     if (at.scoreShown) taken.push_back(at.score);
     if (at.tableShown) taken.push_back({0, kTableTop, sw, at.tableBottom});

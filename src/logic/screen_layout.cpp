@@ -1,6 +1,7 @@
 #include "screen_layout.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "utf8.h"
 
@@ -37,7 +38,10 @@ bool fitsBetween(const Box& box, double width, double height, const std::vector<
 
 namespace {
 
-constexpr const char* kHintGap = "   ";  // between two hints on a line
+// The outline's copies lie no further off than this share of the line box's height.
+constexpr double kOutlineMostShare = 0.1;
+
+constexpr std::string_view kHintGap = "   ";  // between two hints on a line
 
 size_t hintLength(const KeyHint& h) { return utf8Length(h.key) + 1 + utf8Length(h.what); }
 
@@ -48,12 +52,12 @@ std::vector<RichLine> flowHints(const std::vector<KeyHint>& hints, size_t maxCha
     size_t length = 0;  // of the line being filled
     for (const KeyHint& h : hints) {
         const size_t n = hintLength(h);
-        if (lines.empty() || length + 3 + n > maxChars) {
+        if (lines.empty() || length + kHintGap.size() + n > maxChars) {
             lines.emplace_back();
             length = 0;
         } else {
-            lines.back().push_back({kHintGap, false});
-            length += 3;
+            lines.back().push_back({std::string(kHintGap), false});
+            length += kHintGap.size();
         }
         lines.back().push_back({h.key, true});
         lines.back().push_back({" " + h.what, false});
@@ -129,7 +133,7 @@ TextBlock stackLines(const TextFace& face, const std::vector<std::vector<RichLin
 }
 
 double outlineOffset(double pixelsPerUnit, double scale) {
-    const double most = 0.1 * kLineHeight * scale;
+    const double most = kOutlineMostShare * kLineHeight * scale;
     if (!(pixelsPerUnit > 0)) return most;
     return std::min(kOutlinePixels / pixelsPerUnit, most);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "collider.h"
+#include "game_rules.h"
 #include "json_read.h"
 
 namespace shardfall {
@@ -37,12 +38,12 @@ void Extra::Update(double scrollX, double scrollY) {
 
     spriteInner.posX = sprite.posX;
     spriteInner.posY = sprite.posY;
-    spriteInner.angle -= 0.1;
+    spriteInner.angle -= kPickUpRingTurn;
     while (spriteInner.angle < 0) spriteInner.angle += kTwoPi;
 
     spriteOutter.posX = sprite.posX;
     spriteOutter.posY = sprite.posY;
-    spriteOutter.angle += 0.1;
+    spriteOutter.angle += kPickUpRingTurn;
     while (spriteOutter.angle > kTwoPi) spriteOutter.angle -= kTwoPi;
 }
 

@@ -97,8 +97,8 @@ enum ExtraType : int64_t {
 // A pick-up: its picture over two counter-rotating rings.
 struct Extra : std::enable_shared_from_this<Extra> {
     Sprite sprite;
-    Sprite spriteInner;   // turns by −0.1 rad per tick
-    Sprite spriteOutter;  // turns by +0.1 rad per tick
+    Sprite spriteInner;   // turns back by kPickUpRingTurn every tick
+    Sprite spriteOutter;  // turns on by kPickUpRingTurn every tick
     double velocityX = 0;  // world units per tick
     double velocityY = 0;
     double rotationSpeed = 0;  // radians per tick, main picture only

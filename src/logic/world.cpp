@@ -11,6 +11,9 @@ namespace shardfall {
 
 namespace {
 
+// A split rock's two halves fly off its heading turned this far, one either way.
+constexpr double kFragmentTurn = kPi / 4;  // radians
+
 // Drops, sweeping from the back, every object that lies beyond the field
 // (half extents w × h) grown by its picture's larger half extent at its scale,
 // on a side its own velocity carries it further out of.
@@ -166,8 +169,8 @@ void Game::splitRock(const RockPtr& rock) {
         rock->size -= 1;
         rock->sprite.scale = RockScale[rock->size];
         double nvx, nvy, ovx, ovy;
-        rotateVec(rock->velocityX, rock->velocityY, kPi / 4, nvx, nvy);
-        rotateVec(rock->velocityX, rock->velocityY, -kPi / 4, ovx, ovy);
+        rotateVec(rock->velocityX, rock->velocityY, kFragmentTurn, nvx, nvy);
+        rotateVec(rock->velocityX, rock->velocityY, -kFragmentTurn, ovx, ovy);
         rock->velocityX = ovx;
         rock->velocityY = ovy;
         Random& random = services_.random;

@@ -1,9 +1,10 @@
 // Every screen at every window shape from 9:16 to 32:9: the intro (with and
 // without a controller, every credit line), the outro with and without a
 // name being entered, and a paused level intro. No text meets another text,
-// the logo or the table, and every text lies on the screen; at 16:9 and 16:10
-// the fixed texts and pictures stand where they always stood. Extreme windows
-// draw without a crash and with no text in a wrong place.
+// the logo, the level intro's number and picture or the table, and every
+// text lies on the screen; at 16:9 and 16:10 the fixed texts and pictures
+// stand where they always stood. Extreme windows draw without a crash and
+// with no text in a wrong place.
 //
 // A text's box is measured here on its own: from the anchor, the alignment
 // and the fake face's 14 units a character (× scale) across, and the real
@@ -75,19 +76,36 @@ Rect pictureBox(const DrawCall& call, double w, double h) {
     return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
 }
 
+// The pictures no text may lie on, at their sizes in the fixture: the
+// intro's logo, and the level intro's "level" picture and digits.
+struct Picture {
+    std::string name;
+    double w, h;
+};
+const std::vector<Picture>& keptClear() {
+    static const std::vector<Picture> pictures = [] {
+        std::vector<Picture> p = {{"logo", 1100, 260}, {"level", 360, 120}};
+        for (int d = 0; d < 10; d++) p.push_back({std::to_string(d), 120, 160});
+        return p;
+    }();
+    return pictures;
+}
+
 // Every text on the screen; none meets another (a caret may meet only the
-// row it stands under) or the logo.
+// row it stands under) or one of those pictures.
 void expectClear(const RecordingScreen& screen, const std::string& what) {
     const double w = static_cast<double>(screen.width()), h = static_cast<double>(screen.height());
     const auto texts = textsOf(screen);
-    std::vector<Rect> logos;
-    for (const DrawCall& c : screen.images("logo")) logos.push_back(pictureBox(c, 1100, 260));
+    std::vector<std::pair<std::string, Rect>> pictures;
+    for (const Picture& p : keptClear())
+        for (const DrawCall& c : screen.images(p.name)) pictures.push_back({p.name, pictureBox(c, p.w, p.h)});
     for (size_t i = 0; i < texts.size(); i++) {
         const Text& a = texts[i];
         EXPECT_TRUE(a.box.onScreen(w, h)) << what << ": \"" << a.text << "\" " << a.box << " off the screen";
         if (a.outline) continue;
-        for (const Rect& logo : logos)
-            EXPECT_FALSE(a.box.meets(logo)) << what << ": \"" << a.text << "\" " << a.box << " on the logo";
+        for (const auto& [name, box] : pictures)
+            EXPECT_FALSE(a.box.meets(box)) << what << ": \"" << a.text << "\" " << a.box << " on the picture \""
+                                           << name << "\" " << box;
         for (size_t j = i + 1; j < texts.size(); j++) {
             const Text& b = texts[j];
             if (b.outline) continue;
@@ -197,7 +215,14 @@ void pauseLevelIntro(GameFixture& f, size_t controllers) {
     ASSERT_LT(f.clock.now % kBlinkPeriodMs, kBlinkOnMs);
 }
 
+bool shows(const std::vector<std::string>& shown, const std::string& text) {
+    return std::find(shown.begin(), shown.end(), text) != shown.end();
+}
+
 // That scene at a window shape: clear everywhere, and whole where it can be.
+// On the table's shapes up to 21:9 "tea break!" finds room under the
+// level's number; at 32:9 it takes the place of the level's hint lines,
+// which are left out.
 void checkPausedLevelIntro(const Window& win, size_t controllers, bool whole) {
     GameFixture f;
     ASSERT_NO_FATAL_FAILURE(pauseLevelIntro(f, controllers));
@@ -209,10 +234,13 @@ void checkPausedLevelIntro(const Window& win, size_t controllers, bool whole) {
     std::vector<std::string> shown;
     for (const auto& t : screen.texts())
         if (t.color.r != 0) shown.push_back(t.name);
-    for (const std::string& text : {g.currentLevel().Hint, g.currentLevel().Hint2, std::string("tea break!"),
-                                    formatScore(g.score), std::string("press "), std::string("P")})
-        EXPECT_NE(std::find(shown.begin(), shown.end(), text), shown.end()) << label(win, text);
-    EXPECT_EQ(std::find(shown.begin(), shown.end(), "Start") != shown.end(), controllers > 0) << label(win, "Start");
+    for (const std::string& text : {std::string("tea break!"), formatScore(g.score), std::string("press "),
+                                    std::string("P")})
+        EXPECT_TRUE(shows(shown, text)) << label(win, text);
+    const bool hintsStay = win.w * 9 <= win.h * 22;
+    EXPECT_EQ(shows(shown, g.currentLevel().Hint), hintsStay) << label(win, "hint");
+    EXPECT_EQ(shows(shown, g.currentLevel().Hint2), hintsStay) << label(win, "hint 2");
+    EXPECT_EQ(shows(shown, "Start"), controllers > 0) << label(win, "Start");
 }
 
 }  // namespace
@@ -227,6 +255,54 @@ TEST(ScreenShapes, NoTextMeetsAnotherOrLeavesTheScreen) {
             checkIntro(win, pads, true);
             checkPausedLevelIntro(win, pads, true);
             for (int64_t rank : {-1, 0, 4, 9}) checkOutro(win, rank, pads, true);
+        }
+    }
+}
+
+// Paused during the level intro on windows of every height from 4:1 to
+// 1:2, in steps of 1/80 of the width, at three widths (the pause's hint
+// grown on the narrowest), at level 3 without a controller and at level 15
+// with one (the longer hint): "tea break!" and its hint always
+// show, clear of the level's number, its picture and its hint lines. The
+// hint lines show both or, where the pause took their place, neither; up
+// to 32:9 the number and picture stay, and only on flatter windows, where
+// the pause finds room neither under nor above them, is the level intro
+// left out.
+TEST(ScreenShapes, APausedLevelIntroKeepsThePauseClearOfItAtEveryHeight) {
+    const struct {
+        int64_t level;
+        size_t pads;
+    } scenes[] = {{2, 0}, {14, 1}};
+    for (const auto& scene : scenes) {
+        GameFixture f;
+        ASSERT_NO_FATAL_FAILURE(pauseLevelIntro(f, scene.pads));
+        Game& g = *f;
+        g.level = scene.level;
+        for (const int64_t w : {960, 1920, 3840}) {
+            for (int64_t h = w / 4; h <= 2 * w; h += w / 80) {
+                const Window win{w, h};
+                RecordingScreen screen = screenFor(win);
+                g.Draw(screen);
+                const std::string what = label(win, "paused level intro, level " + std::to_string(scene.level + 1));
+                expectClear(screen, what);
+                std::vector<std::string> shown;
+                for (const auto& t : screen.texts())
+                    if (t.color.r != 0) shown.push_back(t.name);
+                EXPECT_TRUE(shows(shown, "tea break!")) << what;
+                EXPECT_TRUE(shows(shown, " to get back to the rocks")) << what;
+                EXPECT_EQ(shows(shown, g.currentLevel().Hint), shows(shown, g.currentLevel().Hint2)) << what;
+                // The level intro whole or not at all: whole up to 32:9, not at all at 4:1.
+                const size_t pictures = screen.images("level").size();
+                size_t digits = 0;
+                for (int d = 0; d < 10; d++) digits += screen.images(std::to_string(d)).size();
+                EXPECT_EQ(digits, 2 * pictures) << what;
+                if (h * 32 >= w * 9) {
+                    EXPECT_EQ(pictures, 1u) << what;
+                }
+                if (h * 4 == w) {
+                    EXPECT_EQ(pictures, 0u) << what;
+                }
+            }
         }
     }
 }
@@ -307,16 +383,38 @@ TEST(ScreenShapes, AtSixteenByNineAndSixteenByTenNothingFixedMoves) {
                     expectAt(find(s, "Press space"), "Press space", 960, top - 40, 1, TextAlign::Center);
             }
         }
-        {  // a paused level intro and the HUD
+        {  // paused in play: "tea break!" at the centre
+            GameFixture f;
+            ASSERT_NO_FATAL_FAILURE(pauseLevelIntro(f, 0));
+            f->levelIntro = 0;
+            RecordingScreen s = screenFor(win);
+            f->Draw(s);
+            expectAt(find(s, "tea break!"), "tea break!", 960, H / 2, 3, TextAlign::Center);
+        }
+        // The level intro and the HUD, paused or not. Paused, "tea break!"
+        // stands under the level's number (160 high), 32 below it.
+        for (const bool paused : {false, true}) {
             GameFixture f;
             ASSERT_NO_FATAL_FAILURE(pauseLevelIntro(f, 0));
             Game& g = *f;
+            g.paused = paused;
             RecordingScreen s = screenFor(win);
             g.Draw(s);
             const double half = std::floor(H / 2);  // the level intro halves in whole units
-            expectAt(find(s, "tea break!"), "tea break!", 960, H / 2, 3, TextAlign::Center);
+            if (paused)
+                expectAt(find(s, "tea break!"), "tea break!", 960, half + 160 + 32, 3, TextAlign::Center);
+            else
+                EXPECT_EQ(find(s, "tea break!"), nullptr) << at;
             expectAt(find(s, g.currentLevel().Hint), "hint", 960, half - 120 - 150, 2, TextAlign::Center);
             expectAt(find(s, g.currentLevel().Hint2), "hint 2", 960, half - 120 - 70, 2, TextAlign::Center);
+            const auto levelPicture = s.images("level");
+            const auto tens = s.images("0"), units = s.images("3");  // level index 2: "03"
+            ASSERT_EQ(levelPicture.size(), 1u) << at;
+            ASSERT_EQ(tens.size(), 1u) << at;
+            ASSERT_EQ(units.size(), 1u) << at;
+            EXPECT_TRUE(mapsTo(levelPicture[0].transform, 0, 0, 960 - 180, half - 120)) << at;
+            EXPECT_TRUE(mapsTo(tens[0].transform, 0, 0, 960 - 120, half)) << at;
+            EXPECT_TRUE(mapsTo(units[0].transform, 0, 0, 960, half)) << at;
             expectAt(find(s, formatScore(g.score)), "score", 50, 20, 1, TextAlign::Start);
             std::vector<DrawCall> lifeIcons, pointIcons;
             for (const auto& c : s.images("raumschiff"))
