@@ -242,10 +242,8 @@ TEST(CheckPng, RefusesDamagedAndOversizedFiles) {
          "damaged PNG data (image data: incorrect header check)"},
         {"too little image data", picture16(zip(rows(8, 64))), "damaged PNG data (truncated image data)"},
         {"image data cut short", picture16(zip(rows(16, 64)).substr(0, 40)), "damaged PNG data (truncated image data)"},
-        {"too much image data", picture16(zip(rows(17, 64))), "damaged PNG data (too much image data)"},
         {"a byte too little", picture16(zip(rows(16, 64).substr(0, 16 * 65 - 1))),
          "damaged PNG data (truncated image data)"},
-        {"a byte too much", picture16(zip(rows(16, 64) + "x")), "damaged PNG data (too much image data)"},
         {"row filter 5", picture16(zip(rows(3, 64) + rows(1, 64, 5) + rows(12, 64))),
          "damaged PNG data (unknown row filter 5)"},
         {"row filter 255 in the last pass of an interlaced picture",
@@ -284,6 +282,62 @@ TEST(CheckPng, RefusesDamagedAndOversizedFiles) {
             continue;
         }
         EXPECT_NE(png.error().text.find(c.reason), std::string::npos) << c.what << ": " << png.error().text;
+    }
+}
+
+// The image data of a picture that passed, inflated.
+std::string inflated(const std::string& png) {
+    std::string z;
+    for (size_t pos = kSignature.size(); pos + 12 <= png.size();) {
+        const auto length = static_cast<size_t>(static_cast<unsigned char>(png[pos]) << 24 |
+                                                static_cast<unsigned char>(png[pos + 1]) << 16 |
+                                                static_cast<unsigned char>(png[pos + 2]) << 8 |
+                                                static_cast<unsigned char>(png[pos + 3]));
+        if (png.compare(pos + 4, 4, "IDAT") == 0) z += png.substr(pos + 8, length);
+        pos += 12 + length;
+    }
+    std::string raw(1 << 20, '\0');
+    uLongf size = raw.size();
+    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(raw.data()), &size, reinterpret_cast<const Bytef*>(z.data()),
+                         z.size()),
+              Z_OK);
+    raw.resize(size);
+    return raw;
+}
+
+// Image data that goes on past the last row is a picture all the same: the
+// decoder takes the rows and warns about the rest, which it does not read.
+// It is handed on with the rows alone in one stream that ends with them, so
+// that the decoder has nothing to warn about.
+TEST(CheckPng, PassesImageDataThatGoesOnPastThePictureWithItsRowsAlone) {
+    const std::string picture = rows(16, 64);
+    const std::string adam7 = rows(1, 4) + rows(1, 4, 1) + rows(1, 8, 2) + rows(2, 4, 3) + rows(1, 12, 4);
+    const std::string z = zip(picture + rows(3, 64));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string rows;  // the picture's own
+    } cases[] = {
+        {"a byte too much", picture16(zip(picture + "x")), picture},
+        {"three rows too many", picture16(z), picture},
+        {"rows too many in three chunks", kSignature + ihdr(16, 16) + chunk("IDAT", z.substr(0, 10)) +
+                                              chunk("IDAT", "") + chunk("IDAT", z.substr(10)) + kEnd,
+         picture},
+        {"rows too many, then a wrong checksum", picture16(flipLastBit(z)), picture},
+        {"a row of filter 5 too many", picture16(zip(picture + rows(1, 64, 5))), picture},
+        {"rows too many of an interlaced picture",
+         kSignature + ihdr(3, 3, 8, 6, 1) + chunk("IDAT", zip(adam7 + rows(4, 12))) + kEnd, adam7},
+    };
+    for (const auto& c : cases) {
+        auto png = CheckPng(c.bytes, 8192);
+        ASSERT_TRUE(png.ok()) << c.what << ": " << png.error().text;
+        EXPECT_EQ(inflated(png->decodable), c.rows) << c.what;
+        // What is handed on is a sound file of its own, which passes as it is.
+        auto again = CheckPng(png->decodable, 8192);
+        ASSERT_TRUE(again.ok()) << c.what << ": " << again.error().text;
+        EXPECT_EQ(again->decodable, png->decodable) << c.what;
+        EXPECT_EQ(png->decodable.substr(0, kSignature.size() + 25), c.bytes.substr(0, kSignature.size() + 25));
+        EXPECT_EQ(png->decodable.substr(png->decodable.size() - kEnd.size()), kEnd) << c.what;
     }
 }
 
