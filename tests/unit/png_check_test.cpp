@@ -2,10 +2,17 @@
 // lets through, what it refuses and with which words, and which chunks it
 // hands on.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -341,6 +348,14 @@ TEST(CheckPng, PassesImageDataThatGoesOnPastThePictureWithItsRowsAlone) {
     }
 }
 
+// What checking a file cost: its error text (empty when it passed) and
+// whether it stayed within the memory it was allowed.
+struct Checked {
+    std::string error;
+    bool withinBudget = false;
+    std::string cost;  // what it took, in words
+};
+
 #if defined(__SANITIZE_ADDRESS__)
 // The blocks allocated while counting: the largest and their sum, in bytes.
 struct Allocations {
@@ -357,36 +372,96 @@ void onMalloc(const volatile void*, size_t size) {
 }
 void onFree(const volatile void*) {}
 
-// What checking `bytes` allocates (the game's code and zlib alike); the
-// check's error text goes to `error`, empty when it passes.
-Allocations allocationsOfCheck(const std::string& bytes, std::string& error) {
+// Under AddressSanitizer: the sum of every block that checking allocates
+// (the game's code and zlib alike), counted by the sanitizer's allocator,
+// must stay under `sanitizedBudget` bytes.
+Checked checkWithin(const std::string& bytes, size_t sanitizedBudget, size_t) {
     static const bool installed = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
     EXPECT_TRUE(installed);
+    Checked checked;
     gCounted = {};
     gCounting = true;
     {
         auto png = CheckPng(bytes, 8192);
         gCounting = false;
-        error = png.ok() ? "" : png.error().text;
+        checked.error = png.ok() ? "" : png.error().text;
     }
-    return gCounted;
+    checked.withinBudget = gCounted.total < sanitizedBudget;
+    checked.cost = std::to_string(gCounted.total) + " bytes allocated, the largest block " +
+                   std::to_string(gCounted.largest);
+    return checked;
+}
+#else
+// Otherwise (the sanitizer's shadow memory would not allow it): the check
+// runs in a child process whose address space may grow by no more than
+// `budget` bytes; the system refuses more, and the check then fails ("out of
+// memory") or the child dies. Whatever the child allocates, it is gone with it.
+Checked checkWithin(const std::string& bytes, size_t, size_t budget) {
+    Checked checked;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return checked;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        // The address space now, in pages: the first figure of statm.
+        unsigned long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + budget;
+        const rlimit address{limit, limit};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &address) != 0) _exit(2);
+        std::string error;
+        try {
+            auto png = CheckPng(bytes, 8192);
+            error = png.ok() ? "" : png.error().text;
+        } catch (const std::bad_alloc&) {
+            error = "out of memory (thrown)";
+        }
+        const bool written = write(pipeEnds[1], error.data(), error.size()) == static_cast<ssize_t>(error.size());
+        _exit(written ? 0 : 3);
+    }
+    close(pipeEnds[1]);
+    if (child < 0) {
+        close(pipeEnds[0]);
+        ADD_FAILURE() << "fork: " << std::strerror(errno);
+        return checked;
+    }
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        checked.error.append(buffer, static_cast<size_t>(n));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    const bool ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    checked.withinBudget = ended && checked.error.find("out of memory") == std::string::npos;
+    checked.cost = ended ? "checked within " + std::to_string(budget) + " bytes of address space"
+                         : "the child ended with status " + std::to_string(status);
+    return checked;
 }
 #endif
 
 // A header may claim 8192 × 8192 pixels over a few bytes: checking never
-// allocates for the pixels, refused or not.
+// allocates for the pixels, refused or not. The allowance is exact under
+// AddressSanitizer, which counts every block (first figure); the growth of
+// the address space (second) also takes in the heap's own growth by 128 KiB
+// at a time, but not the 64 or 256 MiB of the pixels.
 TEST(CheckPng, ChecksAClaimOfManyPixelsInLittleMemory) {
-#if !defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "allocations are counted by AddressSanitizer's allocator";
-#else
     // 109 bytes that claim 256 MiB of pixels: refused before inflating.
     const std::string bomb =
         kSignature + ihdr(8192, 8192) + chunk("IDAT", zip(std::string(1 + 8192 * 4, '\0'))) + kEnd;
     EXPECT_LE(bomb.size(), 120u);
-    std::string error;
-    Allocations counted = allocationsOfCheck(bomb, error);
-    EXPECT_EQ(error, "damaged PNG data (too little image data for 8192 × 8192 pixels)");
-    EXPECT_LT(counted.total, 64u * 1024) << "largest block " << counted.largest;
+    Checked checked = checkWithin(bomb, 64u * 1024, 1024u * 1024);
+    EXPECT_EQ(checked.error, "damaged PNG data (too little image data for 8192 × 8192 pixels)");
+    EXPECT_TRUE(checked.withinBudget) << checked.cost;
 
     // 8192 × 8192 grey pixels whose data does inflate to 64 MiB, compressed
     // here a row at a time: checked through a small buffer.
@@ -407,11 +482,10 @@ TEST(CheckPng, ChecksAClaimOfManyPixelsInLittleMemory) {
     }
     deflateEnd(&z);
     const std::string big = kSignature + ihdr(8192, 8192, 8, 0) + chunk("IDAT", data) + kEnd;
-    counted = allocationsOfCheck(big, error);
-    EXPECT_EQ(error, "");
     // The chunks handed on, the size of the file, and the inflating.
-    EXPECT_LT(counted.total, big.size() + 256u * 1024) << "largest block " << counted.largest;
-#endif
+    checked = checkWithin(big, big.size() + 256u * 1024, big.size() + 1024u * 1024);
+    EXPECT_EQ(checked.error, "");
+    EXPECT_TRUE(checked.withinBudget) << checked.cost;
 }
 
 }  // namespace
