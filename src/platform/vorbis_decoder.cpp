@@ -205,15 +205,16 @@ bool decodeByPieces(const std::string& bytes, const Stream& stream, int pieces, 
         // those past its end (a piece may be shorter than a seam).
         std::vector<int16_t> opening = heads[i + 1];
         const auto& beyond = seams[i + 1];
+        const size_t missing = expected > opening.size() ? expected - opening.size() : 0;
         opening.insert(opening.end(), beyond.begin(),
-                       beyond.begin() + static_cast<std::ptrdiff_t>(
-                                            std::min(beyond.size(), expected - std::min(expected, opening.size()))));
+                       beyond.begin() + static_cast<std::ptrdiff_t>(std::min(missing, beyond.size())));
         if (opening.size() < expected) return false;
         const int16_t* next = opening.data();
         whole = seams[i].size() == expected && std::equal(seams[i].begin(), seams[i].end(), next);
     }
     return whole;
 }
+
 // Decodes in at most `maxPieces` pieces of at least `minPieceSeconds` each
 // (0: of at least one frame), a sound of at most `maxSeconds`. A stream at
 // 44,100 Hz is decoded straight into the result, its pieces side by side. A
