@@ -27,6 +27,10 @@ uint32_t be32(const unsigned char* p) {
     return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
 }
 
+std::string bigEndian(uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
 bool isLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The bit depths that each colour type allows.
@@ -81,6 +85,8 @@ public:
     // Bytes that the image data must inflate to.
     uint64_t expected() const { return expected_; }
     uint64_t seen() const { return seen_; }
+    // Whether the image data went on past the last row.
+    bool runsOn() const { return runsOn_; }
     // Bytes from here to the end of the row that they are in; 0 after the
     // last row.
     uint64_t rowLeft() const {
@@ -88,9 +94,13 @@ public:
         return nextFilter_ > seen_ ? nextFilter_ - seen_ : passes_[pass_].rowBytes;
     }
 
-    // The next `n` bytes of image data.
+    // The next `n` bytes of image data. Those past the last row belong to
+    // no row, and are not read.
     std::optional<Error> take(const unsigned char* bytes, size_t n) {
-        if (n > expected_ - seen_) return damaged("too much image data");
+        if (n > expected_ - seen_) {
+            runsOn_ = true;
+            n = static_cast<size_t>(expected_ - seen_);
+        }
         // After the last row nextFilter_ is expected_, beyond these bytes.
         while (nextFilter_ - seen_ < n) {
             const unsigned filter = bytes[nextFilter_ - seen_];
@@ -116,6 +126,34 @@ private:
     uint64_t nextFilter_ = 0;  // where the next row's filter byte is
     int pass_ = 0;             // of that row
     uint64_t rowsLeft_ = 0;    // in that pass, that row's included
+    bool runsOn_ = false;
+};
+
+// The image data chunks' bodies, taken together, a piece at a time: at most
+// 8 KiB, and never across a chunk's end.
+class DataPieces {
+public:
+    // The chunks from `begin` to `end`, one after the other.
+    DataPieces(const unsigned char* begin, const unsigned char* end) : chunk_(begin), end_(end) {}
+
+    // The next piece into `z`'s input; false at the end.
+    bool next(z_stream& z) {
+        for (; chunk_ < end_; chunk_ += 12 + be32(chunk_), taken_ = 0) {
+            const uint32_t left = be32(chunk_) - taken_;
+            if (left == 0) continue;
+            z.next_in = const_cast<unsigned char*>(chunk_ + 8 + taken_);
+            z.avail_in = std::min(left, kPiece);
+            taken_ += z.avail_in;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    static constexpr uInt kPiece = 8192;
+    const unsigned char* chunk_;
+    const unsigned char* const end_;
+    uint32_t taken_ = 0;  // of the chunk at chunk_
 };
 
 // Walks a file's chunks in order, keeping what decoding reads. Each kind of
@@ -154,7 +192,11 @@ public:
             if (name == "IDAT") dataEnd_ = png_.decodable.size();
             // Anything after the end chunk is not read, as by every decoder.
             if (name == "IEND") {
-                if (auto wrong = imageData()) return *wrong;
+                auto runsOn = imageData();
+                if (!runsOn) return runsOn.error();
+                if (*runsOn) {
+                    if (auto wrong = keepOnlyThePicture()) return *wrong;
+                }
                 return png_;
             }
             pos += 12 + size_t{length};
@@ -237,10 +279,14 @@ private:
     }
 
     // The image data, the IDAT chunks' bodies taken together, must be one
-    // zlib stream that inflates to exactly the header's rows, each with a
-    // known filter. It is inflated here piece by piece into a small buffer,
-    // never whole: a header may claim 8192 × 8192 pixels over a few bytes.
-    std::optional<Error> imageData() const {
+    // zlib stream that inflates to the header's rows, each with a known
+    // filter, and ends there. It is inflated here piece by piece into a
+    // small buffer, never whole: a header may claim 8192 × 8192 pixels over
+    // a few bytes. A stream that goes on past the last row is a picture all
+    // the same: the decoder takes the rows, warns about the rest and reads
+    // no further, and so nothing past the rows is read here either. True
+    // when it went on.
+    Result<bool> imageData() const {
         Rows rows(png_.width, png_.height, bitDepth_ * channels(colorType_), interlaced_);
         const auto* begin = reinterpret_cast<const unsigned char*>(png_.decodable.data()) + dataBegin_;
         const auto* end = reinterpret_cast<const unsigned char*>(png_.decodable.data()) + dataEnd_;
@@ -256,24 +302,10 @@ private:
         // inflate once for each row, and again for each 8 KiB of a chunk's
         // data; the calls here begin at least there too, so that whatever
         // copy the decoder would refuse is refused here.
-        constexpr uInt kPiece = 8192;
         constexpr size_t kScratch = 32768;
-        // The next piece of image data, from chunk `c` on; false at the end.
-        const unsigned char* c = begin;
-        uint32_t taken = 0;  // of chunk c
-        auto nextInput = [&](z_stream& z) {
-            for (; c < end; c += 12 + be32(c), taken = 0) {
-                const uint32_t left = be32(c) - taken;
-                if (left == 0) continue;
-                z.next_in = const_cast<unsigned char*>(c + 8 + taken);
-                z.avail_in = std::min(left, kPiece);
-                taken += z.avail_in;
-                return true;
-            }
-            return false;
-        };
+        DataPieces input(begin, end);
         z_stream z{};
-        if (!nextInput(z)) return damaged("truncated image data");
+        if (!input.next(z)) return damaged("truncated image data");
         const auto scratch = std::make_unique<unsigned char[]>(kScratch);
         // Window size 0: the one that the stream's header names, as the
         // decoder takes it.
@@ -288,17 +320,81 @@ private:
             z.next_out = scratch.get();
             z.avail_out = room;
             const int status = inflate(&z, Z_NO_FLUSH);
-            if (auto wrong = rows.take(scratch.get(), room - z.avail_out)) return wrong;
+            if (auto wrong = rows.take(scratch.get(), room - z.avail_out)) return *wrong;
+            if (rows.runsOn()) return true;
             if (status == Z_STREAM_END) break;
             if (status == Z_NEED_DICT) return damaged("image data with a preset dictionary");
             if (status == Z_MEM_ERROR) return Error{"out of memory"};
             if (status != Z_OK && status != Z_BUF_ERROR)
                 return damaged(std::string("image data: ") + (z.msg ? z.msg : "not a zlib stream"));
             // All input taken with room to spare: the stream needs more.
-            if (z.avail_in == 0 && z.avail_out != 0 && !nextInput(z)) return damaged("truncated image data");
+            if (z.avail_in == 0 && z.avail_out != 0 && !input.next(z)) return damaged("truncated image data");
         }
         if (rows.seen() < rows.expected()) return damaged("truncated image data");
-        if (z.avail_in != 0 || nextInput(z)) return damaged("data after the end of the image data");
+        if (z.avail_in != 0 || input.next(z)) return damaged("data after the end of the image data");
+        return false;
+    }
+
+    // For image data that goes on past the picture's rows: the rows alone,
+    // inflated once more and compressed anew, in one image data chunk in
+    // place of the old ones, so that the decoder has nothing to warn about.
+    // (Memory: the new chunk, and some 300 KiB for compressing it.)
+    std::optional<Error> keepOnlyThePicture() {
+        const uint64_t needed =
+            Rows(png_.width, png_.height, bitDepth_ * channels(colorType_), interlaced_).expected();
+        const auto* begin = reinterpret_cast<const unsigned char*>(png_.decodable.data()) + dataBegin_;
+        const auto* end = reinterpret_cast<const unsigned char*>(png_.decodable.data()) + dataEnd_;
+        DataPieces input(begin, end);
+        z_stream in{}, out{};
+        if (inflateInit2(&in, 0) != Z_OK) return Error{"out of memory"};
+        struct End {
+            z_stream& in;
+            z_stream& out;
+            bool deflating = false;
+            ~End() {
+                inflateEnd(&in);
+                if (deflating) deflateEnd(&out);
+            }
+        } ender{in, out};
+        if (deflateInit(&out, Z_BEST_COMPRESSION) != Z_OK) return Error{"out of memory"};
+        ender.deflating = true;
+        constexpr size_t kScratch = 32768;
+        const auto rows = std::make_unique<unsigned char[]>(kScratch);
+        const auto packed = std::make_unique<unsigned char[]>(kScratch);
+        std::string data;  // the new zlib stream
+        // Compresses what `out` holds as input, to its end when `flush` is
+        // Z_FINISH.
+        auto pack = [&](int flush) {
+            int status;
+            do {
+                out.next_out = packed.get();
+                out.avail_out = kScratch;
+                status = deflate(&out, flush);
+                data.append(reinterpret_cast<const char*>(packed.get()), kScratch - out.avail_out);
+            } while (out.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+        };
+        // (The rows were all there the first time; the errors cannot come.)
+        for (uint64_t done = 0; done < needed;) {
+            in.next_out = rows.get();
+            in.avail_out = static_cast<uInt>(std::min<uint64_t>(kScratch, needed - done));
+            const int status = inflate(&in, Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+                return damaged(std::string("image data: ") + (in.msg ? in.msg : "not a zlib stream"));
+            const auto made = static_cast<uInt>(in.next_out - rows.get());
+            if (made > 0) {
+                out.next_in = rows.get();
+                out.avail_in = made;
+                done += made;
+                pack(Z_NO_FLUSH);
+            } else if (status == Z_STREAM_END || (in.avail_in == 0 && !input.next(in))) {
+                return damaged("truncated image data");
+            }
+        }
+        pack(Z_FINISH);
+        std::string chunk = bigEndian(static_cast<uint32_t>(data.size())) + "IDAT" + data;
+        chunk += bigEndian(chunkCrc(reinterpret_cast<const unsigned char*>(chunk.data()) + 4, chunk.size() - 4));
+        png_.decodable.replace(dataBegin_, dataEnd_ - dataBegin_, chunk);
+        dataEnd_ = dataBegin_ + chunk.size();
         return std::nullopt;
     }
 

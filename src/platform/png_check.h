@@ -9,14 +9,17 @@
 // then inflated (into a small buffer, a piece at a time) as the library
 // would: one zlib stream, with its checksum, of exactly the rows the header
 // calls for, each with a known filter. Data too short to inflate to the
-// claimed size is refused before any of that. Only a file that passes is
-// handed to the library, and only with the chunks it decodes: the optional
-// chunks that it ignores anyway (and that it would warn about when odd) are
-// left out.
+// claimed size is refused before any of that. Image data that goes on past
+// the last row is a picture all the same (the library takes the rows and
+// warns about the rest): it is handed on with the rows alone, compressed
+// anew. Only a file that passes is handed to the library, and only with the
+// chunks it decodes: the optional chunks that it ignores anyway (and that it
+// would warn about when odd) are left out.
 //
 // No SDL here: plain bytes in, an error text or the chunks out. Memory: the
-// chunks handed on, which are at most the file, and some 80 KiB besides,
-// whatever size the header claims.
+// chunks handed on, which are at most the file (or, for image data that
+// went on, the rows compressed anew), and some 80 KiB besides (300 KiB when
+// compressing), whatever size the header claims.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +33,8 @@ struct PngFile {
     uint32_t width = 0;   // pixels
     uint32_t height = 0;  // pixels
     // The file with only the chunks that decoding reads: IHDR, PLTE, tRNS,
-    // IDAT and IEND.
+    // IDAT and IEND; the image data holding the picture's rows and nothing
+    // after them.
     std::string decodable;
 };
 

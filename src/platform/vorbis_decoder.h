@@ -13,19 +13,23 @@ namespace shardfall {
 
 // Decodes a whole file at once. A mono stream is copied into both channels;
 // a stream at another rate is resampled (SDL's resampler), keeping pitch and
-// duration. Empty, truncated, damaged or non-Vorbis data are errors whose
-// text is the reason alone, and so is anything beyond what a game sound can
-// be: more than two channels, a rate outside kMinRate..kMaxRate, or more
-// than kMaxSeconds of sound. No size read from the file is trusted before
-// the pages agree with it, and running out of memory is an error too.
+// duration, as it is decoded: what decoding holds is the result and some
+// 100 KiB besides, whatever the stream's own rate. Empty, truncated, damaged
+// or non-Vorbis data are errors whose text is the reason alone, and so is
+// anything beyond what a game sound can be: more than two channels, a rate
+// outside kMinRate..kMaxRate, or more than kMaxSeconds of sound. No size read
+// from the file is trusted before the pages agree with it, and running out
+// of memory is an error too.
 //
-// A long stream is decoded in pieces, as jobs of the decoding pool (one
-// piece a worker), each piece by a decoder of its own that seeks to the
-// piece's first frame. Each piece
-// also decodes a little past its end, and that must match the start of the
-// next piece sample for sample; so the result is the same as decoding the
-// stream in one pass, and when the pieces do not join up (a damaged stream)
-// it is decoded again in one pass.
+// A long stream at 44,100 Hz is decoded in pieces, as jobs of the decoding
+// pool (one piece a worker), each piece by a decoder of its own that seeks
+// to the piece's first frame (the first piece too, to frame 0, as one pass
+// does). Each piece must hand on every frame at the position that the
+// stream's granule positions give it, and also decodes a little past its
+// end, which must match the start of the next piece sample for sample; so
+// the result is the same as decoding the stream in one pass, and when the
+// pieces do not join up or the positions do not match the packets (a
+// damaged stream) it is decoded again in one pass.
 //
 // Holds no state of its own: several threads may decode at the same time.
 class VorbisDecoder : public SoundDecoder {
@@ -44,14 +48,17 @@ public:
 
     // How a decoding went: into how many pieces the stream was cut, and
     // whether they had to be thrown away for one pass over the whole stream
-    // (when they did not join up).
+    // (when they did not join up, or came at other positions than the
+    // stream's granule positions give).
     struct Report {
         int pieces = 0;
         bool onePassAfterAll = false;
     };
     // The same, in exactly `pieces` pieces when the stream has that many
     // frames (1: in one pass), as jobs of the pool or, without one, one
-    // after the other.
+    // after the other; at another rate than 44,100 Hz always one after the
+    // other, in order, into the resampler (decodeVorbis cuts such a stream
+    // into no pieces at all).
     Result<std::vector<int16_t>> decodeInPieces(const std::string& fileBytes, int pieces,
                                                 Report* report = nullptr);
 

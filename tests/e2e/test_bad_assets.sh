@@ -11,6 +11,16 @@
 # image data is not, about which the image library would print lines of its
 # own (a game that refused none of them would print two lines, or start).
 #
+# Then files that look damaged or costly but that the game must take: it
+# shows its window, prints nothing and ends with status 0 on Escape, within
+# a peak resident size held against that of a start with the repository's
+# own assets, run just before them: a picture whose image data goes on past
+# its last row (the image library warns about it and takes the rows), and 19
+# min 50 s of stereo silence at 192 kHz, 239 KB, which may cost no more than
+# its 210 MB decoded at 44,100 Hz and 50 MB besides (held whole at its own
+# rate it would be 914 MB). These run one after the other, after the cases
+# above, as each shows a window.
+#
 # Each case runs in a working directory of its own whose assets are links to
 # the repository's, but for the damaged file. "Quickly" is CPU time (user +
 # system, from GNU time), at most 5 s, which a busy machine does not inflate
@@ -129,6 +139,50 @@ check_case() {
     fi
 }
 
+# One file the game must take: asset $1 replaced by the file $2 of
+# tests/data/bad_assets (none: the repository's own assets). The game must
+# show its window, print nothing on stderr and end with status 0 on Escape,
+# within a peak resident size of $3 KB; sets RSS_KB. CPU time is not held:
+# the silence at 192 kHz takes seconds to decode, and more under the
+# sanitizers.
+check_accepted() {
+    local asset=$1 file=$2 memory_limit_kb=$3 name dir prefix game problems=() lines user sys
+    name=${file:-own_assets}
+    name=${name%.*}
+    dir=$(workdir_with_links)
+    if [ -n "$file" ]; then
+        rm -f "$dir/$asset"
+        cp "$bad/$file" "$dir/$asset"
+    fi
+    prefix="$E2E_OUT/$E2E_NAME-$name"
+    rm -f "$prefix.time"
+    e2e_launch "$dir" /usr/bin/time -f '%U %S %M' -o "$prefix.time"
+    if e2e_wait_window; then
+        game=$(pgrep -P "$E2E_PID" | head -n1)
+        e2e_press Escape
+        if ! e2e_wait_exit 30; then
+            [ -n "$game" ] && kill -KILL "$game" 2>/dev/null
+            problems+=("it did not end within 30 s of Escape")
+        fi
+    else
+        game=$(pgrep -P "$E2E_PID" | head -n1)
+        e2e_wait_exit 1 || { [ -n "$game" ] && kill -KILL "$game" 2>/dev/null; }
+        problems+=("no window appeared")
+    fi
+    [ "$E2E_STATUS" = 0 ] || problems+=("exit status $E2E_STATUS")
+    lines=$(wc -l <"$E2E_STDERR")
+    [ "$lines" = 0 ] || problems+=("$lines lines on stderr")
+    RSS_KB=
+    [ -f "$prefix.time" ] && read -r user sys RSS_KB < <(tail -n1 "$prefix.time")
+    [ "${RSS_KB:-0}" -gt 0 ] && [ "$RSS_KB" -le "$memory_limit_kb" ] 2>/dev/null ||
+        problems+=("peak ${RSS_KB:-unknown} KB resident (at most $memory_limit_kb)")
+    if [ ${#problems[@]} -eq 0 ]; then
+        e2e_pass "$name taken: $((RSS_KB / 1024)) MB at peak (at most $((memory_limit_kb / 1024)))"
+    else
+        e2e_fail "$name: ${problems[*]}; stderr: $(head -c 1500 "$E2E_STDERR")"
+    fi
+}
+
 for asset in assets/images/asteroid.png assets/images/level.png assets/polylines/raumschiff.poly.json \
     assets/music/intro.ogg assets/music/shot.ogg; do
     for kind in missing empty truncated random other_format directory unreadable; do
@@ -147,7 +201,7 @@ check_bomb() {
 }
 e2e_job bomb_8192 check_bomb
 # The files of tests/data/bad_assets named after their image data's fault.
-for kind in png_not_zlib png_too_little_data png_too_much_data png_bad_filter png_bad_checksum \
+for kind in png_not_zlib png_too_little_data png_bad_filter png_bad_checksum \
     png_window_too_large png_window_too_small png_preset_dictionary png_data_after_end; do
     e2e_job "$kind" check_case assets/images/asteroid.png "$kind"
 done
@@ -157,4 +211,11 @@ e2e_jobs_wait
 
 e2e_sync_windows || e2e_die "the window log does not answer"
 e2e_check_eq "no window was shown in any case" "$(e2e_windows_mapped)" 0
+
+readonly kDecodedSilenceKb=205000  # 1190 s at 176,400 bytes a second
+readonly kMarginKb=51200           # 50 MB
+check_accepted "" "" "$kMemoryLimitKb"
+own_kb=${RSS_KB:-$kMemoryLimitKb}
+check_accepted assets/images/asteroid.png png_too_much_data.png $((own_kb + kMarginKb))
+check_accepted assets/music/intro.ogg silence_192khz_19m50s.ogg $((own_kb + kDecodedSilenceKb + kMarginKb))
 e2e_finish

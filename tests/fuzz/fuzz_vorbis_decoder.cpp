@@ -5,7 +5,8 @@
 // there. So each input is decoded twice: as it is, and with every page's
 // checksum made right again, which lets the change reach the granule
 // positions, the headers and the audio packets. The second is also decoded
-// in three pieces, which must give exactly what one pass gives.
+// in two, three and four pieces, each of which must give exactly what one
+// pass gives.
 //
 // The seeds are whole sound files of 2 to 21 KB (a Vorbis stream's headers
 // alone take 3 to 4 KB), so run it with room for them:
@@ -62,9 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string fixed = withChecksums(bytes);
     auto onePass = decoder.decodeInPieces(fixed, 1);
     check(onePass);
-    auto pieces = decoder.decodeInPieces(fixed, 3);
-    check(pieces);
-    if (onePass.ok() != pieces.ok()) std::abort();
-    if (onePass.ok() && onePass.value() != pieces.value()) std::abort();
+    for (int n = 2; n <= 4; n++) {
+        auto pieces = decoder.decodeInPieces(fixed, n);
+        check(pieces);
+        if (onePass.ok() != pieces.ok()) std::abort();
+        if (onePass.ok() && onePass.value() != pieces.value()) std::abort();
+    }
     return 0;
 }

@@ -2,10 +2,17 @@
 // lets through, what it refuses and with which words, and which chunks it
 // hands on.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -242,10 +249,8 @@ TEST(CheckPng, RefusesDamagedAndOversizedFiles) {
          "damaged PNG data (image data: incorrect header check)"},
         {"too little image data", picture16(zip(rows(8, 64))), "damaged PNG data (truncated image data)"},
         {"image data cut short", picture16(zip(rows(16, 64)).substr(0, 40)), "damaged PNG data (truncated image data)"},
-        {"too much image data", picture16(zip(rows(17, 64))), "damaged PNG data (too much image data)"},
         {"a byte too little", picture16(zip(rows(16, 64).substr(0, 16 * 65 - 1))),
          "damaged PNG data (truncated image data)"},
-        {"a byte too much", picture16(zip(rows(16, 64) + "x")), "damaged PNG data (too much image data)"},
         {"row filter 5", picture16(zip(rows(3, 64) + rows(1, 64, 5) + rows(12, 64))),
          "damaged PNG data (unknown row filter 5)"},
         {"row filter 255 in the last pass of an interlaced picture",
@@ -287,6 +292,70 @@ TEST(CheckPng, RefusesDamagedAndOversizedFiles) {
     }
 }
 
+// The image data of a picture that passed, inflated.
+std::string inflated(const std::string& png) {
+    std::string z;
+    for (size_t pos = kSignature.size(); pos + 12 <= png.size();) {
+        const auto length = static_cast<size_t>(static_cast<unsigned char>(png[pos]) << 24 |
+                                                static_cast<unsigned char>(png[pos + 1]) << 16 |
+                                                static_cast<unsigned char>(png[pos + 2]) << 8 |
+                                                static_cast<unsigned char>(png[pos + 3]));
+        if (png.compare(pos + 4, 4, "IDAT") == 0) z += png.substr(pos + 8, length);
+        pos += 12 + length;
+    }
+    std::string raw(1 << 20, '\0');
+    uLongf size = raw.size();
+    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(raw.data()), &size, reinterpret_cast<const Bytef*>(z.data()),
+                         z.size()),
+              Z_OK);
+    raw.resize(size);
+    return raw;
+}
+
+// Image data that goes on past the last row is a picture all the same: the
+// decoder takes the rows and warns about the rest, which it does not read.
+// It is handed on with the rows alone in one stream that ends with them, so
+// that the decoder has nothing to warn about.
+TEST(CheckPng, PassesImageDataThatGoesOnPastThePictureWithItsRowsAlone) {
+    const std::string picture = rows(16, 64);
+    const std::string adam7 = rows(1, 4) + rows(1, 4, 1) + rows(1, 8, 2) + rows(2, 4, 3) + rows(1, 12, 4);
+    const std::string z = zip(picture + rows(3, 64));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string rows;  // the picture's own
+    } cases[] = {
+        {"a byte too much", picture16(zip(picture + "x")), picture},
+        {"three rows too many", picture16(z), picture},
+        {"rows too many in three chunks", kSignature + ihdr(16, 16) + chunk("IDAT", z.substr(0, 10)) +
+                                              chunk("IDAT", "") + chunk("IDAT", z.substr(10)) + kEnd,
+         picture},
+        {"rows too many, then a wrong checksum", picture16(flipLastBit(z)), picture},
+        {"a row of filter 5 too many", picture16(zip(picture + rows(1, 64, 5))), picture},
+        {"rows too many of an interlaced picture",
+         kSignature + ihdr(3, 3, 8, 6, 1) + chunk("IDAT", zip(adam7 + rows(4, 12))) + kEnd, adam7},
+    };
+    for (const auto& c : cases) {
+        auto png = CheckPng(c.bytes, 8192);
+        ASSERT_TRUE(png.ok()) << c.what << ": " << png.error().text;
+        EXPECT_EQ(inflated(png->decodable), c.rows) << c.what;
+        // What is handed on is a sound file of its own, which passes as it is.
+        auto again = CheckPng(png->decodable, 8192);
+        ASSERT_TRUE(again.ok()) << c.what << ": " << again.error().text;
+        EXPECT_EQ(again->decodable, png->decodable) << c.what;
+        EXPECT_EQ(png->decodable.substr(0, kSignature.size() + 25), c.bytes.substr(0, kSignature.size() + 25));
+        EXPECT_EQ(png->decodable.substr(png->decodable.size() - kEnd.size()), kEnd) << c.what;
+    }
+}
+
+// What checking a file cost: its error text (empty when it passed) and
+// whether it stayed within the memory it was allowed.
+struct Checked {
+    std::string error;
+    bool withinBudget = false;
+    std::string cost;  // what it took, in words
+};
+
 #if defined(__SANITIZE_ADDRESS__)
 // The blocks allocated while counting: the largest and their sum, in bytes.
 struct Allocations {
@@ -303,36 +372,96 @@ void onMalloc(const volatile void*, size_t size) {
 }
 void onFree(const volatile void*) {}
 
-// What checking `bytes` allocates (the game's code and zlib alike); the
-// check's error text goes to `error`, empty when it passes.
-Allocations allocationsOfCheck(const std::string& bytes, std::string& error) {
+// Under AddressSanitizer: the sum of every block that checking allocates
+// (the game's code and zlib alike), counted by the sanitizer's allocator,
+// must stay under `sanitizedBudget` bytes.
+Checked checkWithin(const std::string& bytes, size_t sanitizedBudget, size_t) {
     static const bool installed = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
     EXPECT_TRUE(installed);
+    Checked checked;
     gCounted = {};
     gCounting = true;
     {
         auto png = CheckPng(bytes, 8192);
         gCounting = false;
-        error = png.ok() ? "" : png.error().text;
+        checked.error = png.ok() ? "" : png.error().text;
     }
-    return gCounted;
+    checked.withinBudget = gCounted.total < sanitizedBudget;
+    checked.cost = std::to_string(gCounted.total) + " bytes allocated, the largest block " +
+                   std::to_string(gCounted.largest);
+    return checked;
+}
+#else
+// Otherwise (the sanitizer's shadow memory would not allow it): the check
+// runs in a child process whose address space may grow by no more than
+// `budget` bytes; the system refuses more, and the check then fails ("out of
+// memory") or the child dies. Whatever the child allocates, it is gone with it.
+Checked checkWithin(const std::string& bytes, size_t, size_t budget) {
+    Checked checked;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return checked;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        // The address space now, in pages: the first figure of statm.
+        unsigned long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + budget;
+        const rlimit address{limit, limit};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &address) != 0) _exit(2);
+        std::string error;
+        try {
+            auto png = CheckPng(bytes, 8192);
+            error = png.ok() ? "" : png.error().text;
+        } catch (const std::bad_alloc&) {
+            error = "out of memory (thrown)";
+        }
+        const bool written = write(pipeEnds[1], error.data(), error.size()) == static_cast<ssize_t>(error.size());
+        _exit(written ? 0 : 3);
+    }
+    close(pipeEnds[1]);
+    if (child < 0) {
+        close(pipeEnds[0]);
+        ADD_FAILURE() << "fork: " << std::strerror(errno);
+        return checked;
+    }
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        checked.error.append(buffer, static_cast<size_t>(n));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    const bool ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    checked.withinBudget = ended && checked.error.find("out of memory") == std::string::npos;
+    checked.cost = ended ? "checked within " + std::to_string(budget) + " bytes of address space"
+                         : "the child ended with status " + std::to_string(status);
+    return checked;
 }
 #endif
 
 // A header may claim 8192 × 8192 pixels over a few bytes: checking never
-// allocates for the pixels, refused or not.
+// allocates for the pixels, refused or not. The allowance is exact under
+// AddressSanitizer, which counts every block (first figure); the growth of
+// the address space (second) also takes in the heap's own growth by 128 KiB
+// at a time, but not the 64 or 256 MiB of the pixels.
 TEST(CheckPng, ChecksAClaimOfManyPixelsInLittleMemory) {
-#if !defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "allocations are counted by AddressSanitizer's allocator";
-#else
     // 109 bytes that claim 256 MiB of pixels: refused before inflating.
     const std::string bomb =
         kSignature + ihdr(8192, 8192) + chunk("IDAT", zip(std::string(1 + 8192 * 4, '\0'))) + kEnd;
     EXPECT_LE(bomb.size(), 120u);
-    std::string error;
-    Allocations counted = allocationsOfCheck(bomb, error);
-    EXPECT_EQ(error, "damaged PNG data (too little image data for 8192 × 8192 pixels)");
-    EXPECT_LT(counted.total, 64u * 1024) << "largest block " << counted.largest;
+    Checked checked = checkWithin(bomb, 64u * 1024, 1024u * 1024);
+    EXPECT_EQ(checked.error, "damaged PNG data (too little image data for 8192 × 8192 pixels)");
+    EXPECT_TRUE(checked.withinBudget) << checked.cost;
 
     // 8192 × 8192 grey pixels whose data does inflate to 64 MiB, compressed
     // here a row at a time: checked through a small buffer.
@@ -353,11 +482,10 @@ TEST(CheckPng, ChecksAClaimOfManyPixelsInLittleMemory) {
     }
     deflateEnd(&z);
     const std::string big = kSignature + ihdr(8192, 8192, 8, 0) + chunk("IDAT", data) + kEnd;
-    counted = allocationsOfCheck(big, error);
-    EXPECT_EQ(error, "");
     // The chunks handed on, the size of the file, and the inflating.
-    EXPECT_LT(counted.total, big.size() + 256u * 1024) << "largest block " << counted.largest;
-#endif
+    checked = checkWithin(big, big.size() + 256u * 1024, big.size() + 1024u * 1024);
+    EXPECT_EQ(checked.error, "");
+    EXPECT_TRUE(checked.withinBudget) << checked.cost;
 }
 
 }  // namespace

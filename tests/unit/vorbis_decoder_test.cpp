@@ -1,11 +1,14 @@
 // Decoding Ogg Vorbis files into 16-bit stereo at 44,100 frames per second.
 // The fixtures (tests/data/audio, made by make_fixtures.sh there) are one
 // second of a 441 Hz sine, mono or stereo (right channel 882 Hz), at several
-// sample rates, and three seconds of tones with bursts of noise. One more,
-// chained_bad_second_link.ogg, was found by fuzzing: two streams in a row,
-// the second with broken headers.
+// sample rates, and three seconds of tones with bursts of noise. Two more
+// are damaged: chained_bad_second_link.ogg, found by fuzzing, two streams in
+// a row, the second with broken headers; and
+// first_sound_page_unpositioned.ogg, twenty seconds of a tone and then
+// silence whose first page of sound has lost its granule position.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -295,6 +298,40 @@ TEST(VorbisDecoder, PiecesThatDoNotJoinUpGiveWayToOnePass) {
     }
 }
 
+// A first page of sound without a granule position (-1) gets past the page
+// check, and the library then starts the stream elsewhere when it seeks to
+// frame 0 (as one pass does) than when it starts where opening the file left
+// it: from sample 0 on, the sound depends on how it is cut. In silence the
+// seams match whatever the shift, so only the positions tell. Whatever the
+// number of pieces, the result is what one pass gives.
+TEST(VorbisDecoder, AFirstPageWithoutPositionGivesWhatOnePassGives) {
+    const std::string bursts = fixture("bursts_stereo_44100.ogg");
+    const auto starts = pages(bursts);
+    ASSERT_GE(starts.size(), 4u);
+    std::string unpositioned = bursts;
+    put64(unpositioned, starts[2] + 6, ~uint64_t{0});  // the first page after the two of headers
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"three seconds of tones and noise, stereo at 44,100 Hz", withChecksums(unpositioned)},
+        {"twenty seconds of a tone and silence, mono at 22,050 Hz", fixture("first_sound_page_unpositioned.ogg")},
+    };
+    WorkPool pool(3);
+    VorbisDecoder decoder(VorbisDecoder::kMaxSeconds, &pool);
+    for (const auto& c : cases) {
+        auto onePass = decoder.decodeInPieces(c.bytes, 1);
+        ASSERT_TRUE(onePass.ok()) << c.what << ": " << onePass.error().text;
+        for (int pieces : {2, 3, 4}) {
+            VorbisDecoder::Report report;
+            auto pcm = decoder.decodeInPieces(c.bytes, pieces, &report);
+            ASSERT_TRUE(pcm.ok()) << c.what << " in " << pieces << ": " << pcm.error().text;
+            EXPECT_EQ(firstDifference(pcm.value(), onePass.value()), -1) << c.what << " in " << pieces;
+            EXPECT_TRUE(report.onePassAfterAll) << c.what << " in " << pieces;
+        }
+    }
+}
+
 // ------------------------------------------------ the page check's limits ----
 
 // A Vorbis stream (serial 1) of pages made up here: the identification
@@ -364,6 +401,43 @@ TEST(Resample, TheLengthIsRoundedToTheNearestFrame) {
         auto out = ResampleStereo(std::vector<int16_t>(static_cast<size_t>(c.frames) * 2, 1000), c.from, c.to);
         ASSERT_TRUE(out.ok()) << out.error().text;
         EXPECT_EQ(out.value().size(), c.expected * 2) << c.frames << " frames at " << c.from;
+    }
+}
+
+// The resampler takes the sound as it is decoded, in pieces of any size:
+// SDL starts its interpolation afresh with each piece it is given, so the
+// result is the same only because it gets the same pieces whatever came in.
+TEST(Resample, PiecesOfAnySizeGiveWhatTheWholeGives) {
+    // Four and a half chunks of a rising tone, left and right apart.
+    std::vector<int16_t> sound;
+    for (int i = 0; i < 9 * StereoResampler::kChunkFrames / 2; i++) {
+        sound.push_back(static_cast<int16_t>(12000 * std::sin(i * (0.01 + i * 1e-7))));
+        sound.push_back(static_cast<int16_t>(9000 * std::sin(i * 0.031)));
+    }
+    const auto frames = static_cast<int64_t>(sound.size() / 2);
+    struct Case {
+        int from, to;
+        std::vector<int64_t> puts;  // frames in each, the last one repeated to the end
+    } cases[] = {
+        {48000, 44100, {1}},
+        {48000, 44100, {7, 32761, 32769}},
+        {22050, 44100, {StereoResampler::kChunkFrames - 1, 2}},
+        {192000, 44100, {100000}},
+        {22050, 44100, {0, 5000}},
+    };
+    for (const auto& c : cases) {
+        auto whole = ResampleStereo(sound, c.from, c.to);
+        ASSERT_TRUE(whole.ok()) << whole.error().text;
+        StereoResampler resampler(c.from, c.to, frames);
+        int64_t at = 0;
+        for (size_t k = 0; at < frames; k++) {
+            const int64_t n = std::min(c.puts[std::min(k, c.puts.size() - 1)], frames - at);
+            ASSERT_TRUE(resampler.put(sound.data() + at * 2, n).ok());
+            at += n;
+        }
+        auto pieced = resampler.finish();
+        ASSERT_TRUE(pieced.ok()) << pieced.error().text;
+        EXPECT_EQ(firstDifference(pieced.value(), whole.value()), -1) << c.from << " Hz, first put " << c.puts[0];
     }
 }
 

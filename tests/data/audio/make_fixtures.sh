@@ -41,3 +41,45 @@ for n in range(rate * 3):
 open(sys.argv[1], 'wb').write(out)
 PY
 oggenc -Q -q 2 --serial 1 --raw --raw-rate=44100 --raw-chan=2 -o bursts_stereo_44100.ogg "$tmp/bursts.raw"
+
+# Twenty seconds of mono at 22,050 Hz, a second of the 441 Hz sine and then
+# silence, whose first page of sound has lost its granule position (-1, "no
+# packet ends here"; the checksums made right again). Decoding it in one pass
+# starts at the second page of sound, a decoder that starts where opening the
+# file left it at the first, and in the silence the two cannot be told apart:
+# a damaged file whose pieces must still give what one pass gives.
+python3 - "$tmp/tone_then_silence.raw" <<'PY'
+import math, struct, sys
+rate = 22050
+out = bytearray()
+for n in range(rate * 20):
+    out += struct.pack('<h', int(0.5 * 32767 * math.sin(2 * math.pi * 441 * n / rate)) if n < rate else 0)
+open(sys.argv[1], 'wb').write(out)
+PY
+oggenc -Q -q -1 --serial 1 --raw --raw-rate=22050 --raw-chan=1 -o "$tmp/tone_then_silence.ogg" "$tmp/tone_then_silence.raw"
+python3 - "$tmp/tone_then_silence.ogg" first_sound_page_unpositioned.ogg <<'PY'
+import struct, sys
+
+
+def crc(page):
+    c = 0
+    for b in page:
+        c ^= b << 24
+        for _ in range(8):
+            c = ((c << 1) ^ 0x04c11db7) & 0xffffffff if c & 0x80000000 else (c << 1) & 0xffffffff
+    return c
+
+
+b = bytearray(open(sys.argv[1], 'rb').read())
+pages, pos = [], 0
+while pos < len(b):
+    segments = b[pos + 26]
+    pages.append((pos, pos + 27 + segments + sum(b[pos + 27:pos + 27 + segments])))
+    pos = pages[-1][1]
+first_sound = pages[2][0]  # after the two pages of headers
+b[first_sound + 6:first_sound + 14] = struct.pack('<q', -1)
+for start, end in pages:
+    b[start + 22:start + 26] = b'\0\0\0\0'
+    b[start + 22:start + 26] = struct.pack('<I', crc(b[start:end]))
+open(sys.argv[2], 'wb').write(b)
+PY

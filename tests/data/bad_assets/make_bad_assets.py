@@ -108,3 +108,19 @@ write('png_window_too_small.png', png_file(16, 16, zlib_header(0x08) + good[2:])
 write('png_preset_dictionary.png',
       png_file(16, 16, zlib_header(0x78, dictionary=True) + struct.pack('>I', zlib.adler32(b'dictionary')) + good[2:]))
 write('png_data_after_end.png', png_file(16, 16, good + zlib.compress(b'more', 9)))
+
+# Not damaged at all, but a sound whose decoding could cost more than the
+# game can spare: 19 min 50 s of stereo silence at 192 kHz, within the length
+# limit, 239 KB. Held whole at its own rate it would be 914 MB; resampled to
+# 44,100 Hz it is 210 MB. Encoding it takes oggenc (vorbis-tools) a minute or
+# two; it is made only when it is not there.
+silence = os.path.join(here, 'silence_192khz_19m50s.ogg')
+if not os.path.exists(silence):
+    import subprocess
+    encoder = subprocess.Popen(['oggenc', '-Q', '-q', '-1', '--serial', '1', '--raw', '--raw-rate=192000',
+                                '--raw-chan=2', '-o', silence, '-'], stdin=subprocess.PIPE)
+    second = bytes(192000 * 4)
+    for _ in range(19 * 60 + 50):
+        encoder.stdin.write(second)
+    encoder.stdin.close()
+    assert encoder.wait() == 0
