@@ -546,6 +546,21 @@ e2e_pixels_differing() {
 
 }
 
+# Starts openbox on the display and waits until it manages windows.
+e2e_start_window_manager() {
+    openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+    E2E_WM_PID=$!
+    e2e_managing() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    e2e_wait_until 20 e2e_managing || e2e_die "openbox did not start: $(cat "$E2E_TMP/openbox.log")"
+}
+
+e2e_stop_window_manager() {
+    [ -n "${E2E_WM_PID:-}" ] || return 0
+    kill "$E2E_WM_PID" 2>/dev/null
+    wait "$E2E_WM_PID" 2>/dev/null
+    E2E_WM_PID=
+}
+
 # --------------------------------------------------------------- watching --
 
 # The waits below look at the screen of e2e_start_x; each leaves its last

@@ -6,10 +6,7 @@ source "$(dirname "$0")/lib.sh" "$@"
 e2e_require openbox xprop
 
 e2e_start_x
-openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
-wm_pid=$!
-managing() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-e2e_wait_until 20 managing || e2e_die "openbox did not start: $(cat "$E2E_TMP/openbox.log")"
+e2e_start_window_manager
 
 dir=$(e2e_workdir_with_assets)
 # A window: the size stays the same whatever openbox does with full screen.
@@ -75,6 +72,7 @@ e2e_check_alive "nor does its release"
 e2e_quit "a new press of Escape"
 e2e_check_empty_file "nothing on stderr" "$E2E_STDERR"
 
-kill "$other_pid" "$wm_pid" 2>/dev/null
-wait "$other_pid" "$wm_pid" 2>/dev/null
+kill "$other_pid" 2>/dev/null
+wait "$other_pid" 2>/dev/null
+e2e_stop_window_manager
 e2e_finish

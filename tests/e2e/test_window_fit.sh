@@ -6,7 +6,10 @@
 #     the size and the mode are stored, the damaged file is kept beside; the
 #     next start opens that window again, and F11 there is stored at once;
 #  2. 4K, the last run left a window of no size: a 16:9 window two thirds of
-#     the screen, inside it.
+#     the screen, inside it;
+#  3. 16:9, the last run left a window as large as the screen (from a larger
+#     display): it is fitted so that its frame, title bar and lower border
+#     included, lies inside the screen.
 source "$(dirname "$0")/lib.sh" "$@"
 e2e_require xwininfo openbox
 
@@ -26,18 +29,8 @@ inside() {
     [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$2" ] && [ $((y + h)) -le "$3" ]
 }
 
-# Starts openbox on the display and waits until it manages windows.
-start_window_manager() {
-    openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
-    wm_pid=$!
-    managing() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-    e2e_wait_until 20 managing || e2e_die "openbox did not start: $(cat "$E2E_TMP/openbox.log")"
-}
-
-stop_window_manager() {
-    kill "$wm_pid" 2>/dev/null
-    wait "$wm_pid" 2>/dev/null
-}
+start_window_manager() { e2e_start_window_manager; }
+stop_window_manager() { e2e_stop_window_manager; }
 
 settings() { cat "$1/window_settings.json" 2>/dev/null; }
 stored_as() {  # DIR FULLSCREEN WIDTH HEIGHT
@@ -92,6 +85,33 @@ if e2e_start_game "$big" "4K"; then
     e2e_shot 4k-window >/dev/null
     e2e_quit "4K"
     e2e_check_empty_file "4K: nothing on stderr" "$E2E_STDERR"
+fi
+stop_window_manager
+e2e_stop_x
+
+# ------------------------------------------------------- a frame to fit --
+
+# The window with the frame the window manager put round it, as WxH+X+Y.
+framed() {
+    local left right top bottom w h x y
+    IFS=', ' read -r left right top bottom <<<"$(xprop -id "$E2E_WIN" _NET_FRAME_EXTENTS 2>/dev/null |
+        sed -n 's/.* = //p')"
+    IFS='x+' read -r w h x y <<<"$(e2e_geometry)"
+    echo "$((w + ${left:-0} + ${right:-0}))x$((h + ${top:-0} + ${bottom:-0}))+$((x - ${left:-0}))+$((y - ${top:-0}))"
+}
+has_frame() { xprop -id "$E2E_WIN" _NET_FRAME_EXTENTS 2>/dev/null | grep -q ' = '; }
+framed_inside() { has_frame && inside "$(framed)" 1920 1080; }
+
+e2e_start_x 1920x1080
+start_window_manager
+large=$(e2e_workdir_with_assets)
+printf '{"Fullscreen": false, "Width": 1920, "Height": 1080}' >"$large/window_settings.json"
+if e2e_start_game "$large" "a stored window as large as the screen"; then
+    e2e_wait_until 10 framed_inside
+    e2e_check "a stored window as large as the screen: frame and all inside it ($(framed))" framed_inside
+    e2e_shot framed-window >/dev/null
+    e2e_quit "a stored window as large as the screen"
+    e2e_check_empty_file "a stored window as large as the screen: nothing on stderr" "$E2E_STDERR"
 fi
 stop_window_manager
 
