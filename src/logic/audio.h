@@ -18,7 +18,6 @@
 namespace shardfall {
 
 inline constexpr const char* kAudioSettingsFile = "audio_settings.json";
-inline constexpr int kSampleRate = 44100;  // frames per second
 // The sound files, "assets/music/<name>.ogg", in the order start-up reads
 // them: the intro and in-game music, then the three effects.
 inline constexpr std::array<const char*, 5> kSoundNames = {"intro", "in_game", "explosion", "big_explosion",

@@ -159,7 +159,11 @@ public:
 
 // ---------------------------------------------------------------- audio ----
 
-// Decoded sound: signed 16-bit interleaved stereo at 44,100 frames per
+// The game's one sound format: signed 16-bit stereo at this rate.
+inline constexpr int kSampleRate = 44100;  // frames per second
+inline constexpr int kChannels = 2;
+
+// Decoded sound: signed 16-bit interleaved stereo at kSampleRate frames per
 // second (4 bytes a frame), in the machine's native byte order (the sound
 // device is opened for that order). Shared read-only by every player.
 using SoundBuffer = std::shared_ptr<const std::vector<int16_t>>;

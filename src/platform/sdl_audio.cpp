@@ -23,7 +23,7 @@ public:
         SDL_AudioSpec want{};
         want.freq = framesPerSecond;
         want.format = AUDIO_S16SYS;
-        want.channels = 2;
+        want.channels = kChannels;
         want.samples = 1024;  // about 23 ms a callback
         want.callback = &SdlOutput::callback;
         want.userdata = mixer_.get();

@@ -10,7 +10,7 @@
 #include <new>
 #include <optional>
 
-#include "audio.h"
+#include "platform.h"
 #include "ogg_check.h"
 #include "resample.h"
 #include "vorbis_file.h"
