@@ -18,8 +18,9 @@
 # its last row (the image library warns about it and takes the rows), and 19
 # min 50 s of stereo silence at 192 kHz, 239 KB, which may cost no more than
 # its 210 MB decoded at 44,100 Hz and 50 MB besides (held whole at its own
-# rate it would be 914 MB). These run one after the other, after the cases
-# above, as each shows a window.
+# rate it would be 914 MB). As each shows a window, these run one after the
+# other on a display of their own, as one job that runs beside the cases
+# above, taking none of their turns.
 #
 # Each case runs in a working directory of its own whose assets are links to
 # the repository's, but for the damaged file. "Quickly" is CPU time (user +
@@ -183,6 +184,21 @@ check_accepted() {
     fi
 }
 
+readonly kDecodedSilenceKb=205000  # 1190 s at 176,400 bytes a second
+readonly kMarginKb=51200           # 50 MB
+check_all_accepted() {
+    e2e_start_x
+    check_accepted "" "" "$kMemoryLimitKb"
+    local own_kb=${RSS_KB:-$kMemoryLimitKb}
+    check_accepted assets/images/asteroid.png png_too_much_data.png $((own_kb + kMarginKb))
+    check_accepted assets/music/intro.ogg silence_192khz_19m50s.ogg $((own_kb + kDecodedSilenceKb + kMarginKb))
+}
+# First, as the longest job, and beside the others rather than in their
+# turn: on its own display it is in no case's way, and what it costs them is
+# CPU time, held against each game's own (not wall time, which would grow).
+e2e_job taken check_all_accepted
+E2E_JOBS=$((E2E_JOBS + 1))
+
 for asset in assets/images/asteroid.png assets/images/level.png assets/polylines/raumschiff.poly.json \
     assets/music/intro.ogg assets/music/shot.ogg; do
     for kind in missing empty truncated random other_format directory unreadable; do
@@ -211,11 +227,4 @@ e2e_jobs_wait
 
 e2e_sync_windows || e2e_die "the window log does not answer"
 e2e_check_eq "no window was shown in any case" "$(e2e_windows_mapped)" 0
-
-readonly kDecodedSilenceKb=205000  # 1190 s at 176,400 bytes a second
-readonly kMarginKb=51200           # 50 MB
-check_accepted "" "" "$kMemoryLimitKb"
-own_kb=${RSS_KB:-$kMemoryLimitKb}
-check_accepted assets/images/asteroid.png png_too_much_data.png $((own_kb + kMarginKb))
-check_accepted assets/music/intro.ogg silence_192khz_19m50s.ogg $((own_kb + kDecodedSilenceKb + kMarginKb))
 e2e_finish

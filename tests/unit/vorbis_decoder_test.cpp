@@ -272,6 +272,8 @@ TEST(VorbisDecoder, PiecesThatDoNotJoinUpGiveWayToOnePass) {
     const auto starts = pages(good);
     ASSERT_GE(starts.size(), 5u);
     const size_t firstSound = starts[2], beforeLast = starts[starts.size() - 2];  // after the two header pages
+    const size_t lastPage = starts.back();
+    const auto lastStep = static_cast<int64_t>(get64(good, lastPage + 6) - get64(good, beforeLast + 6));
     auto moved = [&](size_t page, int64_t frames) {
         std::string b = good;
         put64(b, page + 6, get64(good, page + 6) + static_cast<uint64_t>(frames));
@@ -284,6 +286,8 @@ TEST(VorbisDecoder, PiecesThatDoNotJoinUpGiveWayToOnePass) {
         {"the first sound page's position 1000 frames low: the seams differ", moved(firstSound, -1000)},
         {"the next to last page's a frame low: a frame more than claimed", moved(beforeLast, -1)},
         {"the next to last page's 100 frames high: fewer than claimed", moved(beforeLast, 100)},
+        // The decoder cuts no more off the end than the last packet holds.
+        {"the last page's a frame past the one before: more than claimed", moved(lastPage, 1 - lastStep)},
     };
     WorkPool pool(2);
     VorbisDecoder decoder(VorbisDecoder::kMaxSeconds, &pool);
