@@ -658,7 +658,7 @@ e2e_wait_blink() {  # TIMEOUT GEOMETRY NAME
 # top 40 units of it hold its letters and nothing else of the game but the
 # starry background, which repeats every 512 units (a whole number of
 # pixels on a display 1920 or 3840 pixels wide), and the ship's nose, which
-# stays below them. One look grabs that band together with the same band
+# stays below them while the ship points up, as each level starts it. One look grabs that band together with the same band
 # one repeat of the background to its left and to its right, and sets
 # E2E_LEVEL_INTRO to: the pixels in which the picture's band differs from
 # the left one, from the right one, the share of its pixels (per mille) that

@@ -69,10 +69,10 @@ backdrop_back() {
 }
 xdotool keydown Up keydown Right
 outro=no
-# (ctest allows 300 s for the whole test; the rest needs well under 60. A
-# look costs a screenshot and a comparison: twice a second leaves the CPU to
-# the game.)
-if E2E_POLL=0.5 e2e_wait_until $((235 - SECONDS)) backdrop_back && e2e_running; then
+# (ctest allows 300 s for the whole test; the rest needs well under 80 (45 s
+# on a loaded machine). A look costs a screenshot and a comparison: twice a
+# second leaves the CPU to the game.)
+if E2E_POLL=0.5 e2e_wait_until $((220 - SECONDS)) backdrop_back && e2e_running; then
     outro=yes
 fi
 xdotool keyup Right keyup Up

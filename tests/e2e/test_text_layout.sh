@@ -72,22 +72,21 @@ check_size() {  # WIDTHxHEIGHT
 
     e2e_start_x "$size"
     e2e_launch "$(e2e_workdir_with_assets)"
-    # Ready once "Press space to start" shows (only the band is grabbed: not
-    # e2e_wait_window, whose whole 4K screenshots are slow).
+    # Ready once "Press space to start" and the credit line show: a frame
+    # is drawn whole, and the look that shows them is the one measured.
+    # (Only the band is grabbed: not e2e_wait_window, whose whole 4K
+    # screenshots are slow.)
     press_shows() {
         e2e_running || return 0
         e2e_find_window || return 1
         shot=$(e2e_shot_region "intro-band-$size" "$band")
-        [ -n "$(e2e_ink_box "$shot" "$press")" ]
+        [ -n "$(e2e_ink_box "$shot" "$press")" ] && [ -n "$(e2e_ink_box "$shot" "$credit")" ]
     }
     if ! E2E_POLL=0.25 e2e_wait_until "$E2E_STARTUP_TIMEOUT" press_shows || ! e2e_running; then
         e2e_fail "the intro did not show at $size; stderr: $(head -c 2000 "$E2E_STDERR")"
         e2e_stop_x
         return
     fi
-    # The whole intro drawn: the band settles.
-    e2e_wait_still 30 "$band" "intro-band-$size"
-    shot=$E2E_LOOK
     check_centred "\"Press space to start\"" "$(e2e_ink_box "$shot" "$press")" "$centre"
     box=$(e2e_ink_box "$shot" "$credit")
     if [ -n "$box" ]; then
