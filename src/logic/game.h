@@ -90,9 +90,9 @@ public:
     // ---- name entry and table view
     void updateHighscoreEntry();
     bool cursorBlinkOn() const;
-    // The header at `top`, then the rows kRowPitch apart: those whose top lies above
-    // the screen's bottom edge, or, given `rowsEnd`, those whose line box
-    // ends there or above.
+    // The header at `top`, then the rows kRowPitch apart: those whose top
+    // lies above the screen's bottom edge, or, given `rowsEnd`, those whose
+    // line box ends there or above.
     void renderHighscoreTable(Screen& screen, double top);
     void renderHighscoreTable(Screen& screen, double top, double rowsEnd);
 
