@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -89,9 +90,9 @@ public:
     // ---- name entry and table view
     void updateHighscoreEntry();
     bool cursorBlinkOn() const;
-    // The header at `top`, then the rows kRowPitch apart: those whose top lies above
-    // the screen's bottom edge, or, given `rowsEnd`, those whose line box
-    // ends there or above.
+    // The header at `top`, then the rows kRowPitch apart: those whose top
+    // lies above the screen's bottom edge, or, given `rowsEnd`, those whose
+    // line box ends there or above.
     void renderHighscoreTable(Screen& screen, double top);
     void renderHighscoreTable(Screen& screen, double top, double rowsEnd);
 
@@ -111,7 +112,8 @@ public:
     // The HUD (lives, score, point icons) grows from its corners by this
     // factor on screens smaller than 1280 × 720 (1 there and above).
     double hudScale(const Screen& screen) const;
-    HudPlaces hudPlaces(const Screen& screen) const;
+    // The icons' places are kept in `room`.
+    HudPlaces hudPlaces(const Screen& screen, std::pmr::memory_resource* room) const;
     // Black behind the HUD, drawn before it, so that it reads over anything.
     void renderHudOutline(Screen& screen, const HudPlaces& at);
     void renderLives(Screen& screen);

@@ -6,6 +6,9 @@
 // A pause during the level intro moves "tea break!" off the level's number,
 // which stands where it would otherwise be.
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <memory_resource>
 
 #include "game.h"
 #include "game_rules.h"
@@ -30,6 +33,11 @@ constexpr double kLifeIconPitch = 80;     // from one life icon to the next, lef
 constexpr double kPointRowY = 30;         // the point icons' row, from the top edge
 constexpr double kPointIconPitch = 30;    // from one point icon to the next, rightwards
 constexpr double kScoreX = 50, kScoreY = 20;  // the score text's top left corner
+
+// A frame's icon places are kept on the stack, with room for a full row of
+// lives and this many point icons (play collects at most 10 before a level
+// ends or 5 before a bonus); more would go onto the heap.
+constexpr size_t kPointIconsHeld = 16;
 
 // Life icon k: the ship a quarter turn clockwise at a tenth of its size, in
 // a row from the top right corner leftwards, kLifeIconPitch apart, all of it
@@ -62,8 +70,9 @@ Affine pointIconPlace(const Image& point, double hS, int64_t i, double hud) {
 
 // Where the HUD's pieces stand in this frame, and the score's text.
 struct Game::HudPlaces {
-    std::vector<Affine> lives;   // one per life icon, from the right
-    std::vector<Affine> points;  // one per collected point extra
+    explicit HudPlaces(std::pmr::memory_resource* room) : lives(room), points(room) {}
+    std::pmr::vector<Affine> lives;   // one per life icon, from the right
+    std::pmr::vector<Affine> points;  // one per collected point extra
     std::string score;           // formatScore(score)
     double scoreX = 0, scoreY = 0, scoreScale = 1;  // its top left corner, grown by the HUD's scale
     bool scoreShown = false;     // it lies whole on the screen
@@ -102,7 +111,9 @@ void Game::renderShield(Screen& screen) {
 }
 
 void Game::renderOverlays(Screen& screen) {
-    const HudPlaces hud = hudPlaces(screen);
+    alignas(Affine) std::array<std::byte, (kMaxLives + kPointIconsHeld) * sizeof(Affine)> room;
+    std::pmr::monotonic_buffer_resource icons(room.data(), room.size());
+    const HudPlaces hud = hudPlaces(screen, &icons);
     renderHudOutline(screen, hud);
     renderLives(screen, hud);
     renderScore(screen, hud);
@@ -118,9 +129,9 @@ double Game::hudScale(const Screen& screen) const {
     return std::min(legibleScale(screen.pixelsPerUnit()), kHudMostScale);
 }
 
-Game::HudPlaces Game::hudPlaces(const Screen& screen) const {
+Game::HudPlaces Game::hudPlaces(const Screen& screen, std::pmr::memory_resource* room) const {
     const double hud = hudScale(screen);
-    HudPlaces at;
+    HudPlaces at(room);
     if (ship.image) {
         at.lives.reserve(static_cast<size_t>(std::max<int64_t>(lives, 0)));
         for (int64_t k = 0; k < lives; k++) at.lives.push_back(lifeIconPlace(*ship.image, screen.width(), k, hud));
@@ -163,13 +174,13 @@ void Game::renderHudOutline(Screen& screen, const HudPlaces& at) {
     }
 }
 
-void Game::renderLives(Screen& screen) { renderLives(screen, hudPlaces(screen)); }
+void Game::renderLives(Screen& screen) { renderLives(screen, hudPlaces(screen, std::pmr::get_default_resource())); }
 
 void Game::renderLives(Screen& screen, const HudPlaces& at) {
     for (const Affine& place : at.lives) screen.drawImage(*ship.image, place);
 }
 
-void Game::renderScore(Screen& screen) { renderScore(screen, hudPlaces(screen)); }
+void Game::renderScore(Screen& screen) { renderScore(screen, hudPlaces(screen, std::pmr::get_default_resource())); }
 
 void Game::renderScore(Screen& screen, const HudPlaces& at) {
     if (at.scoreShown)

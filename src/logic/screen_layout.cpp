@@ -38,9 +38,6 @@ bool fitsBetween(const Box& box, double width, double height, const std::vector<
 
 namespace {
 
-// The outline's copies lie no further off than this share of the line box's height.
-constexpr double kOutlineMostShare = 0.1;
-
 constexpr std::string_view kHintGap = "   ";  // between two hints on a line
 
 size_t hintLength(const KeyHint& h) { return utf8Length(h.key) + 1 + utf8Length(h.what); }
@@ -131,6 +128,14 @@ TextBlock stackLines(const TextFace& face, const std::vector<std::vector<RichLin
     }
     return block;
 }
+
+namespace {
+
+// The outline's copies lie no further off than this share of the line box's
+// height.
+constexpr double kOutlineMostShare = 0.1;
+
+}  // namespace
 
 double outlineOffset(double pixelsPerUnit, double scale) {
     const double most = kOutlineMostShare * kLineHeight * scale;

@@ -463,3 +463,35 @@ TEST(Hud, OutlinedInBlackBeforeItIsDrawn) {
         }
     }
 }
+
+// More icons than play shows (lives beyond kMaxLives, points beyond any
+// goal) and as many as it does: the frame draws every icon and its shadow,
+// each where the lives and the score drawn on their own put it.
+TEST(Hud, AFrameDrawsEveryIconHoweverMany) {
+    for (const int64_t many : {2, 40}) {
+        GameFixture f;
+        f.startGame();
+        Game& g = *f;
+        g.lives = many;
+        g.collectedExtraPoints = many;
+        RecordingScreen frame;
+        g.Draw(frame);
+        RecordingScreen alone;
+        g.renderLives(alone);
+        g.renderScore(alone);
+        for (const char* icon : {"raumschiff", "extra_point"}) {
+            std::vector<DrawCall> icons, shadows;
+            for (const auto& call : frame.images(icon)) (call.hasColor ? shadows : icons).push_back(call);
+            if (std::string(icon) == "raumschiff") icons.erase(icons.begin());  // the ship itself
+            const auto expected = alone.images(icon);
+            ASSERT_EQ(expected.size(), static_cast<size_t>(many)) << icon;
+            ASSERT_EQ(icons.size(), expected.size()) << icon << " " << many;
+            EXPECT_EQ(shadows.size(), expected.size()) << icon << " " << many;
+            for (size_t k = 0; k < icons.size(); k++) {
+                const Affine &a = icons[k].transform, &b = expected[k].transform;
+                EXPECT_TRUE(a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty)
+                    << icon << " " << k;
+            }
+        }
+    }
+}
