@@ -561,6 +561,27 @@ e2e_stop_window_manager() {
     E2E_WM_PID=
 }
 
+# Opens a second client's window (xev) at GEOMETRY, to take the keyboard
+# focus from the game; its id goes to E2E_OTHER_WIN. Closed by
+# e2e_close_other_window.
+e2e_open_other_window() {  # GEOMETRY
+    xev -geometry "$1" -name shardfall-other >/dev/null 2>&1 &
+    E2E_OTHER_PID=$!
+    E2E_OTHER_WIN=
+    e2e_other_shows() {
+        E2E_OTHER_WIN=$(xdotool search --onlyvisible --name '^shardfall-other$' 2>/dev/null | head -n1)
+        [ -n "$E2E_OTHER_WIN" ]
+    }
+    e2e_wait_until 10 e2e_other_shows || e2e_die "the second window did not appear"
+}
+
+e2e_close_other_window() {
+    [ -n "${E2E_OTHER_PID:-}" ] || return 0
+    kill "$E2E_OTHER_PID" 2>/dev/null
+    wait "$E2E_OTHER_PID" 2>/dev/null
+    E2E_OTHER_PID=
+}
+
 # --------------------------------------------------------------- watching --
 
 # The waits below look at the screen of e2e_start_x; each leaves its last

@@ -14,14 +14,8 @@ printf '{\n  "Fullscreen": false,\n  "Width": 960,\n  "Height": 540\n}' >"$dir/w
 e2e_start_game "$dir" || e2e_finish
 
 # A second client's window, to hold the focus while a key goes down.
-xev -geometry 80x80+0+0 -name shardfall-other >/dev/null 2>&1 &
-other_pid=$!
-other=
-other_shows() {
-    other=$(xdotool search --onlyvisible --name '^shardfall-other$' 2>/dev/null | head -n1)
-    [ -n "$other" ]
-}
-e2e_wait_until 10 other_shows || e2e_die "the second window did not appear"
+e2e_open_other_window 80x80+0+0
+other=$E2E_OTHER_WIN
 
 focused_on() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 # Gives window $1 the focus through the window manager, and waits until it
@@ -72,7 +66,6 @@ e2e_check_alive "nor does its release"
 e2e_quit "a new press of Escape"
 e2e_check_empty_file "nothing on stderr" "$E2E_STDERR"
 
-kill "$other_pid" 2>/dev/null
-wait "$other_pid" 2>/dev/null
+e2e_close_other_window
 e2e_stop_window_manager
 e2e_finish

@@ -121,15 +121,8 @@ e2e_check "P resumes the game, full screen" moving "$TOP" resumed
 # --------------------------------------------------------------- focus --
 
 # A second client's window in the bottom right corner takes the focus.
-xev -geometry 40x40+1870+1030 -name shardfall-other >/dev/null 2>&1 &
-other_pid=$!
-other=
-other_shows() {
-    other=$(xdotool search --onlyvisible --name '^shardfall-other$' 2>/dev/null | head -n1)
-    [ -n "$other" ]
-}
-e2e_wait_until 5 other_shows || e2e_die "the second window did not appear"
-xdotool windowfocus --sync "$other"
+e2e_open_other_window 40x40+1870+1030
+xdotool windowfocus --sync "$E2E_OTHER_WIN"
 e2e_check "losing the focus pauses the game" e2e_wait_paused 30
 e2e_wait_blink 30 "$CENTRE" focus-lost-centre
 e2e_check_differ "the pause text blinks" "$E2E_TMP/focus-lost-centre-on.png" "$E2E_TMP/focus-lost-centre-off.png" 500
@@ -143,8 +136,7 @@ sleep 0.6
 e2e_check "the focus back: still paused" still "$TOP" focus-back
 e2e_press p
 e2e_check "P resumes the game after the focus came back" moving "$TOP" focus-resumed
-kill "$other_pid" 2>/dev/null
-wait "$other_pid" 2>/dev/null
+e2e_close_other_window
 
 e2e_quit
 e2e_check_empty_file "nothing on stderr" "$E2E_STDERR"
