@@ -742,11 +742,14 @@ e2e_wait_level_intro_gone() {  # TIMEOUT
 
 # Waits until a game in play shows that it is paused: the hint under the
 # pause text ("press P to get back to the rocks") with its P in the key
-# colour, #FFCC59, which nothing else of the game in play shows. AREA is
-# where the game's screen lies on the display (as e2e_place).
+# colour, #FFCC59, which nothing else of the game in play shows. The hint
+# stands under the centre, or, paused during the level intro, under the
+# level's number or above its picture, so the whole middle of the screen
+# is looked at. AREA is where the game's screen lies on the display (as
+# e2e_place).
 e2e_wait_paused() {  # TIMEOUT [AREA]
     local where
-    where=$(e2e_place 60 30 800 $(($(e2e_screen_units_high "${2:-}") / 2 + 100)) "${2:-}")
+    where=$(e2e_place 1120 $(($(e2e_screen_units_high "${2:-}") - 60)) 400 30 "${2:-}")
     e2e_pause_hint_shows() {
         E2E_LOOK=$(e2e_shot_region "${E2E_JOB:+$E2E_JOB-}pause-hint-look" "$1")
         [ "$(convert "$E2E_LOOK" -fuzz 8% -fill black +opaque '#FFCC59' -fill white -opaque '#FFCC59' \
