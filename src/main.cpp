@@ -1,10 +1,9 @@
 // Shardfall: loads everything, then hands the game to the loop until Escape.
-#include <malloc.h>
-
 #include <new>
 
 #include "fatal_exit.h"
 #include "game.h"
+#include "host.h"
 #include "posix_files.h"
 #include "sdl_audio.h"
 #include "sdl_core.h"
@@ -45,7 +44,7 @@ int main() {
         // The decoding workers' scratch (a long sound's pieces, the rows of
         // the pictures) is free now but still resident in their allocators'
         // arenas: hand it back before the game starts.
-        malloc_trim(0);
+        ReturnFreeMemory();
         if (auto ended = loop.run(**game); !ended) fatal(ended.error());
     } catch (const std::bad_alloc&) {
         // The one failure the standard library reports by throwing.

@@ -9,9 +9,11 @@
 
 namespace shardfall {
 
+std::string SoundPath(const std::string& name) { return "assets/music/" + name + ".ogg"; }
+
 namespace {
 
-std::string soundPath(const std::string& soundFile) { return "assets/music/" + soundFile + ".ogg"; }
+std::string soundPath(const std::string& soundFile) { return SoundPath(soundFile); }
 
 // Runs as a job of the decoding pool: nothing may escape it, not even a
 // decoder's exception, which would end the process without the fatal line.

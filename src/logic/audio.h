@@ -22,6 +22,8 @@ inline constexpr const char* kAudioSettingsFile = "audio_settings.json";
 // them: the intro and in-game music, then the three effects.
 inline constexpr std::array<const char*, 5> kSoundNames = {"intro", "in_game", "explosion", "big_explosion",
                                                             "shot"};
+// Where the sound of that name is read from.
+std::string SoundPath(const std::string& name);
 
 struct AudioSettings {
     bool Muted = false;

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -113,7 +112,7 @@ public:
     // factor on screens smaller than 1280 × 720 (1 there and above).
     double hudScale(const Screen& screen) const;
     // The icons' places are kept in `room`.
-    HudPlaces hudPlaces(const Screen& screen, std::pmr::memory_resource* room) const;
+    HudPlaces hudPlaces(const Screen& screen) const;
     // Black behind the HUD, drawn before it, so that it reads over anything.
     void renderHudOutline(Screen& screen, const HudPlaces& at);
     void renderLives(Screen& screen);

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <memory_resource>
 
 #include "game.h"
 #include "game_rules.h"
+#include "inline_list.h"
 #include "screen_layout.h"
 
 namespace shardfall {
@@ -70,9 +70,8 @@ Affine pointIconPlace(const Image& point, double hS, int64_t i, double hud) {
 
 // Where the HUD's pieces stand in this frame, and the score's text.
 struct Game::HudPlaces {
-    explicit HudPlaces(std::pmr::memory_resource* room) : lives(room), points(room) {}
-    std::pmr::vector<Affine> lives;   // one per life icon, from the right
-    std::pmr::vector<Affine> points;  // one per collected point extra
+    InlineList<Affine, kMaxLives> lives;         // one per life icon, from the right
+    InlineList<Affine, kPointIconsHeld> points;  // one per collected point extra
     std::string score;           // formatScore(score)
     double scoreX = 0, scoreY = 0, scoreScale = 1;  // its top left corner, grown by the HUD's scale
     bool scoreShown = false;     // it lies whole on the screen
@@ -111,9 +110,7 @@ void Game::renderShield(Screen& screen) {
 }
 
 void Game::renderOverlays(Screen& screen) {
-    alignas(Affine) std::array<std::byte, (kMaxLives + kPointIconsHeld) * sizeof(Affine)> room;
-    std::pmr::monotonic_buffer_resource icons(room.data(), room.size());
-    const HudPlaces hud = hudPlaces(screen, &icons);
+    const HudPlaces hud = hudPlaces(screen);
     renderHudOutline(screen, hud);
     renderLives(screen, hud);
     renderScore(screen, hud);
@@ -129,9 +126,9 @@ double Game::hudScale(const Screen& screen) const {
     return std::min(legibleScale(screen.pixelsPerUnit()), kHudMostScale);
 }
 
-Game::HudPlaces Game::hudPlaces(const Screen& screen, std::pmr::memory_resource* room) const {
+Game::HudPlaces Game::hudPlaces(const Screen& screen) const {
     const double hud = hudScale(screen);
-    HudPlaces at(room);
+    HudPlaces at;
     if (ship.image) {
         at.lives.reserve(static_cast<size_t>(std::max<int64_t>(lives, 0)));
         for (int64_t k = 0; k < lives; k++) at.lives.push_back(lifeIconPlace(*ship.image, screen.width(), k, hud));
@@ -174,13 +171,13 @@ void Game::renderHudOutline(Screen& screen, const HudPlaces& at) {
     }
 }
 
-void Game::renderLives(Screen& screen) { renderLives(screen, hudPlaces(screen, std::pmr::get_default_resource())); }
+void Game::renderLives(Screen& screen) { renderLives(screen, hudPlaces(screen)); }
 
 void Game::renderLives(Screen& screen, const HudPlaces& at) {
     for (const Affine& place : at.lives) screen.drawImage(*ship.image, place);
 }
 
-void Game::renderScore(Screen& screen) { renderScore(screen, hudPlaces(screen, std::pmr::get_default_resource())); }
+void Game::renderScore(Screen& screen) { renderScore(screen, hudPlaces(screen)); }
 
 void Game::renderScore(Screen& screen, const HudPlaces& at) {
     if (at.scoreShown)

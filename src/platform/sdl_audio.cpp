@@ -1,8 +1,8 @@
 #include "sdl_audio.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 
+#include "host.h"
 #include "mixer.h"
 
 namespace shardfall {
@@ -42,29 +42,10 @@ private:
     SDL_AudioDeviceID device_ = 0;
 };
 
-extern "C" void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
-
-// ALSA prints its complaints on standard error by itself: several lines at
-// every start on a machine without a sound card, as SDL probes its devices,
-// and more whenever a device misbehaves. The game keeps standard error for
-// its one fatal line, so ALSA's messages go to a handler that drops them,
-// from the first probe on. The library is looked up at run time (it is the
-// one SDL uses, loaded once per process); without it there is nothing to
-// silence.
-void silenceAlsa() {
-    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!alsa) return;
-    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-    using SetHandler = int (*)(Handler);
-    auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
-    if (set) set(&ignoreAlsaMessage);
-    // The handle stays open: the handler must stay in place as long as ALSA.
-}
-
 }  // namespace
 
 std::unique_ptr<AudioOutput> SdlAudioSystem::openOutput(int framesPerSecond) {
-    silenceAlsa();
+    QuietSystemSound();
     // The driver SDL picks (or SDL_AUDIODRIVER names).
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         auto out = std::make_unique<SdlOutput>(Mixer::create());

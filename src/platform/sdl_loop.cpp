@@ -34,8 +34,8 @@ int64_t monotonicNs() {
 // events, the ticks and the frames.
 class SdlGameLoop::Run {
 public:
-    Run(KeyTracker& keys, const WindowSettings& settings, Files* files, int64_t& framesShown)
-        : keys_(keys), window_(settings, files), gamepads_(keys), framesShown_(framesShown) {}
+    Run(KeyTracker& keys, const WindowSettings& settings, Files* files, int64_t& framesShown, bool hostPaced)
+        : keys_(keys), window_(settings, files), gamepads_(keys), framesShown_(framesShown), hostPaced_(hostPaced) {}
 
     // Opens the window, hidden, and its renderer; fails with SDL's reason.
     Status open();
@@ -66,6 +66,7 @@ private:
     FocusWatch focus_;
     FocusedPresses presses_;
     int64_t& framesShown_;
+    bool hostPaced_;  // the host paces the frames: never sleep
 
     TickScheduler scheduler_;
     int64_t lastTickCheckNs_ = 0;
@@ -187,6 +188,7 @@ bool SdlGameLoop::Run::runDueTicks() {
 }
 
 void SdlGameLoop::Run::waitForNextFrame() {
+    if (hostPaced_) return;
     std::this_thread::sleep_for(std::chrono::nanoseconds(pacer_.untilNextNs(monotonicNs())));
 }
 
@@ -196,7 +198,7 @@ void SdlGameLoop::Run::frame() {
         redraw_ = true;  // what it showed may be gone when it comes back
         // Nothing to show: wake less often; the ticks catch up (several a
         // frame) when it wakes.
-        std::this_thread::sleep_for(std::chrono::nanoseconds(kUnseenWakeNs));
+        if (!hostPaced_) std::this_thread::sleep_for(std::chrono::nanoseconds(kUnseenWakeNs));
         return;
     }
     SDL_Renderer* renderer = window_.context()->renderer;
@@ -242,12 +244,12 @@ void SdlGameLoop::Run::frame() {
     // Where presenting waits for the display, the display keeps the
     // cadence; the pacer still follows it, for the frames not shown.
     const int64_t sleep = pacer_.sleepNs(presented);
-    if (pacing_ && sleep > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
+    if (pacing_ && !hostPaced_ && sleep > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
 }
 
 // ------------------------------------------------------------- the loop ----
 
-SdlGameLoop::SdlGameLoop(Files* settingsFiles) : files_(settingsFiles) {}
+SdlGameLoop::SdlGameLoop(Files* settingsFiles, bool hostPaced) : files_(settingsFiles), hostPaced_(hostPaced) {}
 SdlGameLoop::~SdlGameLoop() = default;
 
 void SdlGameLoop::requestFullscreen() {
@@ -259,22 +261,41 @@ void SdlGameLoop::prepareWindow() {
     if (run_ || !prepared_.ok()) return;
     prepared_ = StartVideo();
     if (!prepared_) return;
-    run_ = std::make_unique<Run>(keys_, window_, files_, framesShown_);
+    run_ = std::make_unique<Run>(keys_, window_, files_, framesShown_, hostPaced_);
     prepared_ = run_->open();
     if (!prepared_) run_.reset();
 }
 
 Status SdlGameLoop::run(LoopClient& client) {
+    if (auto started = start(client); !started) return started;
+    while (step()) {
+    }
+    stop();
+    return Ok{};
+}
+
+Status SdlGameLoop::start(LoopClient& client) {
     prepareWindow();
     if (!prepared_) {
         Status failed = prepared_;
         prepared_ = Ok{};  // a later run tries again
         return failed;
     }
-    std::unique_ptr<Run> loop = std::move(run_);
-    loop->start(client);
-    while (loop->pumpEvents() && loop->runDueTicks()) loop->frame();
+    running_ = true;
+    run_->start(client);
     return Ok{};
+}
+
+bool SdlGameLoop::step() {
+    if (!running_) return false;
+    if (!run_->pumpEvents() || !run_->runDueTicks()) return false;
+    run_->frame();
+    return true;
+}
+
+void SdlGameLoop::stop() {
+    running_ = false;
+    run_.reset();
 }
 
 }  // namespace shardfall

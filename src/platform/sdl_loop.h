@@ -30,7 +30,11 @@ public:
     // `settingsFiles`: where the window's mode and size are read from and
     // saved to ("window_settings.json"); without them the window opens with
     // the settings requested and nothing is remembered.
-    explicit SdlGameLoop(Files* settingsFiles = nullptr);
+    //
+    // `hostPaced`: the host calls `step` once a displayed frame (a browser
+    // page's animation frames) and paces the frames itself, so the loop
+    // never sleeps; otherwise `run` paces them.
+    explicit SdlGameLoop(Files* settingsFiles = nullptr, bool hostPaced = false);
     ~SdlGameLoop() override;
     SdlGameLoop(const SdlGameLoop&) = delete;
     SdlGameLoop& operator=(const SdlGameLoop&) = delete;
@@ -56,6 +60,13 @@ public:
     // minimised or hidden window gets no frames at all. The ticks go on at
     // their rate either way.
     Status run(LoopClient& client) override;
+    // `run` in the host's hands: `start` shows the window (as `run` does;
+    // the same failures), then the host calls `step` for each pass of the
+    // loop (events, the ticks due, a frame) until it returns false, and then
+    // `stop`, which closes the window.
+    Status start(LoopClient& client);
+    bool step();
+    void stop();
     // Frames drawn and presented by the runs so far.
     int64_t framesShown() const { return framesShown_; }
 
@@ -63,9 +74,11 @@ private:
     class Run;
 
     Files* files_;
+    bool hostPaced_;
     WindowSettings window_{.Fullscreen = false};  // a window, unless asked otherwise
     Status prepared_ = Ok{};
-    std::unique_ptr<Run> run_;  // the window made by prepareWindow, until run takes it
+    std::unique_ptr<Run> run_;  // the window made by prepareWindow, and then the run
+    bool running_ = false;       // between start and stop
     int64_t framesShown_ = 0;
     KeyTracker keys_;
 };

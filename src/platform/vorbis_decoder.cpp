@@ -110,7 +110,7 @@ Piece decodePiece(const std::string& bytes, const StreamFormat& format, int64_t 
             position += *frames;
             inStep = inStep && ov_pcm_tell(&file.vf) == position;
             if (!to) {
-                const size_t keep = std::min(static_cast<size_t>(*frames) * 2, kSeamFrames * 2 - head.size());
+                const size_t keep = std::min<size_t>(static_cast<size_t>(*frames) * 2, kSeamFrames * 2 - head.size());
                 head.insert(head.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(keep));
                 if (auto st = take(chunk.data(), *frames); !st) return st.error();
             }

@@ -1,0 +1,81 @@
+# The game for a browser page: WebAssembly from the same sources, with the
+# browser's host files (src/platform/web) and main (src/web_main.cpp), built
+# with the toolchain file and libraries that scripts/web makes. The site
+# lands in ${CMAKE_BINARY_DIR}/site: the page, its script, the program
+# (shardfall.js and .wasm) and the assets packed as preloaded data.
+
+set(WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the site is put together")
+set(WEB_PAGE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/web)
+
+add_executable(shardfall src/web_main.cpp)
+target_link_libraries(shardfall PRIVATE shardfall_platform)
+set_target_properties(shardfall PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${WEB_SITE})
+target_link_options(shardfall PRIVATE
+  ${SHARDFALL_WEB_LINK_OPTIONS}
+  # The decoded sounds take most of the heap; it grows as they come.
+  -sALLOW_MEMORY_GROWTH=1
+  # The stored files live in IndexedDB (the page mounts it), the assets in
+  # the packed data, preloaded before main runs.
+  -lidbfs.js -sFORCE_FILESYSTEM=1
+  "--preload-file=${CMAKE_CURRENT_SOURCE_DIR}/assets@/assets"
+  --exclude-file=*.md
+  # The page's script keeps the Module; the runtime stays when main returns.
+  -sEXIT_RUNTIME=0 -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency]
+  -sENVIRONMENT=web)
+set_property(TARGET shardfall APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/assets)
+
+# The page and what it shows beside the program.
+set(WEB_PAGE_FILES index.html page.js page.css)
+set(WEB_PAGE_OUTPUTS)
+foreach(file ${WEB_PAGE_FILES})
+  add_custom_command(OUTPUT ${WEB_SITE}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${WEB_PAGE_DIR}/${file} ${WEB_SITE}/${file}
+    DEPENDS ${WEB_PAGE_DIR}/${file} VERBATIM)
+  list(APPEND WEB_PAGE_OUTPUTS ${WEB_SITE}/${file})
+endforeach()
+set(WEB_ICON ${CMAKE_CURRENT_SOURCE_DIR}/packaging/icons/64.png)
+add_custom_command(OUTPUT ${WEB_SITE}/icon.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_ICON} ${WEB_SITE}/icon.png
+  DEPENDS ${WEB_ICON} VERBATIM)
+add_custom_target(web_page ALL DEPENDS ${WEB_PAGE_OUTPUTS} ${WEB_SITE}/icon.png)
+# The list of the downloads with their sizes and checksums, after each link.
+add_custom_command(TARGET shardfall POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DSITE=${WEB_SITE} -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_manifest.cmake VERBATIM)
+
+# The unit tests, built for node: the logic's, and the platform's that need
+# neither a display nor threads nor processes of their own. They read their
+# fixtures from the checkout (NODERAWFS: node's own file system).
+if(SHARDFALL_TESTS)
+  enable_testing()
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  set(WEB_PLATFORM_TESTS draw_list png_check prepared_sounds vorbis_decoder window_fit window_settings work_pool)
+  file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS tests/unit/*_test.cpp)
+  set(PLATFORM_TESTS audio_heard audio_mixer draw_list fatal_exit platform_drawing platform_gamepad
+      platform_input platform_loop png_check posix_files prepared_sounds save_kill stored_files vorbis_decoder
+      window_fit window_settings work_pool)
+  set(LOGIC_TEST_SOURCES)
+  set(PLATFORM_TEST_SOURCES)
+  foreach(src ${UNIT_TEST_SOURCES})
+    get_filename_component(name ${src} NAME_WE)
+    string(REGEX REPLACE "_test$" "" name ${name})
+    if(name IN_LIST WEB_PLATFORM_TESTS)
+      list(APPEND PLATFORM_TEST_SOURCES ${src})
+    elseif(NOT name IN_LIST PLATFORM_TESTS)
+      list(APPEND LOGIC_TEST_SOURCES ${src})
+    endif()
+  endforeach()
+  add_executable(logic_tests ${LOGIC_TEST_SOURCES})
+  target_link_libraries(logic_tests PRIVATE shardfall_logic gtest_main)
+  add_executable(platform_tests ${PLATFORM_TEST_SOURCES})
+  target_link_libraries(platform_tests PRIVATE shardfall_platform gtest_main)
+  foreach(tests logic_tests platform_tests)
+    target_include_directories(${tests} PRIVATE tests/fakes)
+    target_compile_definitions(${tests} PRIVATE SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    target_link_options(${tests} PRIVATE ${SHARDFALL_WEB_LINK_OPTIONS} -sALLOW_MEMORY_GROWTH=1 -sNODERAWFS=1
+                        -sENVIRONMENT=node -sEXIT_RUNTIME=1)
+    add_test(NAME web.${tests} COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${tests}>)
+    set_tests_properties(web.${tests} PROPERTIES TIMEOUT 600)
+  endforeach()
+endif()

@@ -1,0 +1,21 @@
+#include "page.h"
+
+#include <emscripten.h>
+
+namespace shardfall {
+
+// Each hook is the page's own; a page without it (the tests under node) is
+// told nothing.
+void PageDecoding(double done) {
+    EM_ASM({ if (Module['shardfallDecoding']) Module['shardfallDecoding']($0); }, done);
+}
+
+void PageStarted() {
+    EM_ASM({ if (Module['shardfallStarted']) Module['shardfallStarted'](); });
+}
+
+void PageEnded() {
+    EM_ASM({ if (Module['shardfallEnded']) Module['shardfallEnded'](); });
+}
+
+}  // namespace shardfall

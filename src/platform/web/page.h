@@ -1,0 +1,14 @@
+// What the game tells the page that hosts it (see the page's script): how far
+// loading has come, that the game has started, that it has ended.
+#pragma once
+
+namespace shardfall {
+
+// The sounds' decoding: the share done, 0 to 1.
+void PageDecoding(double done);
+// The first frame of the game is about to be drawn.
+void PageStarted();
+// The game loop has ended (the player quit with Escape).
+void PageEnded();
+
+}  // namespace shardfall
