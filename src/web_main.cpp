@@ -5,6 +5,7 @@
 // the page offers to start again. There are no threads: start-up's jobs run
 // in place.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <new>
@@ -117,6 +118,9 @@ private:
 
 int main() {
     using namespace shardfall;
+    // Emscripten's file-creation mask starts as 0777, which would make every
+    // saved file unreadable, to the game too; a desktop's usual mask instead.
+    ::umask(022);
     StartSdlCore();
     // The frame loop owns the game from here on; it lets go when the game
     // ends. main returns at once, and the page keeps the game running.

@@ -1,0 +1,221 @@
+// The game in a page, played with real key presses in headless Chromium: the
+// intro, a game with turning, firing and the pause, the end with Escape and
+// a new start, the sound setting and a highscore kept across reloads.
+'use strict';
+
+const assert = require('node:assert/strict');
+const { execFileSync, spawn } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { after, before, test } = require('node:test');
+const { launchBrowser } = require('./browser');
+const {
+  serveSite, openPage, waitFor, waitPhase, shot, countColour, pixelsDiffering, storedFile, sleep, shots,
+} = require('./look');
+
+// The keys' colour in the game's texts: the intro's legend, the pause's hint
+// and the name entry show it (and an explosion's glow, somewhere else).
+const KEY_COLOUR = '#FFCC59';
+// Where the pause's hint stands, under "tea break!" at the centre.
+const PAUSE_HINT = '800x200+240+360';
+// The intro's backdrop across the bottom, which the outro draws again.
+const BACKDROP = '1280x120+0+600';
+// Ticks of the level intro (200 at 60 a second) and a margin, in ms.
+const LEVEL_INTRO_MS = 7500;
+
+let browser;
+let server;
+
+before(async () => {
+  server = await serveSite();
+  browser = await launchBrowser({ width: 1280, height: 720 });
+});
+
+after(async () => {
+  await browser.close();
+  await server.close();
+});
+
+async function startedPage(options) {
+  const opened = await openPage(browser, server.url, options);
+  assert.equal(await waitPhase(opened.page, 'playing'), 'playing', 'the game starts in the page');
+  // The first frames of the intro.
+  await sleep(1000);
+  return opened;
+}
+
+// The desktop game's intro at 1280 × 720 under Xvfb, when the tests are told
+// where its binary is (scripts/test does).
+function desktopIntro() {
+  const binary = process.env.SHARDFALL_BINARY;
+  if (!binary) return null;
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'shardfall-desktop-'));
+  fs.symlinkSync(path.resolve(__dirname, '..', '..', 'assets'), path.join(work, 'assets'));
+  const out = path.join(shots, 'desktop-intro.png');
+  const script = `
+    Xvfb :$1 -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
+    for i in $(seq 100); do xdpyinfo -display :$1 >/dev/null 2>&1 && break; sleep 0.1; done
+    cd "$2" && DISPLAY=:$1 SDL_AUDIODRIVER=dummy "$3" >/dev/null 2>&1 & game=$!
+    for i in $(seq 300); do DISPLAY=:$1 xdotool search --name Shardfall >/dev/null 2>&1 && break; sleep 0.1; done
+    sleep 4
+    DISPLAY=:$1 import -window root "$4"
+    kill $game; wait $game; kill $xvfb; wait $xvfb
+  `;
+  const display = String(90 + (process.pid % 100));
+  execFileSync('bash', ['-c', script, 'desktop', display, work, binary, out], { stdio: 'ignore', timeout: 120000 });
+  fs.rmSync(work, { recursive: true, force: true });
+  return out;
+}
+
+test('the intro is drawn as on the desktop', async () => {
+  const { page, context, log } = await startedPage();
+  const intro = await shot(page, 'intro');
+  // The legend names the keys in their colour; the logo is drawn above
+  // "Press space to start".
+  assert.ok(countColour(intro, KEY_COLOUR) >= 200, 'the legend shows its keys');
+  assert.equal(await page.title(), 'Shardfall');
+  const desktop = desktopIntro();
+  if (desktop) {
+    // The same scene at the same size: the same picture but for the
+    // renderer's rounding (a few per cent of a channel) and the credit
+    // line, which changes with time; and the page's full-screen button.
+    const differing = pixelsDiffering(intro, desktop, '1280x600+0+0', 12);
+    assert.ok(differing < 1280 * 600 * 0.02, `${differing} pixels differ from the desktop's intro`);
+  }
+  assert.deepEqual(log.errors, []);
+  await context.close();
+});
+
+test('Space starts a game; the arrows turn, Space fires, P pauses and resumes', async () => {
+  const { page, context, log } = await startedPage();
+  const intro = await shot(page, 'before-play');
+  await page.keyboard.press('Space');
+  await sleep(LEVEL_INTRO_MS);
+  const play = await shot(page, 'play');
+  assert.ok(pixelsDiffering(intro, play) > 100000, 'the game replaced the intro');
+
+  // Space fires: bullets fly out of the ship's nose (it points up at the
+  // start) into the band ahead of it. Without thrust the backdrop stands
+  // still, so only a rock passing by changes the band otherwise.
+  const ahead = '300x260+490+40';
+  const aim = await shot(page, 'aim');
+  const calm = await shot(page, 'calm');
+  const quiet = pixelsDiffering(aim, calm, ahead, 10);
+  await page.keyboard.down('Space');
+  await sleep(350);
+  const firing = await shot(page, 'firing');
+  await page.keyboard.up('Space');
+  assert.ok(pixelsDiffering(aim, firing, ahead, 10) > quiet + 50, 'bullets fly ahead of the ship');
+
+  // The ship, at the centre, turns while Left is held.
+  const centre = '120x120+580+300';
+  await sleep(1500);  // the bullets have flown off
+  const still = await shot(page, 'ship-still');
+  await page.keyboard.down('ArrowLeft');
+  await sleep(400);
+  await page.keyboard.up('ArrowLeft');
+  const turned = await shot(page, 'ship-turned');
+  assert.ok(pixelsDiffering(still, turned, centre, 10) > 300, 'Left turns the ship');
+
+  // P pauses: the hint shows, and nothing moves.
+  await page.keyboard.press('p');
+  const paused = await waitFor(async () => {
+    const s = await shot(page, 'paused');
+    return countColour(s, KEY_COLOUR, PAUSE_HINT) >= 10 ? s : null;
+  }, 10000);
+  assert.ok(paused, 'P shows the pause and its hint');
+  const top1 = await shot(page, 'paused-1');
+  await sleep(1000);
+  const top2 = await shot(page, 'paused-2');
+  assert.equal(pixelsDiffering(top1, top2, '1280x200+0+0'), 0, 'nothing moves while paused');
+  await page.keyboard.press('p');
+  const resumed = await waitFor(async () => countColour(await shot(page, 'resumed'), KEY_COLOUR, PAUSE_HINT) === 0, 10000);
+  assert.ok(resumed, 'P again resumes the game');
+  assert.deepEqual(log.errors, []);
+  await context.close();
+});
+
+test('Escape ends the game with a message, and a key starts it again', async () => {
+  const { page, context, log } = await startedPage();
+  await page.keyboard.press('Escape');
+  assert.equal(await waitPhase(page, 'ended', 10000), 'ended');
+  const text = await page.$eval('#message', (m) => (m.hidden ? '' : m.textContent));
+  assert.match(text, /The game has ended\./);
+  assert.match(text, /Press a key or click to play again\./);
+  await shot(page, 'ended');
+  await sleep(500);
+  await Promise.all([page.waitForNavigation(), page.keyboard.press('Space')]);
+  assert.equal(await waitPhase(page, 'playing'), 'playing', 'the game starts again');
+  assert.deepEqual(log.errors, []);
+  await context.close();
+});
+
+test('M mutes, and the page reloaded is still mute', async () => {
+  const { page, context, log } = await startedPage();
+  await page.keyboard.press('m');
+  const saved = await waitFor(async () => {
+    const stored = await storedFile(page, 'audio_settings.json');
+    const flushed = await page.evaluate(() => window.shardfall.storage.flushes);
+    return stored.includes('true') && flushed > 0 ? stored : '';
+  }, 10000);
+  assert.match(saved, /"Muted"\s*:\s*true/);
+  await page.reload();
+  assert.equal(await waitPhase(page, 'playing'), 'playing');
+  assert.match(await storedFile(page, 'audio_settings.json'), /"Muted"\s*:\s*true/, 'kept in IndexedDB');
+  // The game read it: M now turns the sound on again.
+  await sleep(500);
+  await page.keyboard.press('m');
+  const turnedOn = await waitFor(async () => /"Muted"\s*:\s*false/.test(await storedFile(page, 'audio_settings.json')),
+    10000);
+  assert.ok(turnedOn, 'the reloaded game was mute, and M turned the sound on');
+  assert.deepEqual(log.errors, []);
+  await context.close();
+});
+
+test('a game to its end: the name entered is kept across a reload', { timeout: 400000 }, async () => {
+  const { page, context, log } = await startedPage();
+  // A short table of its own, kept in IndexedDB before the game that reads
+  // it starts: any score makes it.
+  await page.evaluate(() => {
+    Module.FS.writeFile('/store/highscore.json', '[{"Name":"LOW","Level":1,"Score":-1}]');
+    Module.shardfallFlush();
+  });
+  assert.ok(await waitFor(() => page.evaluate(() => window.shardfall.storage.flushes > 0 && !window.shardfall.storage.flushing), 10000));
+  await page.reload();
+  assert.equal(await waitPhase(page, 'playing'), 'playing');
+  await sleep(1000);
+  assert.match(await storedFile(page, 'highscore.json'), /"LOW"/);
+  const intro = await shot(page, 'intro-before-game');
+  await page.keyboard.press('Space');
+  await sleep(LEVEL_INTRO_MS);
+  // Circling sweeps a wide band of the rocks' paths: they find the ship.
+  await page.keyboard.down('ArrowUp');
+  await page.keyboard.down('ArrowRight');
+  const outro = await waitFor(async () => {
+    const s = await shot(page, 'circling');
+    return pixelsDiffering(intro, s, BACKDROP) === 0 ? s : null;
+  }, 300000, 1000);
+  await page.keyboard.up('ArrowRight');
+  await page.keyboard.up('ArrowUp');
+  assert.ok(outro, 'the game ends after three lives');
+  assert.ok(countColour(await shot(page, 'outro-entry'), KEY_COLOUR) >= 200, 'the outro asks for a name');
+  // "Z-Y": Down on a blank gives Z, Up the minus sign; Right goes on.
+  for (const key of ['ArrowDown', 'ArrowRight', 'ArrowUp', 'ArrowRight', 'ArrowDown', 'ArrowDown', 'Enter']) {
+    await page.keyboard.press(key);
+    await sleep(150);
+  }
+  const stored = await waitFor(async () => {
+    const table = await storedFile(page, 'highscore.json');
+    const st = await page.evaluate(() => window.shardfall.storage);
+    return table.includes('Z-Y') && st.flushes > 0 && !st.flushing ? table : '';
+  }, 10000);
+  assert.ok(stored, 'the name is stored');
+  await shot(page, 'outro-signed');
+  await page.reload();
+  assert.equal(await waitPhase(page, 'playing'), 'playing');
+  const table = JSON.parse(await storedFile(page, 'highscore.json'));
+  assert.deepEqual(table.map((row) => row.Name), ['Z-Y', 'LOW'], 'the table kept in IndexedDB holds the name');
+  assert.deepEqual(log.errors, []);
+  await context.close();
+});
