@@ -1,0 +1,133 @@
+// What goes wrong around the game in a page: a data file missing, cut short
+// or damaged on the way, a damaged picture inside whole data (the game's own
+// fatal line), and a browser that refuses storage. Each gives a clear
+// message in the page, or plays on, and never an uncaught error.
+'use strict';
+
+const assert = require('node:assert/strict');
+const crypto = require('node:crypto');
+const fs = require('node:fs');
+const path = require('node:path');
+const { after, before, test } = require('node:test');
+const { launchBrowser } = require('./browser');
+const { serveSite, openPage, waitFor, waitPhase, shot, sleep, storedFile } = require('./look');
+
+let browser;
+
+before(async () => {
+  browser = await launchBrowser({ width: 1280, height: 720 });
+});
+
+after(async () => {
+  await browser.close();
+});
+
+// The page's message once it has failed.
+async function failure(page) {
+  assert.equal(await waitPhase(page, 'failed', 60000), 'failed', 'the page says that it failed');
+  return page.$eval('#message-text', (m) => m.textContent);
+}
+
+// Rewrites files.json for the site in DIR as the build does.
+function relist(dir) {
+  const list = {};
+  for (const name of ['shardfall.data', 'shardfall.wasm', 'shardfall.js']) {
+    const bytes = fs.readFileSync(path.join(dir, name));
+    list[name] = { size: bytes.length, sha256: crypto.createHash('sha256').update(bytes).digest('hex') };
+  }
+  fs.writeFileSync(path.join(dir, 'files.json'), JSON.stringify(list));
+}
+
+const broken = [
+  {
+    what: 'a data file that is not there (404)',
+    change: (dir) => fs.rmSync(path.join(dir, 'shardfall.data')),
+    message: /^shardfall\.data could not be downloaded: 404 Not Found$/,
+  },
+  {
+    what: 'a data file cut short',
+    change: (dir) => {
+      const file = path.join(dir, 'shardfall.data');
+      fs.truncateSync(file, Math.floor(fs.statSync(file).size / 2));
+    },
+    message: /^shardfall\.data is cut short or damaged: \d+ of \d+ bytes$/,
+  },
+  {
+    what: 'a program damaged on the way',
+    change: (dir) => {
+      const file = path.join(dir, 'shardfall.wasm');
+      const bytes = fs.readFileSync(file);
+      bytes[bytes.length >> 1] ^= 0xff;
+      fs.writeFileSync(file, bytes);
+    },
+    message: /^shardfall\.wasm is damaged: its checksum does not match$/,
+  },
+  {
+    what: 'the list of files missing',
+    change: (dir) => fs.rmSync(path.join(dir, 'files.json')),
+    message: /^files\.json could not be downloaded: 404 Not Found$/,
+  },
+];
+
+for (const { what, change, message } of broken) {
+  test(what + ' gives a message naming it', async () => {
+    const server = await serveSite(change);
+    const { page, context, log } = await openPage(browser, server.url);
+    assert.match(await failure(page), message);
+    await shot(page, 'fault-' + what.replace(/\W+/g, '-'));
+    assert.equal(await page.$eval('#message', (m) => m.hidden), false);
+    assert.deepEqual(log.errors, [], 'no uncaught error');
+    await context.close();
+    await server.close();
+  });
+}
+
+test('a damaged picture in whole data: the game\'s dated line shows in the page', async () => {
+  const server = await serveSite((dir) => {
+    // The packed files' places are listed in the program's script.
+    const script = fs.readFileSync(path.join(dir, 'shardfall.js'), 'utf8');
+    const start = Number(/"filename":"\/assets\/images\/asteroid\.png","start":(\d+)/.exec(script)[1]);
+    const file = path.join(dir, 'shardfall.data');
+    const bytes = fs.readFileSync(file);
+    // The PNG signature's second byte: no longer a PNG.
+    bytes[start + 1] = 0x58;
+    fs.writeFileSync(file, bytes);
+    relist(dir);
+  });
+  const { page, context, log } = await openPage(browser, server.url);
+  const text = await failure(page);
+  assert.match(text, /^\d{4}\/\d{2}\/\d{2} \d{2}:\d{2}:\d{2} .*assets\/images\/asteroid\.png/);
+  assert.ok(log.console.some((line) => line.startsWith('error: ') && line.includes('asteroid.png')),
+    'the line is in the console too');
+  await shot(page, 'fault-damaged-picture');
+  assert.deepEqual(log.errors, [], 'no uncaught error');
+  await context.close();
+  await server.close();
+});
+
+test('a browser that refuses storage: the game plays and saves nothing', async () => {
+  const server = await serveSite();
+  const refuse = () => {
+    // As a private window or a full disk: IndexedDB cannot be opened.
+    window.indexedDB.open = () => {
+      throw new DOMException('The user denied permission to access the database.', 'SecurityError');
+    };
+  };
+  const { page, context, log } = await openPage(browser, server.url, { before: refuse });
+  assert.equal(await waitPhase(page, 'playing'), 'playing', 'the game starts');
+  await sleep(1000);
+  await page.keyboard.press('m');
+  await page.keyboard.press('Space');
+  await sleep(1500);
+  const storage = await page.evaluate(() => window.shardfall.storage);
+  assert.equal(storage.off, true);
+  assert.equal(storage.flushes + storage.failures, 0, 'no flush was tried');
+  // The setting is kept for this page's life, in memory.
+  assert.match(await storedFile(page, 'audio_settings.json'), /"Muted"\s*:\s*true/);
+  assert.equal(await waitPhase(page, 'playing', 100), 'playing', 'the game plays on');
+  await shot(page, 'fault-no-storage');
+  assert.deepEqual(log.errors, [], 'no uncaught error');
+  assert.deepEqual(log.console.filter((line) => line.startsWith('error')), []);
+  await context.close();
+  await server.close();
+});
