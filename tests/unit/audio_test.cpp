@@ -7,7 +7,9 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "audio.h"
 #include "fake_audio.h"
@@ -29,14 +31,24 @@ public:
 private:
     class ThreadJob : public Job {
     public:
-        explicit ThreadJob(std::function<void()> job) : thread_(std::move(job)) {}
+        // Where no thread can be had (a build without threads), the job
+        // runs in place when it is waited for.
+        explicit ThreadJob(std::function<void()> job) {
+            try {
+                thread_ = std::thread(job);
+            } catch (const std::system_error&) {
+                inPlace_ = std::move(job);
+            }
+        }
         ~ThreadJob() override { wait(); }
         void wait() override {
             if (thread_.joinable()) thread_.join();
+            if (inPlace_) std::exchange(inPlace_, nullptr)();
         }
 
     private:
         std::thread thread_;
+        std::function<void()> inPlace_;
     };
 };
 

@@ -455,6 +455,9 @@ Checked checkWithin(const std::string& bytes, size_t, size_t budget) {
 // the address space (second) also takes in the heap's own growth by 128 KiB
 // at a time, but not the 64 or 256 MiB of the pixels.
 TEST(CheckPng, ChecksAClaimOfManyPixelsInLittleMemory) {
+#if defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "the browser build has no processes whose memory could be limited";
+#endif
     // 109 bytes that claim 256 MiB of pixels: refused before inflating.
     const std::string bomb =
         kSignature + ihdr(8192, 8192) + chunk("IDAT", zip(std::string(1 + 8192 * 4, '\0'))) + kEnd;

@@ -11,6 +11,10 @@
 
 using namespace shardfall;
 
+// A build without threads (the browser's) gets no workers: every job runs
+// in place there, and what only workers can show is not tested.
+constexpr const char* kNoThreads = "this build has no threads";
+
 TEST(WorkPool, EveryJobRunsBeforeItsGroupIsDone) {
     for (size_t workers : {0, 1, 2, 4}) {
         WorkPool pool(workers);
@@ -55,6 +59,7 @@ TEST(WorkPool, JobsThatWaitForTheirOwnJobsFinishOnOneWorker) {
 
 TEST(WorkPool, NeverMoreThreadsThanWorkersBesideTheWaitingOne) {
     WorkPool pool(3);
+    if (pool.workers() == 0) GTEST_SKIP() << kNoThreads;
     WorkPool::Group group;
     std::mutex m;
     std::set<std::thread::id> threads;
@@ -99,6 +104,7 @@ TEST(WorkPool, AThrowingJobStillCountsAsDone) {
 // it when asked without a bound.
 TEST(WorkPool, ABoundedWaitGivesUp) {
     WorkPool pool(1);
+    if (pool.workers() == 0) GTEST_SKIP() << kNoThreads;
     WorkPool::Group group;
     std::atomic<bool> started{false}, release{false};
     pool.post(group, [&] {
