@@ -131,3 +131,55 @@ test('a browser that refuses storage: the game plays and saves nothing', async (
   await context.close();
   await server.close();
 });
+
+test('a damaged stored file gives the default and is kept beside', async () => {
+  const server = await serveSite();
+  const { page, context, log } = await openPage(browser, server.url);
+  assert.equal(await waitPhase(page, 'playing'), 'playing');
+  await page.evaluate(() => {
+    Module.FS.writeFile('/store/audio_settings.json', '{"Muted": tru');
+    Module.shardfallFlush();
+  });
+  assert.ok(await waitFor(() => page.evaluate(() => window.shardfall.storage.flushes > 0 && !window.shardfall.storage.flushing), 10000));
+  await page.reload();
+  assert.equal(await waitPhase(page, 'playing'), 'playing', 'the game starts with the damaged file');
+  await sleep(1000);
+  // Not mute (the default), so M mutes; the damaged file is kept first.
+  await page.keyboard.press('m');
+  const kept = await waitFor(async () => {
+    const setting = await storedFile(page, 'audio_settings.json');
+    return /"Muted"\s*:\s*true/.test(setting) ? storedFile(page, 'audio_settings.json.unreadable') : '';
+  }, 10000);
+  assert.equal(kept, '{"Muted": tru');
+  assert.deepEqual(log.errors, []);
+  await context.close();
+  await server.close();
+});
+
+test('two tabs of the game: a tab brought to the front reads what the other saved', async () => {
+  const server = await serveSite();
+  const context = await browser.createBrowserContext();
+  // One after the other: a tab in the background gets no frames to load in.
+  const pages = [];
+  for (let i = 0; i < 2; i++) {
+    const page = await context.newPage();
+    await page.goto(server.url);
+    assert.equal(await waitPhase(page, 'playing'), 'playing');
+    pages.push(page);
+  }
+  const [a, b] = pages;
+  await a.bringToFront();
+  // A's save, as the game makes it: the file, then the flush.
+  await a.evaluate(() => {
+    Module.FS.writeFile('/store/highscore.json', '[{"Name":"FROM A","Level":3,"Score":300}]');
+    Module.shardfallFlush();
+  });
+  assert.ok(await waitFor(() => a.evaluate(() => window.shardfall.storage.flushes > 0 && !window.shardfall.storage.flushing), 10000));
+  assert.equal(await storedFile(b, 'highscore.json'), '', 'B has not looked yet');
+  await b.bringToFront();
+  await b.evaluate(() => window.dispatchEvent(new Event('focus')));
+  const seen = await waitFor(async () => (await storedFile(b, 'highscore.json')).includes('FROM A'), 10000);
+  assert.ok(seen, 'B read what A saved');
+  await context.close();
+  await server.close();
+});

@@ -219,3 +219,18 @@ test('a game to its end: the name entered is kept across a reload', { timeout: 4
   assert.deepEqual(log.errors, []);
   await context.close();
 });
+
+test('a tab in the background pauses the game, as a window that loses the focus', async () => {
+  const { page, context, log } = await startedPage();
+  await page.keyboard.press('Space');
+  await sleep(LEVEL_INTRO_MS);
+  const other = await context.newPage();
+  await other.bringToFront();
+  await sleep(1000);
+  await page.bringToFront();
+  const paused = await waitFor(async () => countColour(await shot(page, 'back-from-background'), KEY_COLOUR, PAUSE_HINT) >= 10,
+    10000);
+  assert.ok(paused, 'the game is paused when the tab comes back');
+  assert.deepEqual(log.errors, []);
+  await context.close();
+});
