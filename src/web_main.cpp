@@ -82,7 +82,10 @@ private:
             build();
             return;
         }
-        if (loop_.sdl().step()) return;
+        const double begun = emscripten_get_now();
+        const bool going = loop_.sdl().step();
+        PageFrameWork(emscripten_get_now() - begun);
+        if (going) return;
         loop_.sdl().stop();
         emscripten_cancel_main_loop();
         PageEnded();

@@ -18,4 +18,12 @@ void PageEnded() {
     EM_ASM({ if (Module['shardfallEnded']) Module['shardfallEnded'](); });
 }
 
+void PageFrameWork(double ms) {
+    EM_ASM({
+        var work = Module['shardfallWork'] || (Module['shardfallWork'] = {ms: 0, frames: 0});
+        work.ms += $0;
+        work.frames++;
+    }, ms);
+}
+
 }  // namespace shardfall

@@ -10,5 +10,9 @@ void PageDecoding(double done);
 void PageStarted();
 // The game loop has ended (the player quit with Escape).
 void PageEnded();
+// The game's own work in one of the page's frames (the loop's events, ticks,
+// drawing and the renderer's submission), in milliseconds: summed in the
+// page for its benchmark.
+void PageFrameWork(double ms);
 
 }  // namespace shardfall
