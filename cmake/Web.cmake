@@ -73,6 +73,9 @@ if(SHARDFALL_TESTS)
   foreach(tests logic_tests platform_tests)
     target_include_directories(${tests} PRIVATE tests/fakes)
     target_compile_definitions(${tests} PRIVATE SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    # As on the desktop: the test code unoptimised, GoogleTest precompiled.
+    target_compile_options(${tests} PRIVATE -O0)
+    target_precompile_headers(${tests} PRIVATE <gtest/gtest.h> <memory> <string> <vector>)
     target_link_options(${tests} PRIVATE ${SHARDFALL_WEB_LINK_OPTIONS} -sALLOW_MEMORY_GROWTH=1 -sNODERAWFS=1
                         -sENVIRONMENT=node -sEXIT_RUNTIME=1)
     add_test(NAME web.${tests} COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${tests}>)

@@ -223,9 +223,11 @@
       return;
     }
     if (e.key === 'Escape' && (document.fullscreenElement || performance.now() - leftFullscreenAt < FULLSCREEN_ESCAPE_MS)) {
-      // The browser's way out of full screen, not the game's.
+      // The browser's way out of full screen, not the game's. Browsers
+      // mostly leave full screen on their own; the page makes sure.
       e.preventDefault();
       e.stopImmediatePropagation();
+      if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
       return;
     }
     // Nothing of the page scrolls or moves with the game's keys.

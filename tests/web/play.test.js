@@ -234,3 +234,26 @@ test('a tab in the background pauses the game, as a window that loses the focus'
   assert.deepEqual(log.errors, []);
   await context.close();
 });
+
+test('F11 switches the page to full screen, and Escape only leaves it', async () => {
+  const { page, context, log } = await startedPage();
+  await page.keyboard.press('F11');
+  const full = await waitFor(() => page.evaluate(() => Boolean(document.fullscreenElement)), 5000);
+  assert.ok(full, 'F11 asks the browser for full screen');
+  await shot(page, 'full-screen');
+  await page.keyboard.press('Escape');
+  // The browser's key leaves full screen (headless Chromium leaves it only
+  // when the page asks; the page does, for Escape), and the game goes on.
+  const left = await waitFor(() => page.evaluate(() => !document.fullscreenElement), 5000);
+  assert.ok(left, 'Escape leaves full screen');
+  await sleep(1000);
+  assert.equal(await page.evaluate(() => window.shardfall.phase), 'playing', 'the game did not end');
+  // Alt+Enter does the same as F11.
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('Enter');
+  await page.keyboard.up('Alt');
+  assert.ok(await waitFor(() => page.evaluate(() => Boolean(document.fullscreenElement)), 5000), 'Alt+Enter too');
+  await page.evaluate(() => document.exitFullscreen());
+  assert.deepEqual(log.errors, []);
+  await context.close();
+});
