@@ -257,3 +257,29 @@ test('F11 switches the page to full screen, and Escape only leaves it', async ()
   assert.deepEqual(log.errors, []);
   await context.close();
 });
+
+test('until a key or a click, a note says that sound needs one', async () => {
+  // As a browser that starts a page's sound only on the player's gesture:
+  // the audio context stays suspended until it is resumed after a key.
+  const suspended = () => {
+    const real = Object.getOwnPropertyDescriptor(BaseAudioContext.prototype, 'state');
+    Object.defineProperty(BaseAudioContext.prototype, 'state', {
+      get() {
+        return this.__resumed ? real.get.call(this) : 'suspended';
+      },
+    });
+    const resume = AudioContext.prototype.resume;
+    AudioContext.prototype.resume = function () {
+      if (navigator.userActivation && navigator.userActivation.hasBeenActive) this.__resumed = true;
+      return resume.call(this);
+    };
+  };
+  const { page, context, log } = await startedPage({ before: suspended });
+  const note = () => page.$eval('#sound-note', (n) => (n.hidden ? '' : n.textContent));
+  assert.equal(await note(), 'click or press a key for sound');
+  await shot(page, 'sound-note');
+  await page.keyboard.press('Space');
+  assert.ok(await waitFor(async () => (await note()) === '', 5000), 'the note goes once sound can start');
+  assert.deepEqual(log.errors, []);
+  await context.close();
+});
