@@ -179,11 +179,28 @@ public:
     virtual void close() = 0;  // stops for good; closing twice is harmless
 };
 
+// Volumes are counted in steps: 0 is silence, kFullVolume plays a sound as
+// recorded, and each step between adds a tenth of that amplitude.
+inline constexpr int kFullVolume = 10;
+
+// The two groups of players whose volume the player sets apart.
+enum class SoundChannel { Music, Effects };
+
 // The output context (44,100 frames per second, 16-bit stereo).
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
+    // A player of the effects channel.
     virtual std::shared_ptr<Player> newPlayer(SoundBuffer sound) = 0;
+    // A player of the music channel (an output without channels plays it
+    // as an effect).
+    virtual std::shared_ptr<Player> newMusicPlayer(SoundBuffer sound) { return newPlayer(std::move(sound)); }
+    // A channel's volume, 0..kFullVolume (full when never set). It reaches
+    // what plays within a few milliseconds, without a click.
+    virtual void setVolume(SoundChannel channel, int volume) {
+        (void)channel;
+        (void)volume;
+    }
 };
 
 }  // namespace shardfall

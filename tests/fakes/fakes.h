@@ -248,6 +248,8 @@ public:
     std::vector<std::string> log;
 };
 
+// Players of the music channel are listed in `musicPlayers` as well; the
+// volumes last set are kept.
 class FakeAudioOutput : public AudioOutput {
 public:
     std::shared_ptr<Player> newPlayer(SoundBuffer sound) override {
@@ -255,7 +257,19 @@ public:
         players.push_back(p);
         return p;
     }
+    std::shared_ptr<Player> newMusicPlayer(SoundBuffer sound) override {
+        auto p = std::make_shared<FakePlayer>(std::move(sound));
+        players.push_back(p);
+        musicPlayers.push_back(p);
+        return p;
+    }
+    void setVolume(SoundChannel channel, int volume) override {
+        (channel == SoundChannel::Music ? musicVolume : effectsVolume) = volume;
+    }
     std::vector<std::shared_ptr<FakePlayer>> players;
+    std::vector<std::shared_ptr<FakePlayer>> musicPlayers;
+    int musicVolume = kFullVolume;
+    int effectsVolume = kFullVolume;
 };
 
 }  // namespace fakes

@@ -64,11 +64,12 @@ std::string manyKeys(const std::string& open, const std::string& close, const st
 struct Variant {
     const char* what;
     std::function<void(const fs::path& dir, const fs::path& file)> make;
-    bool usable;  // holds the table {"KEEP", 3, 77} or the setting "Muted": true
+    bool usable;  // holds the table {"KEEP", 3, 77} or the settings kSettings
 };
 
 const std::string kTable = R"([{"Name":"KEEP","Level":3,"Score":77}])";
-const std::string kSetting = R"({"Muted": true})";
+const std::string kSetting = R"({"Muted": true, "MusicVolume": 3, "EffectsVolume": 7})";
+const AudioSettings kSettings{true, 3, 7};
 
 std::vector<Variant> variants(const std::string& good, const std::string& open, const std::string& close,
                               const std::string& member) {
@@ -207,7 +208,7 @@ TEST_F(StoredFiles, DamagedTablesGiveTheDefaultsAndAreKept) {
 
 TEST_F(StoredFiles, DamagedSettingsGiveTheDefaultAndAreKept) {
     int n = 0;
-    for (const Variant& v : variants(kSetting, "{", "}", R"("Muted": true)")) {
+    for (const Variant& v : variants(kSetting, "{", "}", R"("Muted": true, "MusicVolume": 3, "EffectsVolume": 7)")) {
         const fs::path dir = caseDir(n++);
         const fs::path file = dir / kAudioSettingsFile;
         v.make(dir, file);
@@ -217,10 +218,11 @@ TEST_F(StoredFiles, DamagedSettingsGiveTheDefaultAndAreKept) {
             PosixFiles files;
             const bool withOff = LoadMutedState(files, false);
             const bool withOn = LoadMutedState(files, true);
-            if (v.usable) return withOff && withOn ? 0 : 1;
-            return !withOff && withOn ? 0 : 2;
+            const AudioSettings all = LoadAudioSettings(files);
+            if (v.usable) return withOff && withOn && all == kSettings ? 0 : 1;
+            return !withOff && withOn && all == AudioSettings{} ? 0 : 2;
         });
-        EXPECT_EQ(read, 0) << v.what << ": 1 setting not read, 2 default not used, 114 hung";
+        EXPECT_EQ(read, 0) << v.what << ": 1 settings not read, 2 defaults not used, 114 hung";
         EXPECT_EQ(snapshot(file), before) << v.what << ": reading changed the file";
 
         // A new setting is saved; whatever was there and could not be read
@@ -257,7 +259,9 @@ TEST_F(StoredFiles, ASecondDamagedFileIsKeptBesideTheFirst) {
          [](Files& f) { (void)StoreHighscore(f, defaultHighscores(), 9, {"NEW", 1, 6000}); },
          encodeHighscores(InsertHighscore(defaultHighscores(), 9, {"NEW", 1, 6000}))},
         {kAudioSettingsFile, "the sound turned off", [](Files& f) { saveMutedState(f, true); },
-         "{\n  \"Muted\": true\n}"},
+         "{\n  \"Muted\": true,\n  \"MusicVolume\": 10,\n  \"EffectsVolume\": 10\n}"},
+        {kAudioSettingsFile, "the volumes set", [](Files& f) { SaveAudioSettings(f, {false, 2, 9}); },
+         "{\n  \"Muted\": false,\n  \"MusicVolume\": 2,\n  \"EffectsVolume\": 9\n}"},
         {kWindowSettingsFile, "a window size", [](Files& f) { (void)SaveWindowSettings(f, {false, 800, 600}); },
          "{\n  \"Fullscreen\": false,\n  \"Width\": 800,\n  \"Height\": 600\n}"},
     };
