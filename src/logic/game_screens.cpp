@@ -54,17 +54,24 @@ constexpr double kNearest = 12;
 constexpr double kAboveLogo = 32;
 constexpr double kUnderTable = 24;
 
-// The keys, and the controller's buttons, named on the intro screen.
-const std::vector<KeyHint>& keyboardHints() {
-    static const std::vector<KeyHint> hints = {
-        {"←/→", "turn"}, {"↑", "thrust"},  {"Space", "fire"},      {"P", "pause"},
-        {"M", "sound"},   {"F11", "full screen"}, {"Esc", "quit"},
+// The keys, as the player has bound them, and the controller's buttons,
+// named on the intro screen.
+std::vector<KeyHint> keyboardHints(const KeyBindings& keys) {
+    return {
+        {keys.label(Action::TurnLeft) + "/" + keys.label(Action::TurnRight), "turn"},
+        {keys.label(Action::Thrust), "thrust"},
+        {keys.label(Action::Fire), "fire"},
+        {keys.label(Action::Pause), "pause"},
+        {keys.label(Action::Sound), "sound"},
+        {"O", "options"},
+        {"F11", "full screen"},
+        {"Esc", "quit"},
     };
-    return hints;
 }
 const std::vector<KeyHint>& controllerHints() {
     static const std::vector<KeyHint> hints = {
         {"stick/D-pad", "turn & thrust"}, {"RT", "thrust"}, {"A", "fire"}, {"Start", "pause"}, {"Back", "sound"},
+        {"Y", "options"},
     };
     return hints;
 }
@@ -80,26 +87,6 @@ const std::vector<KeyHint>& entryKeyHints() {
 const std::vector<KeyHint>& entryControllerHints() {
     static const std::vector<KeyHint> hints = {{"stick/D-pad", "the same"}, {"Start", "store it"}};
     return hints;
-}
-
-// The y of the backdrop's top (screen units) when it is drawn across the
-// screen's full width with its bottom edge on the screen's bottom edge.
-double backdropTop(const Screen& screen, const ImageRef& backdrop) {
-    const double screenWidth = static_cast<double>(screen.width());
-    const double screenHeight = static_cast<double>(screen.height());
-    if (!backdrop || backdrop->width() <= 0) return screenHeight;
-    const double introScale = screenWidth / static_cast<double>(backdrop->width());
-    return screenHeight - static_cast<double>(backdrop->height()) * introScale;
-}
-
-// Draws the backdrop so, and returns the y of its top.
-double renderBackdrop(Screen& screen, const ImageRef& backdrop) {
-    const double top = backdropTop(screen, backdrop);
-    if (!backdrop || backdrop->width() <= 0) return top;
-    Affine t;
-    t.scale(static_cast<double>(screen.width()) / static_cast<double>(backdrop->width())).translate(0, top);
-    screen.drawImage(*backdrop, t);
-    return top;
 }
 
 }  // namespace
@@ -261,7 +248,7 @@ void Game::renderControls(Screen& screen, const IntroPlaces& at) {
     for (const bool withPad : {true, false}) {
         if (withPad && controllers == 0) continue;
         const std::vector<std::vector<RichLine>> groups = {
-            flowHints(keyboardHints(), chars),
+            flowHints(keyboardHints(bindings), chars),
             withPad ? flowHints(controllerHints(), chars) : std::vector<RichLine>{},
         };
 
@@ -278,7 +265,7 @@ void Game::renderControls(Screen& screen, const IntroPlaces& at) {
         if (at.hasLogo) {
             // The keys left of the logo, the buttons right of it, each
             // centred in its side's room and on the logo's middle.
-            TextBlock left = stackLines(face, {columnHints(keyboardHints())}, s, 0, false, 0);
+            TextBlock left = stackLines(face, {columnHints(keyboardHints(bindings))}, s, 0, false, 0);
             TextBlock right;
             if (withPad) right = stackLines(face, {columnHints(controllerHints())}, s, 0, false, 0);
             const double middle = (at.logo.top + at.logo.bottom) / 2;

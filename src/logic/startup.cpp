@@ -57,7 +57,7 @@ Result<std::unique_ptr<Game>> BuildGame(StartupServices& s) {
         return Ok{};
     };
 
-    auto game = std::make_unique<Game>(GameServices{s.clock, s.loop.keyboard(), s.random, s.files});
+    auto game = std::make_unique<Game>(GameServices{s.clock, s.loop.keyboard(), s.random, s.files, &s.loop});
     Game& g = *game;
     ImageRef shipImage, explosionImage;
     if (auto st = loadAll({{"asteroid", &g.rockImage},
@@ -98,6 +98,7 @@ Result<std::unique_ptr<Game>> BuildGame(StartupServices& s) {
         return flame.error();
     }
 
+    g.bindings = LoadKeyBindings(s.files, s.loop.keyboard().names());
     g.highscores = LoadHighscores(s.files);
 
     g.ship.image = shipImage;

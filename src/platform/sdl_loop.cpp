@@ -48,6 +48,9 @@ public:
     // Draws a frame and shows it, unless it would show what is shown
     // already or the window cannot be seen; then it sleeps a frame instead.
     void frame();
+    // As F11 does.
+    void toggleMode();
+    bool fullscreen() const { return window_.settings().Fullscreen; }
 
 private:
     void startPacing();
@@ -145,6 +148,11 @@ void SdlGameLoop::Run::keyEvent(const SDL_KeyboardEvent& event) {
         }
         return;
     }
+    if (event.type == SDL_KEYDOWN) {
+        keys_.codeDown(event.keysym.sym, event.repeat != 0);
+    } else {
+        keys_.codeUp(event.keysym.sym);
+    }
     Key key;
     if (!KeyFromSdl(event.keysym.sym, key)) return;
     if (event.type == SDL_KEYDOWN) {
@@ -152,6 +160,11 @@ void SdlGameLoop::Run::keyEvent(const SDL_KeyboardEvent& event) {
     } else {
         keys_.keyUp(key);
     }
+}
+
+void SdlGameLoop::Run::toggleMode() {
+    window_.toggleMode();
+    redraw_ = true;
 }
 
 void SdlGameLoop::Run::windowEvent(const SDL_WindowEvent& event) {
@@ -264,6 +277,19 @@ void SdlGameLoop::prepareWindow() {
     if (!prepared_) run_.reset();
 }
 
+void SdlGameLoop::toggleFullscreen() {
+    if (Run* run = running_ ? running_ : run_.get()) {
+        run->toggleMode();
+    } else {
+        window_.Fullscreen = !window_.Fullscreen;
+    }
+}
+
+bool SdlGameLoop::fullscreen() const {
+    if (const Run* run = running_ ? running_ : run_.get()) return run->fullscreen();
+    return window_.Fullscreen;
+}
+
 Status SdlGameLoop::run(LoopClient& client) {
     prepareWindow();
     if (!prepared_) {
@@ -272,8 +298,10 @@ Status SdlGameLoop::run(LoopClient& client) {
         return failed;
     }
     std::unique_ptr<Run> loop = std::move(run_);
+    running_ = loop.get();
     loop->start(client);
     while (loop->pumpEvents() && loop->runDueTicks()) loop->frame();
+    running_ = nullptr;
     return Ok{};
 }
 

@@ -152,8 +152,8 @@ void checkIntro(const Window& win, size_t controllers, bool whole) {
         std::vector<std::string> shown;
         for (const auto& t : screen.texts())
             if (t.color.r != 0) shown.push_back(t.name);
-        EXPECT_EQ(shown.size(), 2u + 14 + (controllers > 0 ? 10 : 0)) << what;
-        for (const char* text : {"Press space to start", "←/→", "↑", "Space", "P", "M", "F11", "Esc"})
+        EXPECT_EQ(shown.size(), 2u + 16 + (controllers > 0 ? 12 : 0)) << what;
+        for (const char* text : {"Press space to start", "←/→", "↑", "Space", "P", "M", "O", "F11", "Esc"})
             EXPECT_NE(std::find(shown.begin(), shown.end(), text), shown.end()) << what << " " << text;
         EXPECT_EQ(std::find(shown.begin(), shown.end(), "stick/D-pad") != shown.end(), controllers > 0) << what;
     }
