@@ -21,9 +21,10 @@ namespace {
 constexpr int kRest = 0;                  // a stick at rest
 constexpr int kTriggerFull = 32767;
 
-const char* const kKeyNames[] = {"Escape", "M", "P", "Space", "Up", "Down", "Left", "Right", "E", "Enter"};
-constexpr Key kAllKeys[] = {Key::Escape, Key::M,    Key::P,     Key::Space, Key::Up,
-                            Key::Down,   Key::Left, Key::Right, Key::E,     Key::Enter};
+const char* const kKeyNames[] = {"Escape", "M",     "P",     "Space", "Up",        "Down",
+                                 "Left",   "Right", "E",     "Enter", "Backspace", "O"};
+constexpr Key kAllKeys[] = {Key::Escape, Key::M,     Key::P, Key::Space, Key::Up,        Key::Down,
+                            Key::Left,   Key::Right, Key::E, Key::Enter, Key::Backspace, Key::O};
 
 class Gamepads : public ::testing::Test {
 protected:
@@ -50,12 +51,20 @@ protected:
             if (!keys.held(k) && !keys.wentDown(k)) continue;
             out += std::string(out.empty() ? "" : ", ") + kKeyNames[i] + " " + (keys.held(k) ? "H" : "") +
                    (keys.wentDown(k) ? "D" : "");
+            // Unless the keyboard plays too, what the keys hold the
+            // controllers hold, and the controllers alone.
+            if (!keyboardToo) {
+                EXPECT_EQ(keys.padHeld(k), keys.held(k)) << kKeyNames[i];
+                EXPECT_EQ(keys.padWentDown(k), keys.wentDown(k)) << kKeyNames[i];
+            }
         }
+        EXPECT_EQ(keys.firstKeyDown(), kNoKey) << "a controller presses no keyboard key";
         keys.tickDone();
         return out.empty() ? "-" : out;
     }
 
     KeyTracker keys;
+    bool keyboardToo = false;  // the test presses keyboard keys as well
 };
 
 TEST_F(Gamepads, EveryButtonAndAxisMapsOntoTheGamesKeys) {
@@ -70,6 +79,8 @@ TEST_F(Gamepads, EveryButtonAndAxisMapsOntoTheGamesKeys) {
         {"X", SDL_CONTROLLER_BUTTON_X, -1, 0, 0, "E HD"},
         {"Start", SDL_CONTROLLER_BUTTON_START, -1, 0, 0, "P HD, Enter HD"},
         {"Back", SDL_CONTROLLER_BUTTON_BACK, -1, 0, 0, "M HD"},
+        {"B", SDL_CONTROLLER_BUTTON_B, -1, 0, 0, "Backspace HD"},
+        {"Y", SDL_CONTROLLER_BUTTON_Y, -1, 0, 0, "O HD"},
         {"D-pad up", SDL_CONTROLLER_BUTTON_DPAD_UP, -1, 0, 0, "Up HD"},
         {"D-pad down", SDL_CONTROLLER_BUTTON_DPAD_DOWN, -1, 0, 0, "Down HD"},
         {"D-pad left", SDL_CONTROLLER_BUTTON_DPAD_LEFT, -1, 0, 0, "Left HD"},
@@ -80,8 +91,6 @@ TEST_F(Gamepads, EveryButtonAndAxisMapsOntoTheGamesKeys) {
         {"stick down", -1, SDL_CONTROLLER_AXIS_LEFTY, 32767, kRest, "Down HD"},
         {"right trigger", -1, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kTriggerFull, kTriggerRest, "Up HD"},
         // What the game leaves alone.
-        {"B", SDL_CONTROLLER_BUTTON_B, -1, 0, 0, "-"},
-        {"Y", SDL_CONTROLLER_BUTTON_Y, -1, 0, 0, "-"},
         {"Guide", SDL_CONTROLLER_BUTTON_GUIDE, -1, 0, 0, "-"},
         {"left shoulder", SDL_CONTROLLER_BUTTON_LEFTSHOULDER, -1, 0, 0, "-"},
         {"right shoulder", SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, -1, 0, 0, "-"},
@@ -185,10 +194,12 @@ TEST_F(Gamepads, TwoControllersActAsOnePlayer) {
     pump(pads);
     EXPECT_EQ(tick(), "Left H");
     // And with the keyboard: a key both hold stays held until both let go.
+    keyboardToo = true;
     keys.keyDown(Key::Left, false);
     one.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
     pump(pads);
     EXPECT_EQ(tick(), "Left H");
+    EXPECT_FALSE(keys.padHeld(Key::Left));
     keys.keyUp(Key::Left);
     EXPECT_EQ(tick(), "-");
 }

@@ -1,9 +1,11 @@
-// Damaged, odd and unreachable "highscore.json", "audio_settings.json" and
-// "window_settings.json" on the real file system: the game reads the defaults
+// Damaged, odd and unreachable "highscore.json", "audio_settings.json",
+// "controls.json" and "window_settings.json" on the real file system: the game reads the defaults
 // where a file is unusable, never hangs or crashes on one, and destroys
 // nothing it could not read. And two games sharing one folder keep each
 // other's highscores.
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -17,13 +19,16 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "audio.h"
+#include "controls.h"
 #include "highscore.h"
 #include "json_read.h"
 #include "posix_files.h"
+#include "sdl_keyboard.h"
 #include "window_settings.h"
 
 using namespace shardfall;
@@ -242,6 +247,43 @@ TEST_F(StoredFiles, DamagedSettingsGiveTheDefaultAndAreKept) {
     EXPECT_GE(n, 23);
 }
 
+TEST_F(StoredFiles, DamagedKeysGiveTheDefaultsAndAreKept) {
+    // A member of the wrong kind, or none of the file's own, costs a file of
+    // keys only those keys: it is still read (the actions on their
+    // defaults) and the next save replaces it.
+    const std::set<std::string> readAsDefaults = {"wrong type", "number beyond 64 bits"};
+    int n = 0;
+    for (const Variant& v : variants(R"({"Fire": "Left Ctrl"})", "{", "}", R"("Fire": "Left Ctrl")")) {
+        const fs::path dir = caseDir(2000 + n++);
+        const fs::path file = dir / kControlsFile;
+        v.make(dir, file);
+        giveAway(dir);
+        const std::string before = snapshot(file);
+        const int read = asPlayerIn(dir, [&] {
+            PosixFiles files;
+            SdlKeyNames names;
+            const KeyBindings keys = LoadKeyBindings(files, names);
+            return keys.key(Action::Fire) == (v.usable ? SDLK_LCTRL : SDLK_SPACE) ? 0 : 1;
+        });
+        EXPECT_EQ(read, 0) << v.what << ": 1 wrong keys, 114 hung";
+        EXPECT_EQ(snapshot(file), before) << v.what << ": reading changed the file";
+
+        const int saved = asPlayerIn(dir, [&] {
+            PosixFiles files;
+            SdlKeyNames names;
+            SaveKeyBindings(files, KeyBindings(names));
+            return 0;
+        });
+        EXPECT_EQ(saved, 0) << v.what;
+        if (!v.usable && !readAsDefaults.count(v.what) && before.rfind("file ", 0) == 0) {
+            const fs::path copy = dir / "controls.json.unreadable";
+            const bool survived = snapshot(file) == before || (fs::exists(copy) && snapshot(copy) == before);
+            EXPECT_TRUE(survived) << v.what << ": the unusable keys were lost";
+        }
+    }
+    EXPECT_GE(n, 23);
+}
+
 TEST_F(StoredFiles, ASecondDamagedFileIsKeptBesideTheFirst) {
     // Each stored file, damaged again while a copy of an earlier damage (or
     // a directory) already has the name ".unreadable": the save keeps the
@@ -262,6 +304,13 @@ TEST_F(StoredFiles, ASecondDamagedFileIsKeptBesideTheFirst) {
          "{\n  \"Muted\": true,\n  \"MusicVolume\": 10,\n  \"EffectsVolume\": 10\n}"},
         {kAudioSettingsFile, "the volumes set", [](Files& f) { SaveAudioSettings(f, {false, 2, 9}); },
          "{\n  \"Muted\": false,\n  \"MusicVolume\": 2,\n  \"EffectsVolume\": 9\n}"},
+        {kControlsFile, "the keys",
+         [](Files& f) {
+             SdlKeyNames names;
+             SaveKeyBindings(f, KeyBindings(names));
+         },
+         "{\n  \"TurnLeft\": \"Left\",\n  \"TurnRight\": \"Right\",\n  \"Thrust\": \"Up\",\n  \"Fire\": "
+         "\"Space\",\n  \"FastBullets\": \"E\",\n  \"Pause\": \"P\",\n  \"Sound\": \"M\"\n}"},
         {kWindowSettingsFile, "a window size", [](Files& f) { (void)SaveWindowSettings(f, {false, 800, 600}); },
          "{\n  \"Fullscreen\": false,\n  \"Width\": 800,\n  \"Height\": 600\n}"},
     };
