@@ -15,7 +15,7 @@ constexpr std::array<ActionInfo, kActionCount> kActions = {{
     {"Fire", "Space", "fire", Key::Space},
     {"FastBullets", "E", "fast bullets", Key::E},
     {"Pause", "P", "pause", Key::P},
-    {"Sound", "M", "sound", Key::M},
+    {"Sound", "M", "sound on/off", Key::M},
 }};
 
 // The keys no action may take, by name.
