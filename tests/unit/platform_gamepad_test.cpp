@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "fake_audio.h"
+#include "game.h"
 #include "sdl_gamepad.h"
 #include "virtual_pad.h"
 
 using namespace shardfall;
-using fakes::kTriggerRest;
-using fakes::VirtualPad;
+using shardfall::fakes::kTriggerRest;
+using shardfall::fakes::VirtualPad;
 
 namespace {
 
@@ -320,3 +322,66 @@ TEST_F(Gamepads, NonsenseNeverLeavesAKeyDown) {
 }
 
 }  // namespace
+
+// A game walked through the options screen by a controller alone, through
+// SDL's controller events: Y opens it, the D-pad and the stick choose and
+// change, A switches, B goes back to the intro.
+TEST_F(Gamepads, AControllerWalksTheOptionsScreen) {
+    ::fakes::FakeClock clock;
+    ::fakes::FakeRandom random;
+    ::fakes::MemFiles files;
+    ::fakes::FakeWindowLoop loop(keys);
+    ::fakes::putSounds(files, "a", "b", "c", "d", "e");
+    ::fakes::FakeAudioSystem audioSystem;
+    ::fakes::SilenceDecoder decoder;
+    Game game(GameServices{clock, keys, random, files, &loop});
+    game.audio = std::move(Audio::NewAudio(audioSystem, files, decoder, false).value());
+
+    VirtualPad pad;
+    SdlGamepads pads(keys);
+    pump(pads);
+    ASSERT_EQ(pads.connected(), 1u);
+    // Presses a button (or pushes the stick) for a tick, then lets go for one.
+    const auto button = [&](int b) {
+        pad.button(b, true);
+        pump(pads);
+        EXPECT_TRUE(game.Update());
+        keys.tickDone();
+        pad.button(b, false);
+        pump(pads);
+        EXPECT_TRUE(game.Update());
+        keys.tickDone();
+    };
+    const auto stick = [&](int value) {
+        pad.axis(SDL_CONTROLLER_AXIS_LEFTX, value);
+        pump(pads);
+        EXPECT_TRUE(game.Update());
+        keys.tickDone();
+        pad.axis(SDL_CONTROLLER_AXIS_LEFTX, kRest);
+        pump(pads);
+        EXPECT_TRUE(game.Update());
+        keys.tickDone();
+    };
+
+    button(SDL_CONTROLLER_BUTTON_Y);
+    ASSERT_TRUE(game.inOptions);
+    button(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    button(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    EXPECT_EQ(game.optionsItem, Game::kOptionSound);
+    button(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_TRUE(game.audio->isMuted());
+    button(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    stick(-32768);
+    stick(-32768);
+    EXPECT_EQ(game.audio->effectsVolume(), 8);
+    button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    EXPECT_EQ(game.audio->effectsVolume(), 9);
+    button(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    button(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    button(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(loop.toggles, 1);
+    button(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_FALSE(game.inOptions);
+    EXPECT_FALSE(game.inGame);
+    EXPECT_EQ(LoadAudioSettings(files), (AudioSettings{true, 10, 9}));
+}
