@@ -4,9 +4,10 @@
 // left (the sound and the window, as with M and F11, at once).
 //
 // The items stand in one column, or in two on screens too flat for one,
-// under the title and over the keys that work here. What cannot fit is left
-// out: first the keys' hints, then the title; on a screen too small even for
-// the items, as many as fit show, around the one chosen.
+// under the title and over the keys that work here, above the backdrop
+// where they find room there. What cannot fit is left out: first the keys'
+// hints, then the title; on a screen too small even for the items, as many
+// as fit show, around the one chosen.
 #include <algorithm>
 #include <cmath>
 
@@ -169,21 +170,24 @@ struct Plan {
     bool title, hints;
     bool window;  // only as many items as fit, around the one chosen
 };
-constexpr Plan kPlans[] = {
-    {1, true, true, false},  {2, true, true, false},   {2, false, true, false},
-    {1, false, false, false}, {2, false, false, false}, {1, false, false, true},
+// Grouped by what they show; within a group, each is tried first above the
+// backdrop, then over it.
+const std::vector<std::vector<Plan>> kPlanGroups = {
+    {{1, true, true, false}, {2, true, true, false}},
+    {{2, false, true, false}},
+    {{1, false, false, false}, {2, false, false, false}},
+    {{1, false, false, true}},
 };
 
 }  // namespace
 
 void Game::drawOptionsScreen(Screen& screen) {
-    renderBackdrop(screen, introImage);
+    const double backdrop = renderBackdrop(screen, introImage);
     if (!fontFace) return;
     const TextFace& face = *fontFace;
     const double sw = static_cast<double>(screen.width()), sh = static_cast<double>(screen.height());
     const double s = legibleScale(screen.pixelsPerUnit());
     const double pitch = kHintPitch * s, lineHeight = kLineHeight * s;
-    const double room = sh - 2 * kScreenMargin;
 
     std::vector<RichLine> items;
     for (int64_t i = 0; i < kOptionCount; i++) {
@@ -202,12 +206,15 @@ void Game::drawOptionsScreen(Screen& screen) {
     std::vector<RichLine> padHints;
     if (controllers > 0) padHints = flowHints(optionPadHints(bindingKey), chars);
 
-    for (const Plan& plan : kPlans) {
+    // Lays the screen out by `plan` with its texts above `bottomEdge`, and
+    // draws it when everything fits.
+    const auto placeOptions = [&](const Plan& plan, double bottomEdge) {
+        const double room = bottomEdge - 2 * kScreenMargin;
         // The items of each column.
         int64_t first = 0, count = kOptionCount;
         if (plan.window) {
             count = std::min<int64_t>(kOptionCount, static_cast<int64_t>(std::floor((room - lineHeight) / pitch)) + 1);
-            if (count <= 0) return;
+            if (count <= 0) return false;
             first = std::clamp<int64_t>(optionsItem - count / 2, 0, kOptionCount - count);
         }
         const int64_t perColumn = (count + plan.columns - 1) / plan.columns;
@@ -230,9 +237,9 @@ void Game::drawOptionsScreen(Screen& screen) {
             hintBlock = stackLines(face, {hints, padHints}, s, sw / 2, true, 0);
             height += hintBlock.box.bottom - hintBlock.box.top + kHintsGap * s;
         }
-        if (height > room || columnsWidth > sw - 2 * kScreenMargin) continue;
+        if (height > room || columnsWidth > sw - 2 * kScreenMargin) return false;
 
-        double y = std::max(kScreenMargin, (sh - height) / 2);
+        double y = std::max(kScreenMargin, (bottomEdge - height) / 2);
         std::vector<TextBlock> placed;
         if (plan.title) {
             title.move(0, y - title.box.top);
@@ -251,10 +258,17 @@ void Game::drawOptionsScreen(Screen& screen) {
             placed.push_back(hintBlock);
         }
         if (!std::all_of(placed.begin(), placed.end(), [&](const TextBlock& b) { return b.fits(sw, sh, {}); }))
-            continue;
+            return false;
         const double outline = outlineOffset(screen.pixelsPerUnit(), s);
         for (const TextBlock& block : placed) drawBlock(screen, face, block, outline);
-        return;
+        return true;
+    };
+    for (const auto& group : kPlanGroups) {
+        for (const double bottomEdge : {std::min(sh, backdrop), sh}) {
+            for (const Plan& plan : group) {
+                if (placeOptions(plan, bottomEdge)) return;
+            }
+        }
     }
 }
 
