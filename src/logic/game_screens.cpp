@@ -21,14 +21,23 @@ namespace shardfall {
 
 namespace {
 
-// Shown one at a time on the intro screen, each for three seconds.
-constexpr std::array<std::string_view, 5> CreditMessages = {
-    "--- coded by Tobrin ---",
-    "press [m] to toggle sound",
-    "press [p] for pause",
-    "credits to Atari 2600",
-    "be nice!",
-};
+// Shown one at a time on the intro screen, each for three seconds; the keys
+// in them are the player's, in small letters ("press [m] to toggle sound").
+std::array<std::string, 5> creditMessages(const KeyBindings& keys) {
+    const auto small = [&](Action action) {
+        std::string name = keys.label(action);
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return name;
+    };
+    return {
+        "--- coded by Tobrin ---",
+        "press [" + small(Action::Sound) + "] to toggle sound",
+        "press [" + small(Action::Pause) + "] for pause",
+        "credits to Atari 2600",
+        "be nice!",
+    };
+}
 
 constexpr int64_t kCreditMs = 3000;  // game ms per credit line
 
@@ -115,7 +124,7 @@ struct Game::OutroPlaces {
 namespace {
 
 Game::IntroPlaces introPlaces(const Screen& screen, const ImageRef& backdrop, const ImageRef& logo,
-                              const TextFace* face) {
+                              const TextFace* face, const std::array<std::string, 5>& credits) {
     const double sw = static_cast<double>(screen.width()), sh = static_cast<double>(screen.height());
     const double top = backdropTop(screen, backdrop);
     Game::IntroPlaces at;
@@ -134,8 +143,8 @@ Game::IntroPlaces introPlaces(const Screen& screen, const ImageRef& backdrop, co
     }
     if (!face) return at;
     at.press = textBox(*face, kPressToStart, sw * 0.5, at.pressY, TextAlign::Center, kPressToStartScale);
-    for (const std::string_view line : CreditMessages) {
-        const Box b = textBox(*face, std::string(line), sw * 0.5, at.creditY, TextAlign::Center, 1);
+    for (const std::string& line : credits) {
+        const Box b = textBox(*face, line, sw * 0.5, at.creditY, TextAlign::Center, 1);
         if (b.right - b.left > at.credit.right - at.credit.left) at.credit = b;
     }
     if (wide) {
@@ -192,7 +201,7 @@ Game::OutroPlaces outroPlaces(const Game& game, const Screen& screen, const Text
 }  // namespace
 
 void Game::drawIntroScreen(Screen& screen) {
-    const IntroPlaces at = introPlaces(screen, introImage, logoImage, fontFace.get());
+    const IntroPlaces at = introPlaces(screen, introImage, logoImage, fontFace.get(), creditMessages(bindings));
     renderIntro(screen, at);
     renderControls(screen, at);
 }
@@ -204,7 +213,7 @@ void Game::drawOutroScreen(Screen& screen) {
 }
 
 void Game::renderIntro(Screen& screen) {
-    renderIntro(screen, introPlaces(screen, introImage, logoImage, fontFace.get()));
+    renderIntro(screen, introPlaces(screen, introImage, logoImage, fontFace.get(), creditMessages(bindings)));
 }
 
 void Game::renderIntro(Screen& screen, const IntroPlaces& at) {
@@ -221,11 +230,12 @@ void Game::renderIntro(Screen& screen, const IntroPlaces& at) {
         screen.drawText(*fontFace, kPressToStart, screenWidth * 0.5, at.pressY, TextAlign::Center,
                         kPressToStartScale, ColorScale{});
 
-    const int64_t count = static_cast<int64_t>(CreditMessages.size());
+    const auto credits = creditMessages(bindings);
+    const int64_t count = static_cast<int64_t>(credits.size());
     int64_t creditIndex = (getTime() / kCreditMs) % count;
     if (creditIndex < 0) creditIndex += count;
     if (at.creditShown)
-        screen.drawText(*fontFace, std::string(CreditMessages[static_cast<size_t>(creditIndex)]), screenWidth * 0.5,
+        screen.drawText(*fontFace, credits[static_cast<size_t>(creditIndex)], screenWidth * 0.5,
                         at.creditY, TextAlign::Center, 1, ColorScale{});
 }
 

@@ -241,8 +241,15 @@ TEST(OptionsScreen, TheLegendAndThePauseHintShowTheBoundKeys) {
     f->bindings.bind(Action::Fire, kLeftCtrl);
     EXPECT_TRUE(drawsText(f, "A/D"));
     EXPECT_TRUE(drawsText(f, "Left Ctrl"));
+    // The credit lines that name keys, too.
+    f->bindings.bind(Action::Sound, kLeftCtrl);  // fire takes M
+    f.clock.now += 3000 - f.clock.now % 15000;  // the second line of five, 3 s each
+    EXPECT_TRUE(drawsText(f, "press [left ctrl] to toggle sound"));
+    f.clock.now += 3000;
+    EXPECT_TRUE(drawsText(f, "press [q] for pause"));
     EXPECT_FALSE(drawsText(f, "←/→"));
     EXPECT_FALSE(drawsText(f, "Space"));
+    EXPECT_TRUE(drawsText(f, "M")) << "fire on M";
     f.startGame();
     f->levelIntro = 0;
     press(f, Key::P);
