@@ -20,7 +20,8 @@ namespace {
 
 constexpr const char* kOptionsTitle = "options";
 constexpr double kTitleScale = 2;
-constexpr double kTitleGap = 32;   // screen units under the title, at scale 1
+// Room, in screen units at scale 1 (grown with the texts where they grow):
+constexpr double kTitleGap = 32;   // under the title
 constexpr double kColumnGap = 64;  // between two columns
 constexpr double kHintsGap = 24;   // above the note and the hints
 constexpr size_t kNameChars = 19;  // an item's name is padded to this many characters
