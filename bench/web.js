@@ -18,6 +18,10 @@
 //                       page around each pass of the loop
 //   web_intro_share / web_pause_share   the game's work a second on the
 //                       still intro and the pause, over that in play
+//   web_browser_cpu_ms_per_frame, web_browser_intro_share,
+//   web_browser_pause_share   the same by the whole browser's CPU time (all
+//                       its processes: the page, and the GPU process that
+//                       draws with SwiftShader)
 //   web_heap_mib        the WebAssembly heap once the game runs
 'use strict';
 
@@ -55,13 +59,45 @@ async function waitPhase(page, wanted) {
   throw new Error('the page never reached ' + wanted);
 }
 
-// The game's work over SECONDS: milliseconds of work and frames.
-async function workOver(page, seconds) {
+// CPU seconds (user and system) of process ROOT and everything under it:
+// the whole browser, whose GPU process draws what the page submits.
+function treeCpuSeconds(root) {
+  const parent = new Map();
+  const ticks = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parent.set(Number(name), Number(fields[1]));
+      ticks.set(Number(name), Number(fields[11]) + Number(fields[12]));
+    } catch (e) {
+      // gone meanwhile
+    }
+  }
+  let total = 0;
+  for (const [pid, t] of ticks) {
+    for (let p = pid; p > 1; p = parent.get(p) || 0) {
+      if (p === root) {
+        total += t;
+        break;
+      }
+    }
+  }
+  return total / 100;  // USER_HZ
+}
+
+// The game's work over SECONDS: milliseconds of work and frames, and the
+// whole browser's CPU seconds a second.
+async function workOver(page, seconds, browserPid) {
   const before = await page.evaluate(() => ({ ...Module.shardfallWork, at: performance.now() }));
+  const cpu0 = treeCpuSeconds(browserPid);
   await sleep(seconds * 1000);
   const after = await page.evaluate(() => ({ ...Module.shardfallWork, at: performance.now() }));
+  const cpu1 = treeCpuSeconds(browserPid);
   const wall = (after.at - before.at) / 1000;
-  return { msPerSecond: (after.ms - before.ms) / wall, frames: after.frames - before.frames, wall };
+  return { msPerSecond: (after.ms - before.ms) / wall, frames: after.frames - before.frames, wall,
+    cpuShare: (cpu1 - cpu0) / wall };
 }
 
 (async () => {
@@ -80,6 +116,7 @@ async function workOver(page, seconds) {
   const server = await startServer(site);
   const browser = await launchBrowser({ width: 1280, height: 720 });
   try {
+    const pid = browser.process().pid;
     const page = await browser.newPage();
     // ---- time to the intro, files cached: a first load fills the cache.
     await page.evaluateOnNewDocument(() => {
@@ -118,21 +155,25 @@ async function workOver(page, seconds) {
     // ---- the still intro, then play with fire held and the ship turning,
     // then the pause.
     await sleep(2000);
-    const still = await workOver(page, 5);
+    const still = await workOver(page, 5, pid);
     await page.keyboard.press('Space');
     await sleep(8000);
     await page.keyboard.down('Space');
     await page.keyboard.down('ArrowLeft');
-    const play = await workOver(page, 10);
+    const play = await workOver(page, 10, pid);
     await page.keyboard.up('ArrowLeft');
     await page.keyboard.up('Space');
     await page.keyboard.press('p');
     await sleep(2000);
-    const paused = await workOver(page, 5);
+    const paused = await workOver(page, 5, pid);
     result('web_fps', (play.frames / play.wall).toFixed(1));
     result('web_work_ms', (play.msPerSecond / (play.frames / play.wall)).toFixed(2));
     result('web_intro_share', (still.msPerSecond / play.msPerSecond).toFixed(3));
     result('web_pause_share', (paused.msPerSecond / play.msPerSecond).toFixed(3));
+    // The same by the whole browser's CPU, drawing included.
+    result('web_browser_cpu_ms_per_frame', ((1000 * play.cpuShare) / (play.frames / play.wall)).toFixed(2));
+    result('web_browser_intro_share', (still.cpuShare / play.cpuShare).toFixed(3));
+    result('web_browser_pause_share', (paused.cpuShare / play.cpuShare).toFixed(3));
   } finally {
     await browser.close();
     await server.close();

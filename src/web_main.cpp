@@ -49,6 +49,8 @@ class PageLoop : public GameLoop {
 public:
     PageLoop() : loop_(nullptr, /*hostPaced=*/true) {}
     void requestFullscreen() override {}
+    void toggleFullscreen() override { PageToggleFullscreen(); }
+    bool fullscreen() const override { return PageFullscreen(); }
     void prepareWindow() override { loop_.prepareWindow(); }
     Keyboard& keyboard() override { return loop_.keyboard(); }
     Status run(LoopClient& client) override { return loop_.run(client); }

@@ -302,6 +302,7 @@
         }, 200);
       },
       shardfallFlush: flush,
+      shardfallToggleFullscreen: toggleFullscreen,
     };
     const script = document.createElement('script');
     script.text = new TextDecoder().decode(files[PROGRAM]);

@@ -1,7 +1,9 @@
 #include "audio.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
+#include <string_view>
 #include <optional>
 
 #include "highscore.h"
@@ -46,34 +48,58 @@ void rewind(const std::shared_ptr<Player>& p) {
 
 namespace {
 
-// The stored setting; none when the file is missing or unusable.
-std::optional<bool> storedMuted(Files& files) {
-    auto text = files.read(kAudioSettingsFile, kJsonFileLimits.maxBytes);
-    if (!text) return std::nullopt;
-    auto doc = ParseJson(text.value(), kJsonFileLimits);
-    if (!doc) return std::nullopt;
-    if (doc->kind == JsonValue::Kind::Null) return false;  // a JSON null sets nothing
-    if (doc->kind != JsonValue::Kind::Object) return std::nullopt;
-    AudioSettings settings;
-    auto muted = FindMember(*doc, "Muted", JsonKind::Boolean);
-    if (!muted) return std::nullopt;
-    if (*muted) settings.Muted = (*muted)->boolean;
-    return settings.Muted;
+// A stored volume: a whole number of steps 0..kFullVolume; anything else
+// (missing, of another type, out of range) is full volume.
+int storedVolume(const JsonValue& doc, std::string_view key) {
+    auto member = FindMember(doc, key, JsonKind::Integer);
+    if (!member || !*member) return kFullVolume;
+    const int64_t v = (*member)->integer;
+    return v >= 0 && v <= kFullVolume ? static_cast<int>(v) : kFullVolume;
 }
 
 }  // namespace
 
-bool LoadMutedState(Files& files, bool defaultMuted) { return storedMuted(files).value_or(defaultMuted); }
+std::optional<AudioSettings> StoredAudioSettings(Files& files) {
+    auto text = files.read(kAudioSettingsFile, kJsonFileLimits.maxBytes);
+    if (!text) return std::nullopt;
+    auto doc = ParseJson(text.value(), kJsonFileLimits);
+    if (!doc) return std::nullopt;
+    AudioSettings settings;
+    if (doc->kind == JsonValue::Kind::Null) return settings;  // a JSON null sets nothing
+    if (doc->kind != JsonValue::Kind::Object) return std::nullopt;
+    auto muted = FindMember(*doc, "Muted", JsonKind::Boolean);
+    if (!muted) return std::nullopt;
+    if (*muted) settings.Muted = (*muted)->boolean;
+    settings.MusicVolume = storedVolume(*doc, "MusicVolume");
+    settings.EffectsVolume = storedVolume(*doc, "EffectsVolume");
+    return settings;
+}
+
+AudioSettings LoadAudioSettings(Files& files) { return StoredAudioSettings(files).value_or(AudioSettings{}); }
+
+bool LoadMutedState(Files& files, bool defaultMuted) {
+    const auto stored = StoredAudioSettings(files);
+    return stored ? stored->Muted : defaultMuted;
+}
+
+std::string encodeAudioSettings(const AudioSettings& settings) {
+    return std::string("{\n  \"Muted\": ") + (settings.Muted ? "true" : "false") +
+           ",\n  \"MusicVolume\": " + std::to_string(settings.MusicVolume) +
+           ",\n  \"EffectsVolume\": " + std::to_string(settings.EffectsVolume) + "\n}";
+}
+
+void SaveAudioSettings(Files& files, const AudioSettings& settings) {
+    // Saved like the highscore table: crash-safely, through a symbolic link
+    // to its target, and a file there that is no usable setting is kept
+    // beside first; when it cannot be kept, the settings are not stored.
+    if (!StoredAudioSettings(files) && !files.keepAside(kAudioSettingsFile, kUnreadableSuffix)) return;
+    (void)files.writeAtomic(kAudioSettingsFile, encodeAudioSettings(settings));
+}
 
 void saveMutedState(Files& files, bool muted) {
-    // Two-blank indent, no line end after the closing brace. Saved like the
-    // highscore table: crash-safely, through a symbolic link to its target,
-    // and a file there that is no usable setting is kept beside first; when
-    // it cannot be kept, the setting is not stored.
-    if (!storedMuted(files) && !files.keepAside(kAudioSettingsFile, kUnreadableSuffix)) return;
-    const AudioSettings settings{muted};
-    const std::string text = std::string("{\n  \"Muted\": ") + (settings.Muted ? "true" : "false") + "\n}";
-    (void)files.writeAtomic(kAudioSettingsFile, text);
+    AudioSettings settings = LoadAudioSettings(files);
+    settings.Muted = muted;
+    SaveAudioSettings(files, settings);
 }
 
 // ------------------------------------------------------------- decoding ----
@@ -116,19 +142,25 @@ Result<SoundBuffer> PendingSounds::take(size_t i) {
 }
 
 Result<std::unique_ptr<Audio>> Audio::NewAudio(AudioSystem& system, Files& files, SoundDecoder& decoder,
-                                               bool muted) {
+                                               const AudioSettings& settings) {
     InPlaceJobs here;  // each sound decodes when it is taken
     PendingSounds sounds(files, decoder, here);
-    return NewAudio(system, files, sounds, muted);
+    return NewAudio(system, files, sounds, settings);
 }
 
 Result<std::unique_ptr<Audio>> Audio::NewAudio(AudioSystem& system, Files& files, PendingSounds& sounds,
-                                               bool muted) {
+                                               const AudioSettings& settings) {
     std::unique_ptr<Audio> audio(new Audio(files));
-    audio->muted = muted;
+    audio->settings_ = settings;
+    audio->settings_.MusicVolume = std::clamp(settings.MusicVolume, 0, kFullVolume);
+    audio->settings_.EffectsVolume = std::clamp(settings.EffectsVolume, 0, kFullVolume);
     // Looking for a sound device can take a while; the sounds go on
     // decoding meanwhile.
     audio->context = system.openOutput(kSampleRate);
+    if (audio->context) {
+        audio->context->setVolume(SoundChannel::Music, audio->settings_.MusicVolume);
+        audio->context->setVolume(SoundChannel::Effects, audio->settings_.EffectsVolume);
+    }
 
     std::array<SoundBuffer, kSoundNames.size()> decoded;
     for (size_t i = 0; i < kSoundNames.size(); i++) {
@@ -136,20 +168,20 @@ Result<std::unique_ptr<Audio>> Audio::NewAudio(AudioSystem& system, Files& files
         if (!sound) return sound.error();
         decoded[i] = sound.value();
     }
-    audio->IntroPlayer = audio->context ? audio->context->newPlayer(decoded[0]) : nullptr;
-    audio->InGamePlayer = audio->context ? audio->context->newPlayer(decoded[1]) : nullptr;
+    audio->IntroPlayer = audio->context ? audio->context->newMusicPlayer(decoded[0]) : nullptr;
+    audio->InGamePlayer = audio->context ? audio->context->newMusicPlayer(decoded[1]) : nullptr;
     audio->Explosion = decoded[2];
     audio->BigExplosion = decoded[3];
     audio->Shot = decoded[4];
 
     audio->allPlayers.clear();
     audio->inIntro = true;
-    if (!audio->muted) play(audio->IntroPlayer);
+    if (!audio->settings_.Muted) play(audio->IntroPlayer);
     return audio;
 }
 
 void Audio::playSound(const SoundBuffer& sound) {
-    if (muted || !context) return;  // dropped, not kept for later
+    if (settings_.Muted || !context) return;  // dropped, not kept for later
     auto player = context->newPlayer(sound);
     allPlayers.insert(player);
     player->play();
@@ -167,7 +199,7 @@ void Audio::CleanUp() {
 }
 
 void Audio::mute() {
-    muted = true;
+    settings_.Muted = true;
     CleanUp();
     // Running effects stop at once; the next CleanUp forgets them.
     for (const auto& p : allPlayers) p->close();
@@ -176,20 +208,31 @@ void Audio::mute() {
 }
 
 void Audio::unmute() {
-    muted = false;
+    settings_.Muted = false;
     // Resumes where the track stands; a track that has ended stays silent.
     play(inIntro ? IntroPlayer : InGamePlayer);
 }
 
 void Audio::toggleMuted() {
-    if (muted) unmute();
+    if (settings_.Muted) unmute();
     else mute();
-    saveMutedState(files_, muted);
+    saveSettings();
+}
+
+void Audio::setMusicVolume(int volume) {
+    settings_.MusicVolume = std::clamp(volume, 0, kFullVolume);
+    if (context) context->setVolume(SoundChannel::Music, settings_.MusicVolume);
+}
+
+void Audio::setEffectsVolume(int volume) {
+    settings_.EffectsVolume = std::clamp(volume, 0, kFullVolume);
+    if (context) context->setVolume(SoundChannel::Effects, settings_.EffectsVolume);
+    PlayShot();
 }
 
 void Audio::PlayInGame() {
     inIntro = false;
-    if (muted) return;
+    if (settings_.Muted) return;
     pause(IntroPlayer);
     rewind(InGamePlayer);
     play(InGamePlayer);
@@ -197,7 +240,7 @@ void Audio::PlayInGame() {
 
 void Audio::PlayIntro() {
     inIntro = true;
-    if (muted) return;
+    if (settings_.Muted) return;
     pause(InGamePlayer);
     rewind(IntroPlayer);
     play(IntroPlayer);

@@ -24,13 +24,29 @@ int64_t Game::getTime() const {
 
 // -------------------------------------------------------- state machine ----
 
+bool Game::actionHeld(Action action) const {
+    const Keyboard& keys = services_.keyboard;
+    return keys.keyHeld(bindings.key(action)) || keys.padHeld(actionInfo(action).padKey);
+}
+
+bool Game::actionWentDown(Action action) const {
+    const Keyboard& keys = services_.keyboard;
+    return keys.keyWentDown(bindings.key(action)) || keys.padWentDown(actionInfo(action).padKey);
+}
+
 bool Game::Update() {
     const Keyboard& keys = services_.keyboard;
-    if (keys.wentDown(Key::M)) audio->toggleMuted();
+    if (inOptions) {
+        // Escape goes back from here, and every key may be one to bind.
+        audio->CleanUp();
+        updateOptions();
+        return true;
+    }
+    if (actionWentDown(Action::Sound)) audio->toggleMuted();
     if (keys.wentDown(Key::Escape)) return false;
     audio->CleanUp();
 
-    if (inGame && keys.wentDown(Key::P)) togglePause();
+    if (inGame && actionWentDown(Action::Pause)) togglePause();
 
     if (inGame) {
         if (!paused) tick();
@@ -42,6 +58,10 @@ bool Game::Update() {
         } else if (keys.wentDown(Key::Space)) {
             inOutro = false;
         }
+        return true;
+    }
+    if (keys.wentDown(Key::O)) {
+        openOptions();
         return true;
     }
     if (keys.wentDown(Key::Space)) {
@@ -76,7 +96,9 @@ void Game::togglePause() {
 }
 
 void Game::Draw(Screen& screen) {
-    if (inGame) {
+    if (inOptions) {
+        drawOptionsScreen(screen);
+    } else if (inGame) {
         drawInGame(screen);
     } else if (inOutro) {
         drawOutroScreen(screen);
@@ -156,8 +178,7 @@ void Game::tick() {
 void Game::flightKeys() {
     thrusting = false;
     if (!running()) return;  // an exploding ship hears no keys
-    const Keyboard& keys = services_.keyboard;
-    if (keys.held(Key::Up)) {
+    if (actionHeld(Action::Thrust)) {
         thrusting = true;  // the frame shows the flames; a pause keeps them as they are
         thrustTicks++;
         // Thrust pushes the world, not the ship: (cos, sin) of the heading
@@ -167,10 +188,10 @@ void Game::flightKeys() {
         if (vecLongerThan(velocityX, velocityY, kTopSpeed))
             normalizeVec(velocityX, velocityY, kTopSpeed, velocityX, velocityY);
     }
-    if (keys.held(Key::Left)) ship.angle -= kTurnRate;
-    if (keys.held(Key::Right)) ship.angle += kTurnRate;
-    if (keys.held(Key::E)) addExtra(ExtraBullet);
-    if (keys.held(Key::Space)) addBullet();
+    if (actionHeld(Action::TurnLeft)) ship.angle -= kTurnRate;
+    if (actionHeld(Action::TurnRight)) ship.angle += kTurnRate;
+    if (actionHeld(Action::FastBullets)) addExtra(ExtraBullet);
+    if (actionHeld(Action::Fire)) addBullet();
 }
 
 void Game::easeView(int64_t now) {

@@ -13,6 +13,7 @@
 
 #include "audio.h"
 #include "collider.h"
+#include "controls.h"
 #include "highscore.h"
 #include "level.h"
 #include "loaders.h"
@@ -29,6 +30,7 @@ struct GameServices {
     Keyboard& keyboard;
     Random& random;
     Files& files;
+    GameLoop* loop = nullptr;  // switches the window for the options screen; none: nothing to switch
 };
 
 // Logical screen size for a window of the given size: always 1920 units wide,
@@ -37,7 +39,7 @@ void LayoutSize(int64_t outsideWidth, int64_t outsideHeight, int64_t& width, int
 
 class Game : public LoopClient {
 public:
-    explicit Game(GameServices services) : services_(services) {}
+    explicit Game(GameServices services) : bindings(services.keyboard.names()), services_(services) {}
 
     // ---- loop operations
     bool Update() override;
@@ -49,6 +51,27 @@ public:
     void FocusLost() override;
     // While any are plugged in, the screens name the controller's buttons too.
     void ControllersChanged(size_t connected) override { controllers = connected; }
+
+    // ---- the player's keys: an action is held or pressed by its key on
+    // the keyboard or by its button on a controller
+    bool actionHeld(Action action) const;
+    bool actionWentDown(Action action) const;
+
+    // ---- the options screen (game_options.cpp), reached from the intro
+    void openOptions();
+    // Saves the volumes and the keys, and goes back to the intro.
+    void leaveOptions();
+    void updateOptions();
+    void drawOptionsScreen(Screen& screen);
+    // The items of the options screen, in their order: the two volumes,
+    // the sound, the window, one for each action's key, "reset to
+    // defaults" and "back".
+    static constexpr int64_t kOptionMusic = 0, kOptionEffects = 1, kOptionSound = 2, kOptionWindow = 3,
+                             kOptionFirstKey = 4, kOptionReset = kOptionFirstKey + kActionCount,
+                             kOptionBack = kOptionReset + 1, kOptionCount = kOptionBack + 1;
+    // One item's line: its name and its value.
+    std::string optionName(int64_t item) const;
+    std::string optionValue(int64_t item) const;
 
     // ---- clock and flight state
     // The game clock in game ms: the wall clock less all paused time. It
@@ -207,6 +230,11 @@ public:
     int64_t pauseStartedAt = 0;  // wall-clock ms since the epoch
     int64_t pausedOffset = 0;  // total ms spent paused
     size_t controllers = 0;  // game controllers plugged in
+    KeyBindings bindings;    // the player's keys
+    bool inOptions = false;
+    int64_t optionsItem = 0;     // the item chosen, 0..kOptionCount - 1
+    bool bindingKey = false;     // waiting for the new key of the chosen action
+    std::string optionsNote;     // what the last key change did, under the items
 
 private:
     // The steps of one tick, in order.

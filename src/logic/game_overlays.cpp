@@ -297,7 +297,7 @@ void Game::renderPauseHint(Screen& screen, const PausePlace& at) {
     if (!fontFace) return;
     const double sw = static_cast<double>(screen.width()), sh = static_cast<double>(screen.height());
     const double s = legibleScale(screen.pixelsPerUnit());
-    RichLine line = {{"press ", false}, {"P", true}};
+    RichLine line = {{"press ", false}, {bindings.label(Action::Pause), true}};
     if (controllers > 0) line.insert(line.end(), {{" or ", false}, {"Start", true}});
     line.push_back({" to get back to the rocks", false});
     const double top = at.top + kLineHeight * kPauseScale + kPauseHintGap;

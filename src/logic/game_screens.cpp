@@ -21,14 +21,23 @@ namespace shardfall {
 
 namespace {
 
-// Shown one at a time on the intro screen, each for three seconds.
-constexpr std::array<std::string_view, 5> CreditMessages = {
-    "--- coded by Tobrin ---",
-    "press [m] to toggle sound",
-    "press [p] for pause",
-    "credits to Atari 2600",
-    "be nice!",
-};
+// Shown one at a time on the intro screen, each for three seconds; the keys
+// in them are the player's, in small letters ("press [m] to toggle sound").
+std::array<std::string, 5> creditMessages(const KeyBindings& keys) {
+    const auto small = [&](Action action) {
+        std::string name = keys.label(action);
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return name;
+    };
+    return {
+        "--- coded by Tobrin ---",
+        "press [" + small(Action::Sound) + "] to toggle sound",
+        "press [" + small(Action::Pause) + "] for pause",
+        "credits to Atari 2600",
+        "be nice!",
+    };
+}
 
 constexpr int64_t kCreditMs = 3000;  // game ms per credit line
 
@@ -54,17 +63,24 @@ constexpr double kNearest = 12;
 constexpr double kAboveLogo = 32;
 constexpr double kUnderTable = 24;
 
-// The keys, and the controller's buttons, named on the intro screen.
-const std::vector<KeyHint>& keyboardHints() {
-    static const std::vector<KeyHint> hints = {
-        {"←/→", "turn"}, {"↑", "thrust"},  {"Space", "fire"},      {"P", "pause"},
-        {"M", "sound"},   {"F11", "full screen"}, {"Esc", "quit"},
+// The keys, as the player has bound them, and the controller's buttons,
+// named on the intro screen.
+std::vector<KeyHint> keyboardHints(const KeyBindings& keys) {
+    return {
+        {keys.label(Action::TurnLeft) + "/" + keys.label(Action::TurnRight), "turn"},
+        {keys.label(Action::Thrust), "thrust"},
+        {keys.label(Action::Fire), "fire"},
+        {keys.label(Action::Pause), "pause"},
+        {keys.label(Action::Sound), "sound"},
+        {"O", "options"},
+        {"F11", "full screen"},
+        {"Esc", "quit"},
     };
-    return hints;
 }
 const std::vector<KeyHint>& controllerHints() {
     static const std::vector<KeyHint> hints = {
         {"stick/D-pad", "turn & thrust"}, {"RT", "thrust"}, {"A", "fire"}, {"Start", "pause"}, {"Back", "sound"},
+        {"Y", "options"},
     };
     return hints;
 }
@@ -80,26 +96,6 @@ const std::vector<KeyHint>& entryKeyHints() {
 const std::vector<KeyHint>& entryControllerHints() {
     static const std::vector<KeyHint> hints = {{"stick/D-pad", "the same"}, {"Start", "store it"}};
     return hints;
-}
-
-// The y of the backdrop's top (screen units) when it is drawn across the
-// screen's full width with its bottom edge on the screen's bottom edge.
-double backdropTop(const Screen& screen, const ImageRef& backdrop) {
-    const double screenWidth = static_cast<double>(screen.width());
-    const double screenHeight = static_cast<double>(screen.height());
-    if (!backdrop || backdrop->width() <= 0) return screenHeight;
-    const double introScale = screenWidth / static_cast<double>(backdrop->width());
-    return screenHeight - static_cast<double>(backdrop->height()) * introScale;
-}
-
-// Draws the backdrop so, and returns the y of its top.
-double renderBackdrop(Screen& screen, const ImageRef& backdrop) {
-    const double top = backdropTop(screen, backdrop);
-    if (!backdrop || backdrop->width() <= 0) return top;
-    Affine t;
-    t.scale(static_cast<double>(screen.width()) / static_cast<double>(backdrop->width())).translate(0, top);
-    screen.drawImage(*backdrop, t);
-    return top;
 }
 
 }  // namespace
@@ -128,7 +124,7 @@ struct Game::OutroPlaces {
 namespace {
 
 Game::IntroPlaces introPlaces(const Screen& screen, const ImageRef& backdrop, const ImageRef& logo,
-                              const TextFace* face) {
+                              const TextFace* face, const std::array<std::string, 5>& credits) {
     const double sw = static_cast<double>(screen.width()), sh = static_cast<double>(screen.height());
     const double top = backdropTop(screen, backdrop);
     Game::IntroPlaces at;
@@ -147,8 +143,8 @@ Game::IntroPlaces introPlaces(const Screen& screen, const ImageRef& backdrop, co
     }
     if (!face) return at;
     at.press = textBox(*face, kPressToStart, sw * 0.5, at.pressY, TextAlign::Center, kPressToStartScale);
-    for (const std::string_view line : CreditMessages) {
-        const Box b = textBox(*face, std::string(line), sw * 0.5, at.creditY, TextAlign::Center, 1);
+    for (const std::string& line : credits) {
+        const Box b = textBox(*face, line, sw * 0.5, at.creditY, TextAlign::Center, 1);
         if (b.right - b.left > at.credit.right - at.credit.left) at.credit = b;
     }
     if (wide) {
@@ -205,7 +201,7 @@ Game::OutroPlaces outroPlaces(const Game& game, const Screen& screen, const Text
 }  // namespace
 
 void Game::drawIntroScreen(Screen& screen) {
-    const IntroPlaces at = introPlaces(screen, introImage, logoImage, fontFace.get());
+    const IntroPlaces at = introPlaces(screen, introImage, logoImage, fontFace.get(), creditMessages(bindings));
     renderIntro(screen, at);
     renderControls(screen, at);
 }
@@ -217,7 +213,7 @@ void Game::drawOutroScreen(Screen& screen) {
 }
 
 void Game::renderIntro(Screen& screen) {
-    renderIntro(screen, introPlaces(screen, introImage, logoImage, fontFace.get()));
+    renderIntro(screen, introPlaces(screen, introImage, logoImage, fontFace.get(), creditMessages(bindings)));
 }
 
 void Game::renderIntro(Screen& screen, const IntroPlaces& at) {
@@ -234,11 +230,12 @@ void Game::renderIntro(Screen& screen, const IntroPlaces& at) {
         screen.drawText(*fontFace, kPressToStart, screenWidth * 0.5, at.pressY, TextAlign::Center,
                         kPressToStartScale, ColorScale{});
 
-    const int64_t count = static_cast<int64_t>(CreditMessages.size());
+    const auto credits = creditMessages(bindings);
+    const int64_t count = static_cast<int64_t>(credits.size());
     int64_t creditIndex = (getTime() / kCreditMs) % count;
     if (creditIndex < 0) creditIndex += count;
     if (at.creditShown)
-        screen.drawText(*fontFace, std::string(CreditMessages[static_cast<size_t>(creditIndex)]), screenWidth * 0.5,
+        screen.drawText(*fontFace, credits[static_cast<size_t>(creditIndex)], screenWidth * 0.5,
                         at.creditY, TextAlign::Center, 1, ColorScale{});
 }
 
@@ -261,7 +258,7 @@ void Game::renderControls(Screen& screen, const IntroPlaces& at) {
     for (const bool withPad : {true, false}) {
         if (withPad && controllers == 0) continue;
         const std::vector<std::vector<RichLine>> groups = {
-            flowHints(keyboardHints(), chars),
+            flowHints(keyboardHints(bindings), chars),
             withPad ? flowHints(controllerHints(), chars) : std::vector<RichLine>{},
         };
 
@@ -278,7 +275,7 @@ void Game::renderControls(Screen& screen, const IntroPlaces& at) {
         if (at.hasLogo) {
             // The keys left of the logo, the buttons right of it, each
             // centred in its side's room and on the logo's middle.
-            TextBlock left = stackLines(face, {columnHints(keyboardHints())}, s, 0, false, 0);
+            TextBlock left = stackLines(face, {columnHints(keyboardHints(bindings))}, s, 0, false, 0);
             TextBlock right;
             if (withPad) right = stackLines(face, {columnHints(controllerHints())}, s, 0, false, 0);
             const double middle = (at.logo.top + at.logo.bottom) / 2;

@@ -108,6 +108,12 @@ public:
     // the loading of the assets. A failure is kept, and `run` returns it.
     virtual void prepareWindow() {}
     virtual Keyboard& keyboard() = 0;
+    // Switches between full screen and a window, as F11 does (and is
+    // remembered as that is); callable from Update. Loops without a window
+    // have nothing to switch.
+    virtual void toggleFullscreen() {}
+    // Whether the game is full screen (or will open so).
+    virtual bool fullscreen() const { return false; }
     // Runs until Update returns false (ok) or the loop fails (error).
     virtual Status run(LoopClient& client) = 0;
 };

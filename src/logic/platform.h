@@ -25,16 +25,49 @@ public:
 
 // ------------------------------------------------------------- keyboard ----
 
-enum class Key { Escape, M, P, Space, Up, Down, Left, Right, E, Enter };
+// The game's own keys: those of the screens and menus, each from the
+// keyboard's key of that name or a controller's button standing for it
+// (Backspace: also the controller's B, O: its Y). The actions of play go by
+// the player's key bindings instead (see controls.h).
+enum class Key { Escape, M, P, Space, Up, Down, Left, Right, E, Enter, Backspace, O };
+
+// A key of the keyboard, by the platform's own number for it (for SDL, its
+// key code). The game only compares and keeps them, and asks KeyNames what
+// they are called. kNoKey stands for none.
+using KeyCode = int64_t;
+inline constexpr KeyCode kNoKey = 0;
+
+// The names of the keyboard's keys, as the player sees them and as the
+// stored key bindings hold them ("Left Ctrl", "Space", "E").
+class KeyNames {
+public:
+    virtual ~KeyNames() = default;
+    // "" for kNoKey and for keys without a name.
+    virtual std::string name(KeyCode key) const = 0;
+    // The key of that name, in any letter case; kNoKey when there is none.
+    virtual KeyCode fromName(const std::string& name) const = 0;
+};
 
 // The keyboard as seen by one tick. `held` is true while the key is down (and
 // for the tick in which a quick tap fell); `wentDown` is true in exactly one
-// tick per press. Key repeat never counts as a press.
+// tick per press. Key repeat never counts as a press. The keys that switch
+// between full screen and a window (F11, Alt+Enter) never reach the game.
 class Keyboard {
 public:
     virtual ~Keyboard() = default;
+    // The game's keys, from any source.
     virtual bool held(Key key) const = 0;
     virtual bool wentDown(Key key) const = 0;
+    // A keyboard key by its code, from the keyboard alone.
+    virtual bool keyHeld(KeyCode key) const = 0;
+    virtual bool keyWentDown(KeyCode key) const = 0;
+    // The first keyboard key that went down in this tick, or kNoKey.
+    virtual KeyCode firstKeyDown() const = 0;
+    // The game's keys as the controllers' buttons give them, from the
+    // controllers alone.
+    virtual bool padHeld(Key key) const = 0;
+    virtual bool padWentDown(Key key) const = 0;
+    virtual const KeyNames& names() const = 0;
 };
 
 // --------------------------------------------------------------- random ----
@@ -179,11 +212,28 @@ public:
     virtual void close() = 0;  // stops for good; closing twice is harmless
 };
 
+// Volumes are counted in steps: 0 is silence, kFullVolume plays a sound as
+// recorded, and each step between adds a tenth of that amplitude.
+inline constexpr int kFullVolume = 10;
+
+// The two groups of players whose volume the player sets apart.
+enum class SoundChannel { Music, Effects };
+
 // The output context (44,100 frames per second, 16-bit stereo).
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
+    // A player of the effects channel.
     virtual std::shared_ptr<Player> newPlayer(SoundBuffer sound) = 0;
+    // A player of the music channel (an output without channels plays it
+    // as an effect).
+    virtual std::shared_ptr<Player> newMusicPlayer(SoundBuffer sound) { return newPlayer(std::move(sound)); }
+    // A channel's volume, 0..kFullVolume (full when never set). It reaches
+    // what plays within a few milliseconds, without a click.
+    virtual void setVolume(SoundChannel channel, int volume) {
+        (void)channel;
+        (void)volume;
+    }
 };
 
 }  // namespace shardfall

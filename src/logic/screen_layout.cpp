@@ -23,6 +23,27 @@ double legibleScale(double pixelsPerUnit) {
 
 bool widerThan16by9(int64_t width, int64_t height) { return height * 16 < width * 9; }
 
+// The y of the backdrop's top (screen units) when it is drawn across the
+// screen's full width with its bottom edge on the screen's bottom edge.
+double backdropTop(const Screen& screen, const ImageRef& backdrop) {
+    const double screenWidth = static_cast<double>(screen.width());
+    const double screenHeight = static_cast<double>(screen.height());
+    if (!backdrop || backdrop->width() <= 0) return screenHeight;
+    const double introScale = screenWidth / static_cast<double>(backdrop->width());
+    return screenHeight - static_cast<double>(backdrop->height()) * introScale;
+}
+
+// Draws the backdrop so, and returns the y of its top.
+double renderBackdrop(Screen& screen, const ImageRef& backdrop) {
+    const double top = backdropTop(screen, backdrop);
+    if (!backdrop || backdrop->width() <= 0) return top;
+    Affine t;
+    t.scale(static_cast<double>(screen.width()) / static_cast<double>(backdrop->width())).translate(0, top);
+    screen.drawImage(*backdrop, t);
+    return top;
+}
+
+
 bool textOnScreen(const Screen& screen, const TextFace& face, const std::string& utf8, double x, double y,
                   TextAlign align, double scale) {
     return textBox(face, utf8, x, y, align, scale)

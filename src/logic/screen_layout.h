@@ -59,6 +59,13 @@ double legibleScale(double pixelsPerUnit);
 // hang from, climbs into the logo and the highscore table.
 bool widerThan16by9(int64_t width, int64_t height);
 
+// The y of the backdrop's top when it is drawn across the screen's full
+// width with its bottom edge on the screen's bottom edge (the screen's
+// height without a backdrop).
+double backdropTop(const Screen& screen, const ImageRef& backdrop);
+// Draws the backdrop so, and returns the y of its top.
+double renderBackdrop(Screen& screen, const ImageRef& backdrop);
+
 // Whether a box lies on a screen of the given size and meets none of `taken`.
 bool fitsBetween(const Box& box, double width, double height, const std::vector<Box>& taken);
 

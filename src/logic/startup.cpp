@@ -57,7 +57,7 @@ Result<std::unique_ptr<Game>> BuildGame(StartupServices& s) {
         return Ok{};
     };
 
-    auto game = std::make_unique<Game>(GameServices{s.clock, s.loop.keyboard(), s.random, s.files});
+    auto game = std::make_unique<Game>(GameServices{s.clock, s.loop.keyboard(), s.random, s.files, &s.loop});
     Game& g = *game;
     ImageRef shipImage, explosionImage;
     if (auto st = loadAll({{"asteroid", &g.rockImage},
@@ -68,7 +68,7 @@ Result<std::unique_ptr<Game>> BuildGame(StartupServices& s) {
         !st)
         return st.error();
 
-    auto audio = Audio::NewAudio(s.audio, s.files, sounds, LoadMutedState(s.files, false));
+    auto audio = Audio::NewAudio(s.audio, s.files, sounds, LoadAudioSettings(s.files));
     if (!audio) return audio.error();
 
     if (auto st = loadAll({{"extra_inner", &g.extraImageInner},
@@ -98,6 +98,7 @@ Result<std::unique_ptr<Game>> BuildGame(StartupServices& s) {
         return flame.error();
     }
 
+    g.bindings = LoadKeyBindings(s.files, s.loop.keyboard().names());
     g.highscores = LoadHighscores(s.files);
 
     g.ship.image = shipImage;

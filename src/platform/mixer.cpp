@@ -15,14 +15,16 @@ namespace shardfall {
 
 // One player's state. `sound`, `data` and `length` never change.
 struct Mixer::Voice {
-    explicit Voice(SoundBuffer s)
+    Voice(SoundBuffer s, SoundChannel c)
         : sound(std::move(s)),
           data(sound ? sound->data() : nullptr),
-          length(sound ? static_cast<int64_t>(sound->size() / 2) : 0) {}
+          length(sound ? static_cast<int64_t>(sound->size() / 2) : 0),
+          channel(static_cast<size_t>(c)) {}
 
     const SoundBuffer sound;  // let go of on the logic thread, when the voice is freed
     const int16_t* const data;
     const int64_t length;  // frames
+    const size_t channel;  // index of its channel's gain
 
     // Under the mixer's mutex. `generation` counts the logic thread's
     // changes, so that a pass started before a change does not overwrite it.
@@ -107,9 +109,9 @@ Mixer::~Mixer() {
 
 std::shared_ptr<Mixer> Mixer::create() { return std::shared_ptr<Mixer>(new Mixer()); }
 
-std::shared_ptr<Player> Mixer::newPlayer(SoundBuffer sound) {
+std::shared_ptr<Player> Mixer::newPlayer(SoundBuffer sound, SoundChannel channel) {
     // Everything is made before the lock is taken.
-    auto voice = std::make_unique<Voice>(std::move(sound));
+    auto voice = std::make_unique<Voice>(std::move(sound), channel);
     auto player = std::make_shared<MixPlayer>(shared_from_this(), voice.get());
     uint64_t done = 0;
     {
@@ -119,6 +121,11 @@ std::shared_ptr<Player> Mixer::newPlayer(SoundBuffer sound) {
     }
     release(done);
     return player;
+}
+
+void Mixer::setVolume(SoundChannel channel, int volume) {
+    const int32_t gain = std::clamp(volume, 0, kFullVolume) * kUnityGain / kFullVolume;
+    targetGain_[static_cast<size_t>(channel)].store(gain, std::memory_order_relaxed);
 }
 
 size_t Mixer::openPlayers() const {
@@ -177,6 +184,7 @@ void Mixer::mixPass(int16_t* out, int64_t frames, const std::function<void()>* m
     if (frames <= 0) return;
     // 1. Under the lock: which voices play, and from where.
     Voice* taken = nullptr;
+    std::array<bool, kChannelCount> sounding{};
     {
         std::lock_guard lock(mutex_);
         passesStarted_++;
@@ -186,25 +194,45 @@ void Mixer::mixPass(int16_t* out, int64_t frames, const std::function<void()>* m
             v->takenFrames = std::clamp<int64_t>(v->length - v->position, 0, frames);
             v->takenGeneration = v->generation;
             v->nextTaken = std::exchange(taken, v);
+            sounding[v->channel] = true;
         }
     }
     if (midPass) (*midPass)();
-    // 2. Without the lock: sum their samples block by block, and saturate
-    // to 16 bits. The buffers are read-only, and no voice taken is freed
-    // before this pass has finished.
-    constexpr int32_t lo = std::numeric_limits<int16_t>::min(), hi = std::numeric_limits<int16_t>::max();
+    // A channel that was silent in the last pass takes its new gain at
+    // once (nothing of it sounds that could click); one that sounded ramps.
+    std::array<int32_t, kChannelCount> target{};
+    for (size_t c = 0; c < kChannelCount; c++) {
+        target[c] = targetGain_[c].load(std::memory_order_relaxed);
+        if (!sounded_[c]) gain_[c] = target[c];
+        sounded_[c] = sounding[c];
+    }
+    // 2. Without the lock: sum their samples block by block, each times its
+    // channel's gain, and saturate to 16 bits. The buffers are read-only,
+    // and no voice taken is freed before this pass has finished.
+    constexpr int64_t lo = std::numeric_limits<int16_t>::min(), hi = std::numeric_limits<int16_t>::max();
     for (int64_t first = 0; first < frames; first += kBlockFrames) {
         const int64_t n = std::min(kBlockFrames, frames - first);
         const auto samples = static_cast<size_t>(n) * 2;
+        for (size_t c = 0; c < kChannelCount; c++) {
+            int32_t g = gain_[c];
+            for (size_t f = 0; f < static_cast<size_t>(n); f++) {
+                g += std::clamp(target[c] - g, -kGainStepPerFrame, kGainStepPerFrame);
+                blockGain_[c][f] = g;
+            }
+            gain_[c] = g;
+        }
         std::fill_n(sum_.begin(), samples, 0);
         for (const Voice* v = taken; v; v = v->nextTaken) {
             const int64_t m = std::min(n, v->takenFrames - first);
             if (m <= 0) continue;
             const int16_t* src = v->data + (v->takenFrom + first) * 2;
-            for (size_t i = 0; i < static_cast<size_t>(m) * 2; i++) sum_[i] += src[i];
+            const auto& gain = blockGain_[v->channel];
+            for (size_t i = 0; i < static_cast<size_t>(m) * 2; i++)
+                sum_[i] += static_cast<int64_t>(src[i]) * gain[i / 2];
         }
         int16_t* dst = out + first * 2;
-        for (size_t i = 0; i < samples; i++) dst[i] = static_cast<int16_t>(std::clamp(sum_[i], lo, hi));
+        // (An arithmetic shift: rounded down, also below zero.)
+        for (size_t i = 0; i < samples; i++) dst[i] = static_cast<int16_t>(std::clamp(sum_[i] >> kGainBits, lo, hi));
     }
     // 3. Under the lock: move the voices on, unless the logic thread changed
     // them meanwhile. A voice at its end stops there. From here on the

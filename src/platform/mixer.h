@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,12 +47,28 @@ public:
     static std::shared_ptr<Mixer> create();
     ~Mixer();
 
-    // A new player over `sound`, at frame 0, paused. A null buffer is silence.
-    std::shared_ptr<Player> newPlayer(SoundBuffer sound);
+    // A new player over `sound`, at frame 0, paused, on `channel`. A null
+    // buffer is silence.
+    std::shared_ptr<Player> newPlayer(SoundBuffer sound, SoundChannel channel = SoundChannel::Effects);
+
+    // Gains are fixed-point: kUnityGain plays a sample as it is, and volume
+    // v (0..kFullVolume) is v × kUnityGain / kFullVolume.
+    static constexpr int kGainBits = 12;
+    static constexpr int32_t kUnityGain = 1 << kGainBits;
+    // While a channel has players playing, its gain moves towards a new
+    // volume by at most this much a frame: a full swing takes
+    // kUnityGain / kGainStepPerFrame = 410 frames (9.3 ms), so that no
+    // sample jumps (no click). A channel that had nothing playing in the
+    // last pass takes the new gain at once.
+    static constexpr int32_t kGainStepPerFrame = 10;
+    // Sets a channel's volume, 0..kFullVolume (clamped); full at the start.
+    // Any thread.
+    void setVolume(SoundChannel channel, int volume);
 
     // Fills `out` with `frames` stereo frames (2·frames samples): the sum of
-    // every playing player, saturated to the int16 range. Players that reach
-    // the end of their buffer stop and stay at the end.
+    // every playing player, each sample times its channel's gain (rounded
+    // down), saturated to the int16 range. Players that reach the end of
+    // their buffer stop and stay at the end.
     void mix(int16_t* out, int64_t frames);
 
     // As mix, and calls `midPass` once on the way, on the mixing thread:
@@ -94,8 +111,17 @@ private:
     Voice* retiredFirst_ = nullptr;
     Voice* retiredLast_ = nullptr;
 
-    // The audio thread's: the sum of one block, before saturation.
-    std::array<int32_t, 2 * kBlockFrames> sum_{};
+    // Each channel's gain, as set (any thread) and as the audio thread
+    // has brought it so far.
+    static constexpr size_t kChannelCount = 2;
+    std::array<std::atomic<int32_t>, kChannelCount> targetGain_{kUnityGain, kUnityGain};
+    std::array<int32_t, kChannelCount> gain_{kUnityGain, kUnityGain};
+    std::array<bool, kChannelCount> sounded_{};  // a player of the channel played in the last pass
+
+    // The audio thread's: the sum of one block in gain units, before
+    // scaling back and saturation, and each channel's gain frame by frame.
+    std::array<int64_t, 2 * kBlockFrames> sum_{};
+    std::array<std::array<int32_t, kBlockFrames>, kChannelCount> blockGain_{};
 };
 
 // An output over a mixer, pulled by the SDL device or by a timer thread.
@@ -103,6 +129,10 @@ class MixerOutput : public AudioOutput {
 public:
     explicit MixerOutput(std::shared_ptr<Mixer> mixer) : mixer_(std::move(mixer)) {}
     std::shared_ptr<Player> newPlayer(SoundBuffer sound) override { return mixer_->newPlayer(std::move(sound)); }
+    std::shared_ptr<Player> newMusicPlayer(SoundBuffer sound) override {
+        return mixer_->newPlayer(std::move(sound), SoundChannel::Music);
+    }
+    void setVolume(SoundChannel channel, int volume) override { mixer_->setVolume(channel, volume); }
     Mixer& mixer() { return *mixer_; }
 
 protected:

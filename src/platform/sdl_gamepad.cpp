@@ -12,10 +12,10 @@ static_assert(SdlGamepads::kButtons == SDL_CONTROLLER_BUTTON_MAX);
 namespace {
 
 // The keys a controller can hold (never Escape).
-constexpr Key kPadKeys[] = {Key::Up, Key::Down, Key::Left, Key::Right, Key::Space,
-                            Key::E,  Key::P,    Key::Enter, Key::M};
+constexpr Key kPadKeys[] = {Key::Up, Key::Down, Key::Left, Key::Right, Key::Space, Key::E,
+                            Key::P,  Key::Enter, Key::M, Key::Backspace, Key::O};
 
-using KeySet = std::array<bool, static_cast<size_t>(Key::Enter) + 1>;
+using KeySet = std::array<bool, KeyTracker::kKeys>;
 
 void hold(KeySet& keys, Key key) { keys[static_cast<size_t>(key)] = true; }
 
@@ -28,6 +28,8 @@ void buttonKeys(int button, KeySet& keys) {
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: hold(keys, Key::Right); break;
         case SDL_CONTROLLER_BUTTON_A: hold(keys, Key::Space); break;
         case SDL_CONTROLLER_BUTTON_X: hold(keys, Key::E); break;
+        case SDL_CONTROLLER_BUTTON_B: hold(keys, Key::Backspace); break;
+        case SDL_CONTROLLER_BUTTON_Y: hold(keys, Key::O); break;
         case SDL_CONTROLLER_BUTTON_BACK: hold(keys, Key::M); break;
         case SDL_CONTROLLER_BUTTON_START:
             // Pause in a game, store the name in name entry: each screen

@@ -8,6 +8,8 @@
 //   D-pad or left stick down               Down
 //   south button (A)                       Space
 //   west button (X)                        E
+//   east button (B)                        Backspace
+//   north button (Y)                       O
 //   Start                                  P and Enter
 //   Back                                   M
 //

@@ -1,6 +1,8 @@
 // Key events in, the per-tick keyboard out.
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "sdl_keyboard.h"
 
 namespace shardfall {
@@ -15,7 +17,28 @@ bool KeyTracker::anyHolds(Key key) const {
     return false;
 }
 
+bool KeyTracker::anyPadHolds(Key key) const {
+    for (const auto& [source, keys] : down_)
+        if (source != kKeyboard && keys[index(key)]) return true;
+    return false;
+}
+
 bool KeyTracker::held(Key key) const { return pressed_[index(key)] || anyHolds(key); }
+
+bool KeyTracker::padHeld(Key key) const { return padPressed_[index(key)] || anyPadHolds(key); }
+
+bool KeyTracker::keyHeld(KeyCode key) const { return codesDown_.count(key) > 0 || keyWentDown(key); }
+
+bool KeyTracker::keyWentDown(KeyCode key) const {
+    return std::find(codesPressed_.begin(), codesPressed_.end(), key) != codesPressed_.end();
+}
+
+void KeyTracker::codeDown(KeyCode code, bool repeat) {
+    if (repeat || code == kNoKey || !codesDown_.insert(code).second) return;
+    if (!keyWentDown(code)) codesPressed_.push_back(code);
+}
+
+void KeyTracker::codeUp(KeyCode code) { codesDown_.erase(code); }
 
 bool KeyTracker::wentDown(Key key) const { return pressed_[index(key)]; }
 
@@ -33,12 +56,28 @@ void KeyTracker::set(Source source, Key key, bool down) {
     }
     if (down_[source][index(key)]) return;
     if (!anyHolds(key)) pressed_[index(key)] = true;
+    if (source != kKeyboard && !anyPadHolds(key)) padPressed_[index(key)] = true;
     down_[source][index(key)] = true;
 }
 
 void KeyTracker::releaseAll(Source source) { down_.erase(source); }
 
-void KeyTracker::tickDone() { pressed_.fill(false); }
+void KeyTracker::tickDone() {
+    pressed_.fill(false);
+    padPressed_.fill(false);
+    codesPressed_.clear();
+}
+
+std::string SdlKeyNames::name(KeyCode key) const {
+    if (key == kNoKey) return "";
+    const char* name = SDL_GetKeyName(static_cast<SDL_Keycode>(key));
+    return name ? std::string(name) : std::string();
+}
+
+KeyCode SdlKeyNames::fromName(const std::string& name) const {
+    if (name.empty()) return kNoKey;
+    return SDL_GetKeyFromName(name.c_str());
+}
 
 bool KeyFromSdl(int32_t keycode, Key& key) {
     switch (keycode) {
@@ -51,6 +90,8 @@ bool KeyFromSdl(int32_t keycode, Key& key) {
         case SDLK_LEFT: key = Key::Left; return true;
         case SDLK_RIGHT: key = Key::Right; return true;
         case SDLK_e: key = Key::E; return true;
+        case SDLK_o: key = Key::O; return true;
+        case SDLK_BACKSPACE: key = Key::Backspace; return true;
         case SDLK_RETURN:
         case SDLK_KP_ENTER: key = Key::Enter; return true;
         default: return false;

@@ -6,11 +6,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform.h"
 
 namespace shardfall {
+
+// The keys' names as SDL gives them (SDL_GetKeyName, SDL_GetKeyFromName);
+// the codes are SDL key codes.
+class SdlKeyNames : public KeyNames {
+public:
+    std::string name(KeyCode key) const override;
+    KeyCode fromName(const std::string& name) const override;
+};
 
 // The keyboard as the ticks see it, merged from every source of keys: the
 // real keyboard and each game controller. A key is held while any source
@@ -25,10 +35,18 @@ public:
 
     bool held(Key key) const override;
     bool wentDown(Key key) const override;
+    bool keyHeld(KeyCode key) const override;
+    bool keyWentDown(KeyCode key) const override;
+    KeyCode firstKeyDown() const override { return codesPressed_.empty() ? kNoKey : codesPressed_.front(); }
+    bool padHeld(Key key) const override;
+    bool padWentDown(Key key) const override { return padPressed_[static_cast<size_t>(key)]; }
+    const KeyNames& names() const override { return names_; }
 
-    // The real keyboard's events.
+    // The real keyboard's events: as the game's key, and by key code.
     void keyDown(Key key, bool repeat);
     void keyUp(Key key);
+    void codeDown(KeyCode code, bool repeat);
+    void codeUp(KeyCode code);
     // Whether `source` holds `key` now; saying so again changes nothing.
     void set(Source source, Key key, bool down);
     // The source is gone: it holds nothing any more.
@@ -36,13 +54,19 @@ public:
     // Called after every tick: presses count in one tick only.
     void tickDone();
 
+    static constexpr size_t kKeys = static_cast<size_t>(Key::O) + 1;
+
 private:
-    static constexpr size_t kKeys = static_cast<size_t>(Key::Enter) + 1;
     using KeySet = std::array<bool, kKeys>;
     bool anyHolds(Key key) const;
+    bool anyPadHolds(Key key) const;
 
     std::map<Source, KeySet> down_;  // what each source holds now
     KeySet pressed_{};               // went down since the last tick
+    KeySet padPressed_{};            // went down on a controller since the last tick
+    std::set<KeyCode> codesDown_;          // keyboard keys down now
+    std::vector<KeyCode> codesPressed_;    // went down since the last tick, in order
+    SdlKeyNames names_;
 };
 
 // Only a press that begins while the window has the keyboard focus counts.

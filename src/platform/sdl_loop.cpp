@@ -48,6 +48,9 @@ public:
     // Draws a frame and shows it, unless it would show what is shown
     // already or the window cannot be seen; then it sleeps a frame instead.
     void frame();
+    // As F11 does.
+    void toggleMode();
+    bool fullscreen() const { return window_.settings().Fullscreen; }
 
 private:
     void startPacing();
@@ -146,6 +149,11 @@ void SdlGameLoop::Run::keyEvent(const SDL_KeyboardEvent& event) {
         }
         return;
     }
+    if (event.type == SDL_KEYDOWN) {
+        keys_.codeDown(event.keysym.sym, event.repeat != 0);
+    } else {
+        keys_.codeUp(event.keysym.sym);
+    }
     Key key;
     if (!KeyFromSdl(event.keysym.sym, key)) return;
     if (event.type == SDL_KEYDOWN) {
@@ -153,6 +161,11 @@ void SdlGameLoop::Run::keyEvent(const SDL_KeyboardEvent& event) {
     } else {
         keys_.keyUp(key);
     }
+}
+
+void SdlGameLoop::Run::toggleMode() {
+    window_.toggleMode();
+    redraw_ = true;
 }
 
 void SdlGameLoop::Run::windowEvent(const SDL_WindowEvent& event) {
@@ -264,6 +277,19 @@ void SdlGameLoop::prepareWindow() {
     run_ = std::make_unique<Run>(keys_, window_, files_, framesShown_, hostPaced_);
     prepared_ = run_->open();
     if (!prepared_) run_.reset();
+}
+
+void SdlGameLoop::toggleFullscreen() {
+    if (Run* run = run_.get()) {
+        run->toggleMode();
+    } else {
+        window_.Fullscreen = !window_.Fullscreen;
+    }
+}
+
+bool SdlGameLoop::fullscreen() const {
+    if (const Run* run = run_.get()) return run->fullscreen();
+    return window_.Fullscreen;
 }
 
 Status SdlGameLoop::run(LoopClient& client) {

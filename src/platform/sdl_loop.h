@@ -48,6 +48,9 @@ public:
     // A failure is kept for `run`.
     void prepareWindow() override;
     Keyboard& keyboard() override { return keys_; }
+    // As F11: the window made (or running) switches; before that, the wish.
+    void toggleFullscreen() override;
+    bool fullscreen() const override;
     // Shows the window (prepared first when that has not been done), runs
     // the loop until Update returns false or the window is closed (ok), and
     // closes the window again. Fails when no display, window or renderer

@@ -3,6 +3,7 @@
 // a screen that records every draw call, files in memory.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -27,22 +28,127 @@ public:
     int64_t now;
 };
 
+// Key codes for the fake keyboard: each of the game's keys has the code
+// fakeCode(key), with SDL's name for it; a few more keys have codes of
+// their own.
+inline KeyCode fakeCode(Key key) { return 1 + static_cast<KeyCode>(key); }
+inline constexpr KeyCode kLeftCtrl = 100, kKeyA = 101, kKeyD = 102, kKeyW = 103, kKeyF11 = 104, kKeyQ = 105,
+                         kKeyS = 106;
+
+class FakeKeyNames : public KeyNames {
+public:
+    std::string name(KeyCode key) const override {
+        for (const auto& [code, name] : table())
+            if (code == key) return name;
+        return "";
+    }
+    KeyCode fromName(const std::string& name) const override {
+        for (const auto& [code, n] : table())
+            if (lower(n) == lower(name)) return code;
+        return kNoKey;
+    }
+
+private:
+    static std::string lower(std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    }
+    static const std::vector<std::pair<KeyCode, std::string>>& table() {
+        static const std::vector<std::pair<KeyCode, std::string>> t = {
+            {fakeCode(Key::Escape), "Escape"}, {fakeCode(Key::M), "M"},
+            {fakeCode(Key::P), "P"},           {fakeCode(Key::Space), "Space"},
+            {fakeCode(Key::Up), "Up"},         {fakeCode(Key::Down), "Down"},
+            {fakeCode(Key::Left), "Left"},     {fakeCode(Key::Right), "Right"},
+            {fakeCode(Key::E), "E"},           {fakeCode(Key::Enter), "Return"},
+            {fakeCode(Key::Backspace), "Backspace"}, {fakeCode(Key::O), "O"},
+            {kLeftCtrl, "Left Ctrl"},          {kKeyA, "A"},
+            {kKeyD, "D"},                      {kKeyW, "W"},
+            {kKeyF11, "F11"},                  {kKeyQ, "Q"},
+            {kKeyS, "S"},
+        };
+        return t;
+    }
+};
+
 // Keys for the next tick: `press` makes a key go down (and held) in the next
-// tick only; `hold` keeps it held until `release`.
+// tick only; `hold` keeps it held until `release`. A game's key pressed so
+// is the keyboard's key of that name as well (fakeCode); `pressCode` and
+// `holdCode` work a keyboard key by its code alone, `padPress` and
+// `padHold` a controller's button that gives the game's key.
 class FakeKeyboard : public Keyboard {
 public:
-    bool held(Key key) const override { return heldKeys.count(key) || downKeys.count(key); }
-    bool wentDown(Key key) const override { return downKeys.count(key) > 0; }
-    void press(Key key) { downKeys.insert(key); }
+    bool held(Key key) const override {
+        return heldKeys.count(key) || downKeys.count(key) || padHeldKeys.count(key) || padDownKeys.count(key);
+    }
+    bool wentDown(Key key) const override { return downKeys.count(key) > 0 || padDownKeys.count(key) > 0; }
+    bool keyHeld(KeyCode code) const override {
+        if (heldCodes.count(code) || keyWentDown(code)) return true;
+        for (Key k : heldKeys)
+            if (fakeCode(k) == code) return true;
+        return false;
+    }
+    bool keyWentDown(KeyCode code) const override {
+        return std::find(downOrder.begin(), downOrder.end(), code) != downOrder.end();
+    }
+    KeyCode firstKeyDown() const override { return downOrder.empty() ? kNoKey : downOrder.front(); }
+    bool padHeld(Key key) const override { return padHeldKeys.count(key) || padDownKeys.count(key); }
+    bool padWentDown(Key key) const override { return padDownKeys.count(key) > 0; }
+    const KeyNames& names() const override { return keyNames; }
+
+    void press(Key key) {
+        downKeys.insert(key);
+        downOrder.push_back(fakeCode(key));
+    }
     void hold(Key key) {
-        if (!heldKeys.count(key)) downKeys.insert(key);
+        if (!heldKeys.count(key)) press(key);
         heldKeys.insert(key);
     }
     void release(Key key) { heldKeys.erase(key); }
+    void pressCode(KeyCode code) { downOrder.push_back(code); }
+    void holdCode(KeyCode code) {
+        if (!heldCodes.count(code)) pressCode(code);
+        heldCodes.insert(code);
+    }
+    void releaseCode(KeyCode code) { heldCodes.erase(code); }
+    void padPress(Key key) { padDownKeys.insert(key); }
+    void padHold(Key key) {
+        if (!padHeldKeys.count(key)) padPress(key);
+        padHeldKeys.insert(key);
+    }
+    void padRelease(Key key) { padHeldKeys.erase(key); }
     // Call after each tick: presses last for one tick.
-    void endTick() { downKeys.clear(); }
+    void endTick() {
+        downKeys.clear();
+        padDownKeys.clear();
+        downOrder.clear();
+    }
     std::set<Key> heldKeys;
     std::set<Key> downKeys;
+    std::set<KeyCode> heldCodes;
+    std::vector<KeyCode> downOrder;  // keyboard keys gone down in this tick, in order
+    std::set<Key> padHeldKeys;
+    std::set<Key> padDownKeys;
+    FakeKeyNames keyNames;
+};
+
+// A loop whose window only switches between full screen and a window.
+class FakeWindowLoop : public GameLoop {
+public:
+    explicit FakeWindowLoop(Keyboard& keys) : keys_(keys) {}
+    void requestFullscreen() override {}
+    Keyboard& keyboard() override { return keys_; }
+    Status run(LoopClient&) override { return Ok{}; }
+    void toggleFullscreen() override {
+        full = !full;
+        toggles++;
+    }
+    bool fullscreen() const override { return full; }
+    bool full = true;
+    int toggles = 0;
+
+private:
+    Keyboard& keys_;
 };
 
 // Seeded generator; `queueFloats`/`queueInts` script exact draws first.
@@ -248,6 +354,8 @@ public:
     std::vector<std::string> log;
 };
 
+// Players of the music channel are listed in `musicPlayers` as well; the
+// volumes last set are kept.
 class FakeAudioOutput : public AudioOutput {
 public:
     std::shared_ptr<Player> newPlayer(SoundBuffer sound) override {
@@ -255,7 +363,19 @@ public:
         players.push_back(p);
         return p;
     }
+    std::shared_ptr<Player> newMusicPlayer(SoundBuffer sound) override {
+        auto p = std::make_shared<FakePlayer>(std::move(sound));
+        players.push_back(p);
+        musicPlayers.push_back(p);
+        return p;
+    }
+    void setVolume(SoundChannel channel, int volume) override {
+        (channel == SoundChannel::Music ? musicVolume : effectsVolume) = volume;
+    }
     std::vector<std::shared_ptr<FakePlayer>> players;
+    std::vector<std::shared_ptr<FakePlayer>> musicPlayers;
+    int musicVolume = kFullVolume;
+    int effectsVolume = kFullVolume;
 };
 
 }  // namespace fakes

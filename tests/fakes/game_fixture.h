@@ -36,7 +36,8 @@ struct GameFixture {
     FakeAudioSystem audioSystem;
     SilenceDecoder decoder;
     std::shared_ptr<FakeFace> face = std::make_shared<FakeFace>();
-    Game game{GameServices{clock, keyboard, random, files}};
+    FakeWindowLoop loop{keyboard};
+    Game game{GameServices{clock, keyboard, random, files, &loop}};
     std::string audioError;  // why the audio manager could not be built; empty when it was
     RecordingScreen screen{1920, 1080};
 

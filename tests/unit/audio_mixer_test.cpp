@@ -240,6 +240,107 @@ TEST(Mixer, SumSaturatesTo16Bits) {
     }
 }
 
+// Each channel's volume scales its players (rounded down, also below zero)
+// before the sum saturates; the other channel keeps its own.
+TEST(Mixer, VolumesScaleTheirChannelBeforeTheSumSaturates) {
+    struct Case {
+        int music, effects;       // volumes
+        int16_t musicL, effectsL;  // each channel's left sample, played twice
+        int16_t left;             // the mix
+    } cases[] = {
+        {10, 10, 1000, -3001, 2000 - 6002},
+        {5, 10, 1000, -3001, 1000 - 6002},
+        {10, 5, 1000, -3001, 2000 - 3001},
+        {5, 5, 1001, -3001, 1001 - 3001},      // 500.5 twice: exactly 1001
+        {5, 5, 1001, -3, 1001 - 3},
+        {0, 10, 30000, 7, 14},
+        {10, 0, 30000, 7, 32767},              // saturated as without volumes
+        {0, 0, 30000, -30000, 0},
+        {10, 10, 20000, 20000, 32767},
+        {5, 5, 20000, 20000, 32767},           // 10000 · 4 still saturates
+        {5, 5, -20000, 20000, 0},
+        {5, 10, -32768, -32768, -32768},
+        {3, 10, 1000, 0, 599},                 // 2 · 1000 · 1228 / 4096, rounded down
+    };
+    for (const auto& c : cases) {
+        auto m = Mixer::create();
+        m->setVolume(SoundChannel::Music, c.music);
+        m->setVolume(SoundChannel::Effects, c.effects);
+        std::vector<std::shared_ptr<Player>> players;
+        for (int twice = 0; twice < 2; twice++) {
+            players.push_back(m->newPlayer(constant(4, c.musicL, 0), SoundChannel::Music));
+            players.push_back(m->newPlayer(constant(4, c.effectsL, 0), SoundChannel::Effects));
+        }
+        for (auto& p : players) p->play();
+        const auto out = mix(*m, 2);
+        EXPECT_EQ(out[0], c.left) << "music " << c.music << ", effects " << c.effects << ", " << c.musicL << " and "
+                                  << c.effectsL;
+        EXPECT_EQ(out[2], c.left);
+    }
+}
+
+// A volume out of range is the nearest end of it.
+TEST(Mixer, VolumesOutOfRangeAreClamped) {
+    for (const auto& [volume, left] : std::vector<std::pair<int, int16_t>>{{-3, 0}, {11, 1000}, {99, 1000}}) {
+        auto m = Mixer::create();
+        m->setVolume(SoundChannel::Effects, volume);
+        auto p = m->newPlayer(constant(4, 1000, 0));
+        p->play();
+        EXPECT_EQ(mix(*m, 1)[0], left) << volume;
+    }
+}
+
+// A volume changed while the music plays ramps: between two frames the gain
+// moves by at most kGainStepPerFrame, so no sample jumps by more than that
+// share of full scale; a full swing takes at least 5 ms and is over within
+// 10 ms. The effects, set apart, do not move.
+TEST(Mixer, AVolumeChangeRampsWithoutAStep) {
+    constexpr int16_t kLoud = 32000;
+    const int64_t fiveMs = kSampleRate / 200, tenMs = kSampleRate / 100;
+    const double mostStep = static_cast<double>(kLoud) * Mixer::kGainStepPerFrame / Mixer::kUnityGain + 1;
+    for (const auto& [from, to] : std::vector<std::pair<int, int>>{{10, 0}, {0, 10}, {10, 5}, {2, 9}}) {
+        auto m = Mixer::create();
+        m->setVolume(SoundChannel::Music, from);
+        auto music = m->newPlayer(constant(kSampleRate, kLoud, 0), SoundChannel::Music);
+        auto effect = m->newPlayer(constant(kSampleRate, 100, 100));
+        music->play();
+        effect->play();
+        const int16_t before = mix(*m, 10)[18];  // the last frame at the old volume
+        m->setVolume(SoundChannel::Music, to);
+        const auto out = mix(*m, 3 * Mixer::kBlockFrames);  // across blocks
+        const int settled = kLoud * (to * Mixer::kUnityGain / kFullVolume) / Mixer::kUnityGain + 100;
+        int previous = before;
+        int64_t reached = -1;
+        for (size_t f = 0; f < out.size() / 2; f++) {
+            const int left = out[2 * f];
+            ASSERT_LE(std::abs(left - previous), mostStep) << from << " to " << to << " at frame " << f;
+            ASSERT_EQ(out[2 * f + 1], 100) << "the effects channel stays, frame " << f;
+            if (reached < 0 && left == settled) reached = static_cast<int64_t>(f);
+            previous = left;
+        }
+        ASSERT_GE(reached, 0) << from << " to " << to << ": never settled at " << settled;
+        EXPECT_LE(reached, tenMs) << from << " to " << to;
+        if (std::abs(from - to) == kFullVolume) {
+            EXPECT_GE(reached, fiveMs) << from << " to " << to;
+        }
+        EXPECT_EQ(out[out.size() - 2], settled);
+    }
+}
+
+// A channel with nothing playing takes a new volume at once: the next sound
+// starts at it, without a ramp from the old one.
+TEST(Mixer, ASilentChannelTakesItsVolumeAtOnce) {
+    auto m = Mixer::create();
+    auto first = m->newPlayer(constant(4, 1000, 0), SoundChannel::Music);
+    first->play();
+    mix(*m, 4);  // played to its end
+    mix(*m, 1);  // a pass with nothing playing
+    m->setVolume(SoundChannel::Music, 0);
+    auto next = m->newPlayer(constant(4, 1000, 0), SoundChannel::Music);
+    next->play();
+    EXPECT_EQ(lefts(mix(*m, 4)), V(4, 0));
+}
+
 // A request longer than the mixer sums at once comes out whole: one player
 // runs through it, another ends inside it.
 TEST(Mixer, RequestsLongerThanABlockMixWhole) {

@@ -131,14 +131,59 @@ TEST(MutedSetting, ReadsFileOrFallsBackToDefault) {
     }
 }
 
-TEST(MutedSetting, WritesExactlyThreeLines) {
+TEST(MutedSetting, WritesTheSettingsInFiveLines) {
     MemFiles files;
     saveMutedState(files, true);
-    EXPECT_EQ(files.files["audio_settings.json"], "{\n  \"Muted\": true\n}");
+    EXPECT_EQ(files.files["audio_settings.json"],
+              "{\n  \"Muted\": true,\n  \"MusicVolume\": 10,\n  \"EffectsVolume\": 10\n}");
     saveMutedState(files, false);
-    EXPECT_EQ(files.files["audio_settings.json"], "{\n  \"Muted\": false\n}");
+    EXPECT_EQ(files.files["audio_settings.json"],
+              "{\n  \"Muted\": false,\n  \"MusicVolume\": 10,\n  \"EffectsVolume\": 10\n}");
     EXPECT_FALSE(LoadMutedState(files, true));
     EXPECT_EQ(files.writes, (std::vector<std::string>{"audio_settings.json", "audio_settings.json"}));
+    // The volumes stored stay when only the sound is turned off.
+    SaveAudioSettings(files, {false, 3, 0});
+    saveMutedState(files, true);
+    EXPECT_EQ(files.files["audio_settings.json"],
+              "{\n  \"Muted\": true,\n  \"MusicVolume\": 3,\n  \"EffectsVolume\": 0\n}");
+    EXPECT_EQ(LoadAudioSettings(files), (AudioSettings{true, 3, 0}));
+}
+
+// Each volume reads on its own: one that is missing, of another type or out
+// of range is full volume, and costs the other fields nothing. Only a file
+// that holds no usable settings at all gives the defaults.
+TEST(AudioSettingsFile, EachVolumeFallsBackOnItsOwn) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::optional<AudioSettings> want;  // nullopt: unusable
+    } cases[] = {
+        {"only Muted, as older games wrote it", "{\n  \"Muted\": true\n}", AudioSettings{true, 10, 10}},
+        {"all three", R"({"Muted": false, "MusicVolume": 3, "EffectsVolume": 7})", AudioSettings{false, 3, 7}},
+        {"the ends of the range", R"({"MusicVolume": 0, "EffectsVolume": 10})", AudioSettings{false, 0, 10}},
+        {"any letter case", R"({"musicvolume": 4, "EFFECTSVOLUME": 6})", AudioSettings{false, 4, 6}},
+        {"music too loud", R"({"Muted": true, "MusicVolume": 11, "EffectsVolume": 2})", AudioSettings{true, 10, 2}},
+        {"effects below zero", R"({"Muted": true, "MusicVolume": 4, "EffectsVolume": -1})",
+         AudioSettings{true, 4, 10}},
+        {"a huge number", R"({"MusicVolume": 99999999999999999999, "EffectsVolume": 1})", AudioSettings{false, 10, 1}},
+        {"a fraction", R"({"MusicVolume": 5.5, "EffectsVolume": 5})", AudioSettings{false, 10, 5}},
+        {"a string", R"({"Muted": true, "MusicVolume": "5", "EffectsVolume": 2})", AudioSettings{true, 10, 2}},
+        {"a boolean", R"({"MusicVolume": 2, "EffectsVolume": true})", AudioSettings{false, 2, 10}},
+        {"an array", R"({"MusicVolume": [3], "EffectsVolume": 3})", AudioSettings{false, 10, 3}},
+        {"null", R"({"Muted": true, "MusicVolume": null, "EffectsVolume": 8})", AudioSettings{true, 10, 8}},
+        {"two spellings, one bad", R"({"musicVolume": 2, "MusicVolume": "x", "EffectsVolume": 8})",
+         AudioSettings{false, 10, 8}},
+        {"the last spelling counts", R"({"musicVolume": 2, "MusicVolume": 6})", AudioSettings{false, 6, 10}},
+        {"a bad Muted spoils the file", R"({"Muted": 1, "MusicVolume": 2, "EffectsVolume": 8})", std::nullopt},
+        {"not an object", "[2, 8]", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        MemFiles files;
+        files.files["audio_settings.json"] = c.content;
+        EXPECT_EQ(StoredAudioSettings(files), c.want) << c.name;
+        EXPECT_EQ(LoadAudioSettings(files), c.want.value_or(AudioSettings{})) << c.name;
+        EXPECT_TRUE(files.writes.empty()) << c.name;
+    }
 }
 
 // ------------------------------------------------------------ start-up ----
@@ -187,6 +232,61 @@ TEST(NewAudio, StartsSilentWhenMuted) {
     ASSERT_TRUE(audio.ok());
     EXPECT_TRUE(audio.value()->isMuted());
     for (auto& p : system.output->players) EXPECT_TRUE(p->log.empty());
+}
+
+// The volumes reach the output before anything plays, the two tracks play
+// on the music channel, and the effects on theirs.
+TEST(NewAudio, SetsTheStoredVolumesBeforeTheIntroPlays) {
+    MemFiles files;
+    putDistinctSounds(files);
+    FakeAudioSystem system;
+    FakeDecoder decoder;
+    auto audio = std::move(Audio::NewAudio(system, files, decoder, AudioSettings{false, 2, 0}).value());
+    FakeAudioOutput& out = *system.output;
+    EXPECT_EQ(out.musicVolume, 2);
+    EXPECT_EQ(out.effectsVolume, 0);
+    ASSERT_EQ(out.musicPlayers.size(), 2u);
+    EXPECT_EQ(audio->IntroPlayer.get(), out.musicPlayers[0].get());
+    EXPECT_EQ(audio->InGamePlayer.get(), out.musicPlayers[1].get());
+    audio->PlayShot();
+    EXPECT_EQ(out.players.size(), 3u);
+    EXPECT_EQ(out.musicPlayers.size(), 2u);
+    EXPECT_EQ(audio->settings(), (AudioSettings{false, 2, 0}));
+}
+
+// A new volume takes effect at once, kept within 0..10; a new effects
+// volume plays the shot at it (unless the sound is off). Nothing is stored
+// until asked, and then every setting together.
+TEST(AudioManager, VolumesTakeEffectAtOnceAndAreStoredTogether) {
+    MemFiles files;
+    putDistinctSounds(files);
+    FakeAudioSystem system;
+    FakeDecoder decoder;
+    auto audio = std::move(Audio::NewAudio(system, files, decoder, false).value());
+    FakeAudioOutput& out = *system.output;
+    audio->setMusicVolume(4);
+    EXPECT_EQ(out.musicVolume, 4);
+    EXPECT_EQ(out.players.size(), 2u) << "no shot for the music";
+    audio->setEffectsVolume(7);
+    EXPECT_EQ(out.effectsVolume, 7);
+    ASSERT_EQ(out.players.size(), 3u);
+    EXPECT_EQ(out.players[2]->sound, audio->Shot);
+    EXPECT_TRUE(out.players[2]->playing);
+    audio->setMusicVolume(-2);
+    audio->setEffectsVolume(12);
+    EXPECT_EQ(out.musicVolume, 0);
+    EXPECT_EQ(out.effectsVolume, 10);
+    EXPECT_TRUE(files.writes.empty());
+    audio->setMusicVolume(5);
+    audio->setEffectsVolume(6);
+    audio->saveSettings();
+    EXPECT_EQ(LoadAudioSettings(files), (AudioSettings{false, 5, 6}));
+    audio->toggleMuted();
+    EXPECT_EQ(LoadAudioSettings(files), (AudioSettings{true, 5, 6}));
+    const size_t players = out.players.size();
+    audio->setEffectsVolume(3);
+    EXPECT_EQ(out.players.size(), players) << "muted: no shot";
+    EXPECT_EQ(out.effectsVolume, 3);
 }
 
 TEST(NewAudio, ReportsTheFirstFailingFileInDecodingOrder) {
@@ -273,7 +373,8 @@ TEST(AudioManager, MuteClosesEffectsAtOnceAndCleanUpForgetsThem) {
     EXPECT_EQ(audio->effectPlayerCount(), 2u);  // until the next clean-up
     EXPECT_FALSE(players[0]->playing);
     EXPECT_FALSE(players[1]->playing);
-    EXPECT_EQ(files.files["audio_settings.json"], "{\n  \"Muted\": true\n}");
+    EXPECT_EQ(files.files["audio_settings.json"],
+              "{\n  \"Muted\": true,\n  \"MusicVolume\": 10,\n  \"EffectsVolume\": 10\n}");
 
     audio->CleanUp();
     EXPECT_EQ(audio->effectPlayerCount(), 0u);
@@ -285,7 +386,8 @@ TEST(AudioManager, MuteClosesEffectsAtOnceAndCleanUpForgetsThem) {
 
     audio->toggleMuted();
     EXPECT_FALSE(audio->isMuted());
-    EXPECT_EQ(files.files["audio_settings.json"], "{\n  \"Muted\": false\n}");
+    EXPECT_EQ(files.files["audio_settings.json"],
+              "{\n  \"Muted\": false,\n  \"MusicVolume\": 10,\n  \"EffectsVolume\": 10\n}");
     EXPECT_TRUE(players[1]->playing);
     EXPECT_EQ(players[1]->log, (std::vector<std::string>{"seek0", "play", "pause", "play"}));
     EXPECT_FALSE(players[0]->playing);

@@ -67,11 +67,11 @@ const std::vector<std::string> kIntroTexts = {"Press space to start", "--- coded
 TEST(IntroKeys, KeysAndWhileAControllerIsInItsButtons) {
     const std::vector<std::string> keys = {
         "[←/→] turn   [↑] thrust   [Space] fire   [P] pause",
-        "[M] sound   [F11] full screen   [Esc] quit",
+        "[M] sound   [O] options   [F11] full screen   [Esc] quit",
     };
     const std::vector<std::string> buttons = {
         "[stick/D-pad] turn & thrust   [RT] thrust   [A] fire",
-        "[Start] pause   [Back] sound",
+        "[Start] pause   [Back] sound   [Y] options",
     };
     struct Case {
         std::vector<size_t> changes;  // what the loop tells, in order
@@ -107,17 +107,17 @@ TEST(IntroKeys, OnAShortScreenBesideTheLogo) {
     const double logoLeft = 960 - 550, logoRight = 960 + 550;
     EXPECT_EQ(linesOf(screen, kIntroTexts, 0, logoLeft),
               (std::vector<std::string>{"[←/→]   turn", "[↑]     thrust", "[Space] fire", "[P]     pause",
-                                        "[M]     sound", "[F11]   full screen", "[Esc]   quit"}));
+                                        "[M]     sound", "[O]     options", "[F11]   full screen", "[Esc]   quit"}));
     EXPECT_EQ(linesOf(screen, kIntroTexts, logoRight, 1920),
               (std::vector<std::string>{"[stick/D-pad] turn & thrust", "[RT]          thrust", "[A]           fire",
-                                        "[Start]       pause", "[Back]        sound"}));
+                                        "[Start]       pause", "[Back]        sound", "[Y]           options"}));
 
     f->ControllersChanged(0);
     RecordingScreen keysOnly(1920, 540, 2);
     f->Draw(keysOnly);
     EXPECT_EQ(linesOf(keysOnly, kIntroTexts), (std::vector<std::string>{
                                                   "[←/→] turn   [↑] thrust   [Space] fire   [P] pause",
-                                                  "[M] sound   [F11] full screen   [Esc] quit",
+                                                  "[M] sound   [O] options   [F11] full screen   [Esc] quit",
                                               }));
 }
 

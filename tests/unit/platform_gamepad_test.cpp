@@ -9,21 +9,24 @@
 #include <string>
 #include <vector>
 
+#include "fake_audio.h"
+#include "game.h"
 #include "sdl_gamepad.h"
 #include "virtual_pad.h"
 
 using namespace shardfall;
-using fakes::kTriggerRest;
-using fakes::VirtualPad;
+using shardfall::fakes::kTriggerRest;
+using shardfall::fakes::VirtualPad;
 
 namespace {
 
 constexpr int kRest = 0;                  // a stick at rest
 constexpr int kTriggerFull = 32767;
 
-const char* const kKeyNames[] = {"Escape", "M", "P", "Space", "Up", "Down", "Left", "Right", "E", "Enter"};
-constexpr Key kAllKeys[] = {Key::Escape, Key::M,    Key::P,     Key::Space, Key::Up,
-                            Key::Down,   Key::Left, Key::Right, Key::E,     Key::Enter};
+const char* const kKeyNames[] = {"Escape", "M",     "P",     "Space", "Up",        "Down",
+                                 "Left",   "Right", "E",     "Enter", "Backspace", "O"};
+constexpr Key kAllKeys[] = {Key::Escape, Key::M,     Key::P, Key::Space, Key::Up,        Key::Down,
+                            Key::Left,   Key::Right, Key::E, Key::Enter, Key::Backspace, Key::O};
 
 class Gamepads : public ::testing::Test {
 protected:
@@ -50,12 +53,20 @@ protected:
             if (!keys.held(k) && !keys.wentDown(k)) continue;
             out += std::string(out.empty() ? "" : ", ") + kKeyNames[i] + " " + (keys.held(k) ? "H" : "") +
                    (keys.wentDown(k) ? "D" : "");
+            // Unless the keyboard plays too, what the keys hold the
+            // controllers hold, and the controllers alone.
+            if (!keyboardToo) {
+                EXPECT_EQ(keys.padHeld(k), keys.held(k)) << kKeyNames[i];
+                EXPECT_EQ(keys.padWentDown(k), keys.wentDown(k)) << kKeyNames[i];
+            }
         }
+        EXPECT_EQ(keys.firstKeyDown(), kNoKey) << "a controller presses no keyboard key";
         keys.tickDone();
         return out.empty() ? "-" : out;
     }
 
     KeyTracker keys;
+    bool keyboardToo = false;  // the test presses keyboard keys as well
 };
 
 TEST_F(Gamepads, EveryButtonAndAxisMapsOntoTheGamesKeys) {
@@ -70,6 +81,8 @@ TEST_F(Gamepads, EveryButtonAndAxisMapsOntoTheGamesKeys) {
         {"X", SDL_CONTROLLER_BUTTON_X, -1, 0, 0, "E HD"},
         {"Start", SDL_CONTROLLER_BUTTON_START, -1, 0, 0, "P HD, Enter HD"},
         {"Back", SDL_CONTROLLER_BUTTON_BACK, -1, 0, 0, "M HD"},
+        {"B", SDL_CONTROLLER_BUTTON_B, -1, 0, 0, "Backspace HD"},
+        {"Y", SDL_CONTROLLER_BUTTON_Y, -1, 0, 0, "O HD"},
         {"D-pad up", SDL_CONTROLLER_BUTTON_DPAD_UP, -1, 0, 0, "Up HD"},
         {"D-pad down", SDL_CONTROLLER_BUTTON_DPAD_DOWN, -1, 0, 0, "Down HD"},
         {"D-pad left", SDL_CONTROLLER_BUTTON_DPAD_LEFT, -1, 0, 0, "Left HD"},
@@ -80,8 +93,6 @@ TEST_F(Gamepads, EveryButtonAndAxisMapsOntoTheGamesKeys) {
         {"stick down", -1, SDL_CONTROLLER_AXIS_LEFTY, 32767, kRest, "Down HD"},
         {"right trigger", -1, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kTriggerFull, kTriggerRest, "Up HD"},
         // What the game leaves alone.
-        {"B", SDL_CONTROLLER_BUTTON_B, -1, 0, 0, "-"},
-        {"Y", SDL_CONTROLLER_BUTTON_Y, -1, 0, 0, "-"},
         {"Guide", SDL_CONTROLLER_BUTTON_GUIDE, -1, 0, 0, "-"},
         {"left shoulder", SDL_CONTROLLER_BUTTON_LEFTSHOULDER, -1, 0, 0, "-"},
         {"right shoulder", SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, -1, 0, 0, "-"},
@@ -185,10 +196,12 @@ TEST_F(Gamepads, TwoControllersActAsOnePlayer) {
     pump(pads);
     EXPECT_EQ(tick(), "Left H");
     // And with the keyboard: a key both hold stays held until both let go.
+    keyboardToo = true;
     keys.keyDown(Key::Left, false);
     one.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
     pump(pads);
     EXPECT_EQ(tick(), "Left H");
+    EXPECT_FALSE(keys.padHeld(Key::Left));
     keys.keyUp(Key::Left);
     EXPECT_EQ(tick(), "-");
 }
@@ -309,3 +322,66 @@ TEST_F(Gamepads, NonsenseNeverLeavesAKeyDown) {
 }
 
 }  // namespace
+
+// A game walked through the options screen by a controller alone, through
+// SDL's controller events: Y opens it, the D-pad and the stick choose and
+// change, A switches, B goes back to the intro.
+TEST_F(Gamepads, AControllerWalksTheOptionsScreen) {
+    ::fakes::FakeClock clock;
+    ::fakes::FakeRandom random;
+    ::fakes::MemFiles files;
+    ::fakes::FakeWindowLoop loop(keys);
+    ::fakes::putSounds(files, "a", "b", "c", "d", "e");
+    ::fakes::FakeAudioSystem audioSystem;
+    ::fakes::SilenceDecoder decoder;
+    Game game(GameServices{clock, keys, random, files, &loop});
+    game.audio = std::move(Audio::NewAudio(audioSystem, files, decoder, false).value());
+
+    VirtualPad pad;
+    SdlGamepads pads(keys);
+    pump(pads);
+    ASSERT_EQ(pads.connected(), 1u);
+    // Presses a button (or pushes the stick) for a tick, then lets go for one.
+    const auto button = [&](int b) {
+        pad.button(b, true);
+        pump(pads);
+        EXPECT_TRUE(game.Update());
+        keys.tickDone();
+        pad.button(b, false);
+        pump(pads);
+        EXPECT_TRUE(game.Update());
+        keys.tickDone();
+    };
+    const auto stick = [&](int value) {
+        pad.axis(SDL_CONTROLLER_AXIS_LEFTX, value);
+        pump(pads);
+        EXPECT_TRUE(game.Update());
+        keys.tickDone();
+        pad.axis(SDL_CONTROLLER_AXIS_LEFTX, kRest);
+        pump(pads);
+        EXPECT_TRUE(game.Update());
+        keys.tickDone();
+    };
+
+    button(SDL_CONTROLLER_BUTTON_Y);
+    ASSERT_TRUE(game.inOptions);
+    button(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    button(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    EXPECT_EQ(game.optionsItem, Game::kOptionSound);
+    button(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_TRUE(game.audio->isMuted());
+    button(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    stick(-32768);
+    stick(-32768);
+    EXPECT_EQ(game.audio->effectsVolume(), 8);
+    button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    EXPECT_EQ(game.audio->effectsVolume(), 9);
+    button(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    button(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    button(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(loop.toggles, 1);
+    button(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_FALSE(game.inOptions);
+    EXPECT_FALSE(game.inGame);
+    EXPECT_EQ(LoadAudioSettings(files), (AudioSettings{true, 10, 9}));
+}

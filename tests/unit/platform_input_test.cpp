@@ -2,6 +2,8 @@
 // the frame cap, the wall clock and the random source.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <SDL.h>
 
 #include <chrono>
@@ -111,6 +113,70 @@ TEST(KeyTracker, KeysAreIndependent) {
     EXPECT_FALSE(keys.held(Key::Enter));
 }
 
+// Keyboard keys by code: any key, held while down, down in one tick per
+// press, repeats ignored, the first of a tick's presses kept for the options
+// screen; a controller's press is no keyboard key, and a keyboard key no
+// controller's.
+TEST(KeyTracker, KeyboardKeysByCodeAndControllersApart) {
+    KeyTracker keys;
+    keys.codeDown(SDLK_LCTRL, false);
+    keys.codeDown(SDLK_a, false);
+    keys.keyDown(Key::Space, false);
+    keys.codeDown(SDLK_SPACE, false);
+    EXPECT_TRUE(keys.keyWentDown(SDLK_LCTRL));
+    EXPECT_TRUE(keys.keyHeld(SDLK_a));
+    EXPECT_EQ(keys.firstKeyDown(), SDLK_LCTRL);
+    EXPECT_TRUE(keys.held(Key::Space));
+    EXPECT_FALSE(keys.padHeld(Key::Space));
+    EXPECT_FALSE(keys.padWentDown(Key::Space));
+    keys.tickDone();
+    keys.codeDown(SDLK_LCTRL, true);  // a repeat
+    keys.codeDown(SDLK_a, false);     // still down: no second press
+    EXPECT_FALSE(keys.keyWentDown(SDLK_LCTRL));
+    EXPECT_FALSE(keys.keyWentDown(SDLK_a));
+    EXPECT_TRUE(keys.keyHeld(SDLK_LCTRL));
+    EXPECT_EQ(keys.firstKeyDown(), kNoKey);
+    keys.codeUp(SDLK_LCTRL);
+    EXPECT_FALSE(keys.keyHeld(SDLK_LCTRL));
+    // A quick tap between two ticks: down and held in the next one.
+    keys.codeDown(SDLK_q, false);
+    keys.codeUp(SDLK_q);
+    EXPECT_TRUE(keys.keyWentDown(SDLK_q));
+    EXPECT_TRUE(keys.keyHeld(SDLK_q));
+    keys.tickDone();
+    EXPECT_FALSE(keys.keyHeld(SDLK_q));
+    // A controller holding Space.
+    keys.set(0, Key::Space, true);
+    EXPECT_TRUE(keys.padWentDown(Key::Space));
+    EXPECT_TRUE(keys.padHeld(Key::Space));
+    keys.tickDone();
+    keys.keyUp(Key::Space);
+    keys.codeUp(SDLK_SPACE);
+    EXPECT_TRUE(keys.padHeld(Key::Space));
+    EXPECT_FALSE(keys.keyHeld(SDLK_SPACE));
+}
+
+// SDL's names, both ways, in any letter case; none for no key.
+TEST(SdlKeyNames, NameAndKeyBothWays) {
+    const SdlKeyNames names;
+    const struct {
+        SDL_Keycode key;
+        const char* name;
+    } cases[] = {{SDLK_LCTRL, "Left Ctrl"}, {SDLK_SPACE, "Space"}, {SDLK_e, "E"},         {SDLK_LEFT, "Left"},
+                 {SDLK_UP, "Up"},           {SDLK_ESCAPE, "Escape"}, {SDLK_F11, "F11"},   {SDLK_RETURN, "Return"},
+                 {SDLK_KP_8, "Keypad 8"},   {SDLK_RSHIFT, "Right Shift"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(names.name(c.key), c.name);
+        EXPECT_EQ(names.fromName(c.name), c.key) << c.name;
+        std::string lower = c.name;
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(names.fromName(lower), c.key) << lower;
+    }
+    EXPECT_EQ(names.fromName("No Such Key"), kNoKey);
+    EXPECT_EQ(names.fromName(""), kNoKey);
+    EXPECT_EQ(names.name(kNoKey), "");
+}
+
 TEST(KeyFromSdl, MapsTheGamesKeysOnly) {
     struct Case {
         SDL_Keycode code;
@@ -122,7 +188,8 @@ TEST(KeyFromSdl, MapsTheGamesKeysOnly) {
         {SDLK_UP, true, Key::Up},         {SDLK_DOWN, true, Key::Down},
         {SDLK_LEFT, true, Key::Left},     {SDLK_RIGHT, true, Key::Right},
         {SDLK_e, true, Key::E},           {SDLK_RETURN, true, Key::Enter},
-        {SDLK_KP_ENTER, true, Key::Enter}, {SDLK_a, false, Key::Escape},
+        {SDLK_KP_ENTER, true, Key::Enter}, {SDLK_o, true, Key::O},
+        {SDLK_BACKSPACE, true, Key::Backspace}, {SDLK_a, false, Key::Escape},
         {SDLK_q, false, Key::Escape},     {SDLK_LSHIFT, false, Key::Escape},
     };
     for (const auto& c : cases) {

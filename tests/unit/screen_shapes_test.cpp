@@ -1,6 +1,6 @@
 // Every screen at every window shape from 9:16 to 32:9: the intro (with and
 // without a controller, every credit line), the outro with and without a
-// name being entered, and a paused level intro. No text meets another text,
+// name being entered, a paused level intro and the options screen. No text meets another text,
 // the logo, the level intro's number and picture or the table, and every
 // text lies on the screen; at 16:9 and 16:10 the fixed texts and pictures
 // stand where they always stood. Extreme windows draw without a crash and
@@ -152,8 +152,8 @@ void checkIntro(const Window& win, size_t controllers, bool whole) {
         std::vector<std::string> shown;
         for (const auto& t : screen.texts())
             if (t.color.r != 0) shown.push_back(t.name);
-        EXPECT_EQ(shown.size(), 2u + 14 + (controllers > 0 ? 10 : 0)) << what;
-        for (const char* text : {"Press space to start", "←/→", "↑", "Space", "P", "M", "F11", "Esc"})
+        EXPECT_EQ(shown.size(), 2u + 16 + (controllers > 0 ? 12 : 0)) << what;
+        for (const char* text : {"Press space to start", "←/→", "↑", "Space", "P", "M", "O", "F11", "Esc"})
             EXPECT_NE(std::find(shown.begin(), shown.end(), text), shown.end()) << what << " " << text;
         EXPECT_EQ(std::find(shown.begin(), shown.end(), "stick/D-pad") != shown.end(), controllers > 0) << what;
     }
@@ -243,7 +243,57 @@ void checkPausedLevelIntro(const Window& win, size_t controllers, bool whole) {
     EXPECT_EQ(shows(shown, "Start"), controllers > 0) << label(win, "Start");
 }
 
+// The options screen with item `item` chosen (and waiting for its key when
+// `binding`), with a note under the items: clear everywhere; on the table's
+// shapes (`whole`) every item, the title and the keys' hints show.
+void checkOptions(const Window& win, size_t controllers, bool whole, int64_t item, bool binding) {
+    GameFixture f;
+    Game& g = *f;
+    g.ControllersChanged(controllers);
+    g.openOptions();
+    g.optionsItem = item;
+    g.bindingKey = binding;
+    g.optionsNote = "fire now on ↑";
+    RecordingScreen screen = screenFor(win);
+    g.Draw(screen);
+    const std::string what = label(win, "options, item " + std::to_string(item) + (binding ? ", binding" : "") +
+                                            ", controllers " + std::to_string(controllers));
+    expectClear(screen, what);
+    if (!whole) return;
+    std::vector<std::string> shown;
+    for (const auto& t : screen.texts())
+        if (t.color.r != 0) shown.push_back(t.name);
+    for (int64_t i = 0; i < Game::kOptionCount; i++) {
+        const std::string name = g.optionName(i);
+        const bool found = std::any_of(shown.begin(), shown.end(), [&](const std::string& t) {
+            return t.size() > 2 && t.compare(2, name.size(), name) == 0;
+        });
+        EXPECT_TRUE(found) << what << ": item " << name;
+    }
+    for (const std::string text : {"options", "fire now on ↑", "Esc"})
+        EXPECT_TRUE(shows(shown, text)) << what << ": " << text;
+    EXPECT_EQ(shows(shown, "B"), controllers > 0) << what;
+}
+
 }  // namespace
+
+// The options screen on every shape of the table: every item, the title
+// and the hints, none meeting another, with any item chosen.
+TEST(ScreenShapes, TheOptionsScreenShowsEveryItemOnEveryShape) {
+    for (const Window& win : kShapes) {
+        for (size_t pads : {0u, 1u}) {
+            for (const int64_t item : {int64_t{0}, Game::kOptionFirstKey + 3, Game::kOptionBack}) {
+                checkOptions(win, pads, true, item, false);
+            }
+            checkOptions(win, pads, true, Game::kOptionFirstKey + 3, true);
+        }
+    }
+    for (const Window& win : kExtremes) {
+        for (size_t pads : {0u, 2u}) {
+            for (int64_t item = 0; item < Game::kOptionCount; item++) checkOptions(win, pads, false, item, false);
+        }
+    }
+}
 
 // On every shape of the table, moreover, nothing is left out: the fixed
 // texts, the keys on the intro (with the controller's buttons when one is

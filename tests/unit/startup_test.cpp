@@ -140,9 +140,10 @@ TEST(Startup, LoadsInTheFixedOrder) {
             for (int k = 0; k < 5; k++) expected.push_back("decode");
     }
     EXPECT_EQ(s.log, expected);
-    // The outline is the first file read, the highscores the last.
-    ASSERT_FALSE(s.files.reads.empty());
+    // The outline is the first file read, the keys and the highscores the last.
+    ASSERT_GE(s.files.reads.size(), 2u);
     EXPECT_EQ(s.files.reads.front(), "assets/polylines/raumschiff.poly.json");
+    EXPECT_EQ(s.files.reads[s.files.reads.size() - 2], "controls.json");
     EXPECT_EQ(s.files.reads.back(), "highscore.json");
 }
 

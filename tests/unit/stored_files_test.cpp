@@ -1,9 +1,11 @@
-// Damaged, odd and unreachable "highscore.json", "audio_settings.json" and
-// "window_settings.json" on the real file system: the game reads the defaults
+// Damaged, odd and unreachable "highscore.json", "audio_settings.json",
+// "controls.json" and "window_settings.json" on the real file system: the game reads the defaults
 // where a file is unusable, never hangs or crashes on one, and destroys
 // nothing it could not read. And two games sharing one folder keep each
 // other's highscores.
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -17,13 +19,16 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "audio.h"
+#include "controls.h"
 #include "highscore.h"
 #include "json_read.h"
 #include "posix_files.h"
+#include "sdl_keyboard.h"
 #include "window_settings.h"
 
 using namespace shardfall;
@@ -64,11 +69,12 @@ std::string manyKeys(const std::string& open, const std::string& close, const st
 struct Variant {
     const char* what;
     std::function<void(const fs::path& dir, const fs::path& file)> make;
-    bool usable;  // holds the table {"KEEP", 3, 77} or the setting "Muted": true
+    bool usable;  // holds the table {"KEEP", 3, 77} or the settings kSettings
 };
 
 const std::string kTable = R"([{"Name":"KEEP","Level":3,"Score":77}])";
-const std::string kSetting = R"({"Muted": true})";
+const std::string kSetting = R"({"Muted": true, "MusicVolume": 3, "EffectsVolume": 7})";
+const AudioSettings kSettings{true, 3, 7};
 
 std::vector<Variant> variants(const std::string& good, const std::string& open, const std::string& close,
                               const std::string& member) {
@@ -207,7 +213,7 @@ TEST_F(StoredFiles, DamagedTablesGiveTheDefaultsAndAreKept) {
 
 TEST_F(StoredFiles, DamagedSettingsGiveTheDefaultAndAreKept) {
     int n = 0;
-    for (const Variant& v : variants(kSetting, "{", "}", R"("Muted": true)")) {
+    for (const Variant& v : variants(kSetting, "{", "}", R"("Muted": true, "MusicVolume": 3, "EffectsVolume": 7)")) {
         const fs::path dir = caseDir(n++);
         const fs::path file = dir / kAudioSettingsFile;
         v.make(dir, file);
@@ -217,10 +223,11 @@ TEST_F(StoredFiles, DamagedSettingsGiveTheDefaultAndAreKept) {
             PosixFiles files;
             const bool withOff = LoadMutedState(files, false);
             const bool withOn = LoadMutedState(files, true);
-            if (v.usable) return withOff && withOn ? 0 : 1;
-            return !withOff && withOn ? 0 : 2;
+            const AudioSettings all = LoadAudioSettings(files);
+            if (v.usable) return withOff && withOn && all == kSettings ? 0 : 1;
+            return !withOff && withOn && all == AudioSettings{} ? 0 : 2;
         });
-        EXPECT_EQ(read, 0) << v.what << ": 1 setting not read, 2 default not used, 114 hung";
+        EXPECT_EQ(read, 0) << v.what << ": 1 settings not read, 2 defaults not used, 114 hung";
         EXPECT_EQ(snapshot(file), before) << v.what << ": reading changed the file";
 
         // A new setting is saved; whatever was there and could not be read
@@ -235,6 +242,43 @@ TEST_F(StoredFiles, DamagedSettingsGiveTheDefaultAndAreKept) {
             const fs::path copy = dir / "audio_settings.json.unreadable";
             const bool survived = snapshot(file) == before || (fs::exists(copy) && snapshot(copy) == before);
             EXPECT_TRUE(survived) << v.what << ": the unusable setting was lost";
+        }
+    }
+    EXPECT_GE(n, 23);
+}
+
+TEST_F(StoredFiles, DamagedKeysGiveTheDefaultsAndAreKept) {
+    // A member of the wrong kind, or none of the file's own, costs a file of
+    // keys only those keys: it is still read (the actions on their
+    // defaults) and the next save replaces it.
+    const std::set<std::string> readAsDefaults = {"wrong type", "number beyond 64 bits"};
+    int n = 0;
+    for (const Variant& v : variants(R"({"Fire": "Left Ctrl"})", "{", "}", R"("Fire": "Left Ctrl")")) {
+        const fs::path dir = caseDir(2000 + n++);
+        const fs::path file = dir / kControlsFile;
+        v.make(dir, file);
+        giveAway(dir);
+        const std::string before = snapshot(file);
+        const int read = asPlayerIn(dir, [&] {
+            PosixFiles files;
+            SdlKeyNames names;
+            const KeyBindings keys = LoadKeyBindings(files, names);
+            return keys.key(Action::Fire) == (v.usable ? SDLK_LCTRL : SDLK_SPACE) ? 0 : 1;
+        });
+        EXPECT_EQ(read, 0) << v.what << ": 1 wrong keys, 114 hung";
+        EXPECT_EQ(snapshot(file), before) << v.what << ": reading changed the file";
+
+        const int saved = asPlayerIn(dir, [&] {
+            PosixFiles files;
+            SdlKeyNames names;
+            SaveKeyBindings(files, KeyBindings(names));
+            return 0;
+        });
+        EXPECT_EQ(saved, 0) << v.what;
+        if (!v.usable && !readAsDefaults.count(v.what) && before.rfind("file ", 0) == 0) {
+            const fs::path copy = dir / "controls.json.unreadable";
+            const bool survived = snapshot(file) == before || (fs::exists(copy) && snapshot(copy) == before);
+            EXPECT_TRUE(survived) << v.what << ": the unusable keys were lost";
         }
     }
     EXPECT_GE(n, 23);
@@ -257,7 +301,16 @@ TEST_F(StoredFiles, ASecondDamagedFileIsKeptBesideTheFirst) {
          [](Files& f) { (void)StoreHighscore(f, defaultHighscores(), 9, {"NEW", 1, 6000}); },
          encodeHighscores(InsertHighscore(defaultHighscores(), 9, {"NEW", 1, 6000}))},
         {kAudioSettingsFile, "the sound turned off", [](Files& f) { saveMutedState(f, true); },
-         "{\n  \"Muted\": true\n}"},
+         "{\n  \"Muted\": true,\n  \"MusicVolume\": 10,\n  \"EffectsVolume\": 10\n}"},
+        {kAudioSettingsFile, "the volumes set", [](Files& f) { SaveAudioSettings(f, {false, 2, 9}); },
+         "{\n  \"Muted\": false,\n  \"MusicVolume\": 2,\n  \"EffectsVolume\": 9\n}"},
+        {kControlsFile, "the keys",
+         [](Files& f) {
+             SdlKeyNames names;
+             SaveKeyBindings(f, KeyBindings(names));
+         },
+         "{\n  \"TurnLeft\": \"Left\",\n  \"TurnRight\": \"Right\",\n  \"Thrust\": \"Up\",\n  \"Fire\": "
+         "\"Space\",\n  \"FastBullets\": \"E\",\n  \"Pause\": \"P\",\n  \"Sound\": \"M\"\n}"},
         {kWindowSettingsFile, "a window size", [](Files& f) { (void)SaveWindowSettings(f, {false, 800, 600}); },
          "{\n  \"Fullscreen\": false,\n  \"Width\": 800,\n  \"Height\": 600\n}"},
     };

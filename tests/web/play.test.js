@@ -283,3 +283,38 @@ test('until a key or a click, a note says that sound needs one', async () => {
   assert.deepEqual(log.errors, []);
   await context.close();
 });
+
+test('a controller through the Gamepad API: its A button starts a game', async () => {
+  // A standard gamepad as the browser offers one, its buttons set by the test.
+  const pad = () => {
+    const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
+    const gamepad = { id: 'Test Pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
+      axes: [0, 0, 0, 0], buttons, timestamp: 1 };
+    navigator.getGamepads = () => [gamepad, null, null, null];
+    window.__pad = gamepad;
+    window.__connectPad = () => {
+      const event = new Event('gamepadconnected');
+      Object.defineProperty(event, 'gamepad', { value: gamepad });
+      window.dispatchEvent(event);
+    };
+    window.__button = (i, down) => {
+      gamepad.buttons[i] = { pressed: down, touched: down, value: down ? 1 : 0 };
+      gamepad.timestamp++;
+    };
+  };
+  const { page, context, log } = await startedPage({ before: pad });
+  const before = await shot(page, 'pad-before');
+  await page.evaluate(() => window.__connectPad());
+  // The intro's legend names the controller's buttons once one is there.
+  const named = await waitFor(async () => pixelsDiffering(before, await shot(page, 'pad-intro'), '1280x300+0+0') > 500,
+    5000);
+  assert.ok(named, 'the intro shows the controller\'s legend');
+  const intro = await shot(page, 'pad-intro');
+  await page.evaluate(() => window.__button(0, true));
+  await sleep(300);
+  await page.evaluate(() => window.__button(0, false));
+  await sleep(1500);
+  assert.ok(pixelsDiffering(intro, await shot(page, 'pad-game')) > 100000, 'A started a game');
+  assert.deepEqual(log.errors, []);
+  await context.close();
+});

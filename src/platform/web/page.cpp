@@ -18,6 +18,12 @@ void PageEnded() {
     EM_ASM({ if (Module['shardfallEnded']) Module['shardfallEnded'](); });
 }
 
+void PageToggleFullscreen() {
+    EM_ASM({ if (Module['shardfallToggleFullscreen']) Module['shardfallToggleFullscreen'](); });
+}
+
+bool PageFullscreen() { return EM_ASM_INT({ return document.fullscreenElement ? 1 : 0; }) != 0; }
+
 void PageFrameWork(double ms) {
     EM_ASM({
         var work = Module['shardfallWork'] || (Module['shardfallWork'] = {ms: 0, frames: 0});

@@ -10,6 +10,11 @@ void PageDecoding(double done);
 void PageStarted();
 // The game loop has ended (the player quit with Escape).
 void PageEnded();
+// Switches the page between full screen and not, as its F11 does (the
+// browser grants it after the player's key or click, which the options
+// screen's item is); and whether the page is full screen now.
+void PageToggleFullscreen();
+bool PageFullscreen();
 // The game's own work in one of the page's frames (the loop's events, ticks,
 // drawing and the renderer's submission), in milliseconds: summed in the
 // page for its benchmark.
