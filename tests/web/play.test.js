@@ -284,32 +284,27 @@ test('until a key or a click, a note says that sound needs one', async () => {
   await context.close();
 });
 
-test('a controller through the Gamepad API: its A button starts a game', async () => {
-  // A standard gamepad as the browser offers one, its buttons set by the test.
+test('a controller through the Gamepad API: the intro names its buttons, and A starts a game', async () => {
+  // A standard gamepad as the browser offers one, plugged in from the start
+  // (when PLUGGED is set), its buttons set by the test.
   const pad = () => {
     const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
     const gamepad = { id: 'Test Pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
       axes: [0, 0, 0, 0], buttons, timestamp: 1 };
     navigator.getGamepads = () => [gamepad, null, null, null];
-    window.__pad = gamepad;
-    window.__connectPad = () => {
-      const event = new Event('gamepadconnected');
-      Object.defineProperty(event, 'gamepad', { value: gamepad });
-      window.dispatchEvent(event);
-    };
     window.__button = (i, down) => {
       gamepad.buttons[i] = { pressed: down, touched: down, value: down ? 1 : 0 };
       gamepad.timestamp++;
     };
   };
+  const keyboardOnly = await startedPage();
+  const withoutPad = await shot(keyboardOnly.page, 'pad-none');
+  await keyboardOnly.context.close();
+
   const { page, context, log } = await startedPage({ before: pad });
-  const before = await shot(page, 'pad-before');
-  await page.evaluate(() => window.__connectPad());
-  // The intro's legend names the controller's buttons once one is there.
-  const named = await waitFor(async () => pixelsDiffering(before, await shot(page, 'pad-intro'), '1280x300+0+0') > 500,
-    5000);
-  assert.ok(named, 'the intro shows the controller\'s legend');
   const intro = await shot(page, 'pad-intro');
+  // The legend above the logo names the controller's buttons instead.
+  assert.ok(pixelsDiffering(withoutPad, intro, '1280x240+0+0') > 500, 'the intro shows the controller\'s legend');
   await page.evaluate(() => window.__button(0, true));
   await sleep(300);
   await page.evaluate(() => window.__button(0, false));
