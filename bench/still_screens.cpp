@@ -8,6 +8,7 @@
 //   outro-entry    the outro while a name is entered (the caret blinks)
 //   outro          the outro with the table
 //   hidden         the intro again, with the window hidden
+//   options        the options screen, the window shown again
 //
 //   still_screens [--seconds S]   (on a display, in a directory whose
 //                                  assets/ are the game's; default 5 s)
@@ -100,6 +101,11 @@ public:
              [this] {
                  keys_.press(Key::Space);  // back to the intro
                  setWindowHidden(true);
+             }},
+            {"options",
+             [this] {
+                 setWindowHidden(false);
+                 keys_.press(Key::O);  // from the intro
              }},
         };
     }
