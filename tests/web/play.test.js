@@ -313,3 +313,22 @@ test('a controller through the Gamepad API: the intro names its buttons, and A s
   assert.deepEqual(log.errors, []);
   await context.close();
 });
+
+test('the options screen\'s window item asks the page for full screen', async () => {
+  const { page, context, log } = await startedPage();
+  await page.keyboard.press('o');
+  await sleep(500);
+  // music volume, effects volume, sound, then the window item.
+  for (const key of ['ArrowDown', 'ArrowDown', 'ArrowDown', 'Enter']) {
+    await page.keyboard.press(key);
+    await sleep(150);
+  }
+  assert.ok(await waitFor(() => page.evaluate(() => Boolean(document.fullscreenElement)), 5000), 'full screen');
+  await shot(page, 'options-full-screen');
+  await page.keyboard.press('Escape');  // leaves full screen only
+  assert.ok(await waitFor(() => page.evaluate(() => !document.fullscreenElement), 5000));
+  await sleep(500);
+  assert.equal(await page.evaluate(() => window.shardfall.phase), 'playing');
+  assert.deepEqual(log.errors, []);
+  await context.close();
+});
