@@ -32,9 +32,7 @@ void WorkPool::finish() {
     }
     queued_.notify_all();
     for (auto& t : threads_) t.join();
-    threads_.clear();
-    std::lock_guard lock(mutex_);
-    stopping_ = false;  // on without workers
+    threads_.clear();  // on without workers: only they read stopping_
 }
 
 namespace {

@@ -286,6 +286,7 @@ TEST(VorbisDecoder, PiecesThatDoNotJoinUpGiveWayToOnePass) {
         {"the first sound page's position 1000 frames low: the seams differ", moved(firstSound, -1000)},
         {"the next to last page's a frame low: a frame more than claimed", moved(beforeLast, -1)},
         {"the next to last page's 100 frames high: fewer than claimed", moved(beforeLast, 100)},
+        {"the last page's 100 frames high: the last piece ends early", moved(lastPage, 100)},
         // The decoder cuts no more off the end than the last packet holds.
         {"the last page's a frame past the one before: more than claimed", moved(lastPage, 1 - lastStep)},
     };
