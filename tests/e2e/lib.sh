@@ -758,6 +758,47 @@ e2e_wait_paused() {  # TIMEOUT [AREA]
     E2E_POLL=0.1 e2e_wait_until "$1" e2e_pause_hint_shows "$where"
 }
 
+# ------------------------------------------------------ raw sound output --
+# The game's sound as SDL's disk audio driver writes it: 16-bit stereo at
+# 44,100 Hz, raw, offsets in bytes.
+
+E2E_RAW_BYTES_PER_SECOND=176400
+
+# Size of the output file in bytes, cut to whole frames.
+e2e_raw_size() {  # FILE
+    local n
+    n=$(stat -c %s "$1" 2>/dev/null || echo 0)
+    echo $((n / 4 * 4))
+}
+
+# Largest absolute sample in bytes [FROM, TO) of a raw 16-bit file.
+e2e_raw_peak() {  # FILE FROM TO
+    local file=$1 from=$2 to=$3
+    [ "$to" -gt "$from" ] || { echo -1; return; }
+    tail -c +$((from + 1)) "$file" | head -c $((to - from)) | od -An -v -td2 |
+        awk 'BEGIN { m = 0 } { for (i = 1; i <= NF; i++) { v = $i < 0 ? -$i : $i; if (v > m) m = v } } END { print m }'
+}
+
+# Offset of the first non-zero sample at or after byte FROM, or -1.
+e2e_raw_first_sound() {  # FILE FROM
+    local file=$1 from=$2
+    tail -c +$((from + 1)) "$file" | od -An -v -td2 -w2 |
+        awk -v from="$from" '$1 != 0 { print from + (NR - 1) * 2; found = 1; exit } END { if (!found) print -1 }'
+}
+
+# Whether LEN bytes of FILE-A at OFF-A equal those of FILE-B at OFF-B.
+e2e_raw_same() {  # FILE-A OFF-A FILE-B OFF-B LEN
+    cmp -s <(tail -c +$(($2 + 1)) "$1" | head -c "$5") <(tail -c +$(($4 + 1)) "$3" | head -c "$5")
+}
+
+# Waits (up to 20 s, and while the game runs) until the output file holds
+# BYTES bytes.
+e2e_raw_wait() {  # FILE BYTES
+    local file=$1 want=$(($2))
+    e2e_raw_done() { [ "$(e2e_raw_size "$file")" -ge "$want" ] || e2e_ended; }
+    e2e_wait_until 20 e2e_raw_done && [ "$(e2e_raw_size "$file")" -ge "$want" ]
+}
+
 # ---------------------------------------------------------------- checks --
 
 e2e_check() {  # DESCRIPTION COMMAND...

@@ -8,23 +8,6 @@ source "$(dirname "$0")/lib.sh" "$@"
 
 e2e_require od awk stat cmp oggdec
 
-BYTES_PER_SECOND=176400
-
-# Size of the output file in bytes, cut to whole frames.
-out_size() {
-    local n
-    n=$(stat -c %s "$1" 2>/dev/null || echo 0)
-    echo $((n / 4 * 4))
-}
-
-# Largest absolute sample in bytes [FROM, TO) of a raw 16-bit file.
-peak() {
-    local file=$1 from=$2 to=$3
-    [ "$to" -gt "$from" ] || { echo -1; return; }
-    tail -c +$((from + 1)) "$file" | head -c $((to - from)) | od -An -v -td2 |
-        awk 'BEGIN { m = 0 } { for (i = 1; i <= NF; i++) { v = $i < 0 ? -$i : $i; if (v > m) m = v } } END { print m }'
-}
-
 # Offset just past the last sample louder than 64 in [FROM, TO), or FROM.
 last_sound_end() {
     local file=$1 from=$2 to=$3
@@ -32,49 +15,29 @@ last_sound_end() {
         awk -v from="$from" 'BEGIN { e = from } { v = $1 < 0 ? -$1 : $1; if (v > 64) e = from + NR * 2 } END { print e }'
 }
 
-# Offset of the first non-zero sample at or after byte FROM, or -1.
-first_sound() {
-    local file=$1 from=$2
-    tail -c +$((from + 1)) "$file" | od -An -v -td2 -w2 |
-        awk -v from="$from" '$1 != 0 { print from + (NR - 1) * 2; found = 1; exit } END { if (!found) print -1 }'
-}
-
-# Whether LEN bytes of FILE-A at OFF-A equal those of FILE-B at OFF-B.
-same_bytes() {
-    cmp -s <(tail -c +$(($2 + 1)) "$1" | head -c "$5") <(tail -c +$(($4 + 1)) "$3" | head -c "$5")
-}
-
 # Checks that the output from byte FROM on begins with the intro track's
 # first second, sample for sample (one player mixed alone is passed through
 # unchanged).
 check_intro_start() {  # DESCRIPTION RAW FROM
     local a b
-    a=$(first_sound "$2" "$3")
-    b=$(first_sound "$INTRO_RAW" 0)
-    if [ "$a" -ge 0 ] && same_bytes "$2" "$a" "$INTRO_RAW" "$b" "$BYTES_PER_SECOND"; then
+    a=$(e2e_raw_first_sound "$2" "$3")
+    b=$(e2e_raw_first_sound "$INTRO_RAW" 0)
+    if [ "$a" -ge 0 ] && e2e_raw_same "$2" "$a" "$INTRO_RAW" "$b" "$E2E_RAW_BYTES_PER_SECOND"; then
         e2e_pass "$1"
     else
         e2e_fail "$1: the output from byte $a is not the intro track's beginning"
     fi
 }
 
-# Waits (up to 20 s, and while the game runs) until the output file $1
-# holds $2 bytes.
-wait_output() {
-    local file=$1 want=$(($2))
-    output_done() { [ "$(out_size "$file")" -ge "$want" ] || e2e_ended; }
-    e2e_wait_until 20 output_done && [ "$(out_size "$file")" -ge "$want" ]
-}
-
 check_loud() {  # DESCRIPTION FILE FROM TO
     local p
-    p=$(peak "$2" "$3" "$4")
+    p=$(e2e_raw_peak "$2" "$3" "$4")
     if [ "$p" -gt 1000 ]; then e2e_pass "$1 (peak $p)"; else e2e_fail "$1: peak $p in bytes $3..$4"; fi
 }
 
 check_silent() {  # DESCRIPTION FILE FROM TO
     local p
-    p=$(peak "$2" "$3" "$4")
+    p=$(e2e_raw_peak "$2" "$3" "$4")
     if [ "$p" -eq 0 ]; then e2e_pass "$1"; else e2e_fail "$1: peak $p in bytes $3..$4"; fi
 }
 
@@ -100,33 +63,33 @@ raw="$E2E_TMP/run1.raw"
 export SDL_DISKAUDIOFILE="$raw"
 e2e_start_game "$dir" || e2e_finish
 
-start=$(out_size "$raw")
-wait_output "$raw" "start + 2 * BYTES_PER_SECOND" || e2e_die "the sound output does not grow"
-check_loud "the intro music plays" "$raw" "$start" "$(out_size "$raw")"
+start=$(e2e_raw_size "$raw")
+e2e_raw_wait "$raw" "start + 2 * E2E_RAW_BYTES_PER_SECOND" || e2e_die "the sound output does not grow"
+check_loud "the intro music plays" "$raw" "$start" "$(e2e_raw_size "$raw")"
 check_intro_start "it is the intro track from its beginning" "$raw" 0
 e2e_check_no_file "no setting stored before M" "$dir/audio_settings.json"
 
-before_m=$(out_size "$raw")
+before_m=$(e2e_raw_size "$raw")
 e2e_press m
-wait_output "$raw" "before_m + BYTES_PER_SECOND / 2" || e2e_die "the sound output stopped growing"
-silent_from=$(out_size "$raw")
-wait_output "$raw" "silent_from + BYTES_PER_SECOND" || e2e_die "the sound output stopped growing"
-silent_to=$(out_size "$raw")
+e2e_raw_wait "$raw" "before_m + E2E_RAW_BYTES_PER_SECOND / 2" || e2e_die "the sound output stopped growing"
+silent_from=$(e2e_raw_size "$raw")
+e2e_raw_wait "$raw" "silent_from + E2E_RAW_BYTES_PER_SECOND" || e2e_die "the sound output stopped growing"
+silent_to=$(e2e_raw_size "$raw")
 check_silent "M silences the music" "$raw" "$silent_from" "$silent_to"
 # "At once": the sound ends within a fraction of a second of the key press.
 ended=$(last_sound_end "$raw" "$before_m" "$silent_to")
-lag_ms=$(((ended - before_m) * 1000 / BYTES_PER_SECOND))
+lag_ms=$(((ended - before_m) * 1000 / E2E_RAW_BYTES_PER_SECOND))
 e2e_log "the sound ended ${lag_ms} ms after M went down"
 if [ "$lag_ms" -lt 500 ]; then e2e_pass "the music stops at once"; else e2e_fail "the music went on for $lag_ms ms"; fi
 e2e_check_eq "M stores the mute" "$(cat "$dir/audio_settings.json" 2>/dev/null)" "$(printf '{\n  "Muted": true,\n  "MusicVolume": 10,\n  "EffectsVolume": 10\n}')"
 e2e_check_eq "the setting has no line end after the brace" "$(tail -c 1 "$dir/audio_settings.json" | od -An -c | tr -d ' ')" "}"
 
-before_unmute=$(out_size "$raw")
+before_unmute=$(e2e_raw_size "$raw")
 e2e_press m
-wait_output "$raw" "before_unmute + BYTES_PER_SECOND / 2" || e2e_die "the sound output stopped growing"
-loud_from=$(out_size "$raw")
-wait_output "$raw" "loud_from + BYTES_PER_SECOND" || e2e_die "the sound output stopped growing"
-check_loud "M again resumes the music" "$raw" "$loud_from" "$(out_size "$raw")"
+e2e_raw_wait "$raw" "before_unmute + E2E_RAW_BYTES_PER_SECOND / 2" || e2e_die "the sound output stopped growing"
+loud_from=$(e2e_raw_size "$raw")
+e2e_raw_wait "$raw" "loud_from + E2E_RAW_BYTES_PER_SECOND" || e2e_die "the sound output stopped growing"
+check_loud "M again resumes the music" "$raw" "$loud_from" "$(e2e_raw_size "$raw")"
 e2e_check_eq "M again stores the sound on" "$(cat "$dir/audio_settings.json" 2>/dev/null)" "$(printf '{\n  "Muted": false,\n  "MusicVolume": 10,\n  "EffectsVolume": 10\n}')"
 
 e2e_quit
@@ -138,14 +101,14 @@ printf '{\n  "muted": true\n}' >"$dir/audio_settings.json"
 raw="$E2E_TMP/run2.raw"
 export SDL_DISKAUDIOFILE="$raw"
 e2e_start_game "$dir" || e2e_finish
-wait_output "$raw" "2 * BYTES_PER_SECOND" || e2e_die "the sound output does not grow"
-check_silent "a stored mute starts silent" "$raw" 0 "$(out_size "$raw")"
-before_unmute=$(out_size "$raw")
+e2e_raw_wait "$raw" "2 * E2E_RAW_BYTES_PER_SECOND" || e2e_die "the sound output does not grow"
+check_silent "a stored mute starts silent" "$raw" 0 "$(e2e_raw_size "$raw")"
+before_unmute=$(e2e_raw_size "$raw")
 e2e_press m
-wait_output "$raw" "before_unmute + BYTES_PER_SECOND / 2" || e2e_die "the sound output stopped growing"
-loud_from=$(out_size "$raw")
-wait_output "$raw" "loud_from + BYTES_PER_SECOND" || e2e_die "the sound output stopped growing"
-check_loud "M starts the intro music" "$raw" "$loud_from" "$(out_size "$raw")"
+e2e_raw_wait "$raw" "before_unmute + E2E_RAW_BYTES_PER_SECOND / 2" || e2e_die "the sound output stopped growing"
+loud_from=$(e2e_raw_size "$raw")
+e2e_raw_wait "$raw" "loud_from + E2E_RAW_BYTES_PER_SECOND" || e2e_die "the sound output stopped growing"
+check_loud "M starts the intro music" "$raw" "$loud_from" "$(e2e_raw_size "$raw")"
 check_intro_start "M starts the intro track from its beginning" "$raw" "$before_unmute"
 e2e_check_eq "M stores the sound on" "$(cat "$dir/audio_settings.json" 2>/dev/null)" "$(printf '{\n  "Muted": false,\n  "MusicVolume": 10,\n  "EffectsVolume": 10\n}')"
 e2e_quit

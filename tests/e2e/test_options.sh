@@ -11,39 +11,6 @@ source "$(dirname "$0")/lib.sh" "$@"
 
 e2e_require od awk stat cmp oggdec oggenc
 
-BYTES_PER_SECOND=176400
-
-out_size() {
-    local n
-    n=$(stat -c %s "$1" 2>/dev/null || echo 0)
-    echo $((n / 4 * 4))
-}
-
-# Largest absolute sample in bytes [FROM, TO) of a raw 16-bit file.
-peak() {
-    local file=$1 from=$2 to=$3
-    [ "$to" -gt "$from" ] || { echo -1; return; }
-    tail -c +$((from + 1)) "$file" | head -c $((to - from)) | od -An -v -td2 |
-        awk 'BEGIN { m = 0 } { for (i = 1; i <= NF; i++) { v = $i < 0 ? -$i : $i; if (v > m) m = v } } END { print m }'
-}
-
-# Offset of the first non-zero sample at or after byte FROM, or -1.
-first_sound() {
-    local file=$1 from=$2
-    tail -c +$((from + 1)) "$file" | od -An -v -td2 -w2 |
-        awk -v from="$from" '$1 != 0 { print from + (NR - 1) * 2; found = 1; exit } END { if (!found) print -1 }'
-}
-
-same_bytes() {
-    cmp -s <(tail -c +$(($2 + 1)) "$1" | head -c "$5") <(tail -c +$(($4 + 1)) "$3" | head -c "$5")
-}
-
-wait_output() {
-    local file=$1 want=$(($2))
-    output_done() { [ "$(out_size "$file")" -ge "$want" ] || e2e_ended; }
-    e2e_wait_until 20 output_done && [ "$(out_size "$file")" -ge "$want" ]
-}
-
 # A working directory whose assets are the repository's, but for a silent
 # intro track.
 workdir_with_silent_intro() {
@@ -61,7 +28,7 @@ workdir_with_silent_intro() {
 }
 
 SILENT_OGG="$E2E_TMP/silent.ogg"
-head -c $((BYTES_PER_SECOND * 2)) /dev/zero | oggenc -Q -r -B 16 -C 2 -R 44100 -o "$SILENT_OGG" - ||
+head -c $((E2E_RAW_BYTES_PER_SECOND * 2)) /dev/zero | oggenc -Q -r -B 16 -C 2 -R 44100 -o "$SILENT_OGG" - ||
     e2e_die "oggenc cannot make a silent track"
 IN_GAME_RAW="$E2E_TMP/in_game.raw"
 oggdec -Q -R -b 16 -e 0 -s 1 -o "$IN_GAME_RAW" "$E2E_ROOT/assets/music/in_game.ogg" ||
@@ -124,41 +91,41 @@ fire_with_volumes() {  # MUSIC EFFECTS NAME
     raw="$E2E_TMP/$3.raw"
     export SDL_DISKAUDIOFILE="$raw"
     e2e_start_game "$dir" "$3" || e2e_finish
-    wait_output "$raw" "BYTES_PER_SECOND" || e2e_die "$3: the sound output does not grow"
+    e2e_raw_wait "$raw" "E2E_RAW_BYTES_PER_SECOND" || e2e_die "$3: the sound output does not grow"
     e2e_press space
     e2e_nap 1.0
-    fire_from=$(out_size "$raw")
+    fire_from=$(e2e_raw_size "$raw")
     xdotool keydown space
     e2e_nap 2.0
     xdotool keyup space
-    wait_output "$raw" "fire_from + 3 * BYTES_PER_SECOND" || e2e_die "$3: the sound output stopped growing"
+    e2e_raw_wait "$raw" "fire_from + 3 * E2E_RAW_BYTES_PER_SECOND" || e2e_die "$3: the sound output stopped growing"
     e2e_quit "$3"
 }
 
 fire_with_volumes 10 0 "effects-0"
-start=$(first_sound "$raw" 0)
-track=$(first_sound "$IN_GAME_RAW" 0)
+start=$(e2e_raw_first_sound "$raw" 0)
+track=$(e2e_raw_first_sound "$IN_GAME_RAW" 0)
 e2e_log "the in-game track begins at byte $start of the output; firing from byte $fire_from"
-length=$((fire_from + 2 * BYTES_PER_SECOND - start))
-if [ "$start" -ge 0 ] && [ "$start" -lt "$fire_from" ] && same_bytes "$raw" "$start" "$IN_GAME_RAW" "$track" "$length"; then
+length=$((fire_from + 2 * E2E_RAW_BYTES_PER_SECOND - start))
+if [ "$start" -ge 0 ] && [ "$start" -lt "$fire_from" ] && e2e_raw_same "$raw" "$start" "$IN_GAME_RAW" "$track" "$length"; then
     e2e_pass "effects at 0: the output while firing is the music alone, sample for sample"
 else
     e2e_fail "effects at 0: the output from byte $start is not the in-game track alone"
 fi
-p=$(peak "$raw" "$fire_from" "$((fire_from + BYTES_PER_SECOND))")
+p=$(e2e_raw_peak "$raw" "$fire_from" "$((fire_from + E2E_RAW_BYTES_PER_SECOND))")
 if [ "$p" -gt 1000 ]; then e2e_pass "the music plays meanwhile (peak $p)"; else e2e_fail "the music is silent (peak $p)"; fi
 
 fire_with_volumes 0 10 "music-0"
-p=$(peak "$raw" 0 "$fire_from")
+p=$(e2e_raw_peak "$raw" 0 "$fire_from")
 e2e_check_eq "music at 0: silent before the first shot" "$p" 0
-p=$(peak "$raw" "$fire_from" "$((fire_from + 2 * BYTES_PER_SECOND))")
+p=$(e2e_raw_peak "$raw" "$fire_from" "$((fire_from + 2 * E2E_RAW_BYTES_PER_SECOND))")
 if [ "$p" -gt 1000 ]; then e2e_pass "music at 0: the shots are heard (peak $p)"; else e2e_fail "no shot heard (peak $p)"; fi
 
 # Both full: the same firing no longer leaves the track alone.
 fire_with_volumes 10 10 "both-full"
-start=$(first_sound "$raw" 0)
-length=$((fire_from + 2 * BYTES_PER_SECOND - start))
-if [ "$start" -ge 0 ] && ! same_bytes "$raw" "$start" "$IN_GAME_RAW" "$track" "$length"; then
+start=$(e2e_raw_first_sound "$raw" 0)
+length=$((fire_from + 2 * E2E_RAW_BYTES_PER_SECOND - start))
+if [ "$start" -ge 0 ] && ! e2e_raw_same "$raw" "$start" "$IN_GAME_RAW" "$track" "$length"; then
     e2e_pass "both full: the shots are mixed into the music"
 else
     e2e_fail "both full: the output is the music alone"
