@@ -143,10 +143,7 @@ void SdlGameLoop::Run::keyEvent(const SDL_KeyboardEvent& event) {
         return;  // held since before the window had the focus
     }
     if (event.type == SDL_KEYDOWN && IsWindowModeKey(event.keysym.sym, event.keysym.mod)) {
-        if (!event.repeat) {
-            window_.toggleMode();
-            redraw_ = true;
-        }
+        if (!event.repeat) toggleMode();
         return;
     }
     if (event.type == SDL_KEYDOWN) {
