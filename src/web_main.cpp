@@ -60,6 +60,41 @@ private:
     SdlGameLoop loop_;
 };
 
+// What calls the page's passes of the game loop. While the picture moves,
+// the display's frames (requestAnimationFrame). Once it has stood still for
+// a few passes (the intro, the pause between two blinks), a timer at the
+// display's rate: a browser composites nothing for a timer, so a still
+// screen costs little more than the game's own pass, and the keys are read
+// as often as before. The first pass that shows a new frame goes back to
+// the display's frames.
+class PagePacing {
+public:
+    // After each pass of the loop: the frames presented so far.
+    void passed(int64_t framesShown) {
+        still_ = framesShown == lastShown_ ? still_ + 1 : 0;
+        lastShown_ = framesShown;
+        const bool display = still_ < kStillPasses;
+        if (display == display_) return;
+        display_ = display;
+        if (display) {
+            emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+        } else {
+            emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, kTimerMs);
+        }
+        PagePacedByDisplay(display);
+    }
+
+private:
+    // Passes without a new frame before the timer takes over: more than a
+    // moving game ever has in a row (a frame without a tick is followed by
+    // one with two).
+    static constexpr int kStillPasses = 3;
+    static constexpr int kTimerMs = 16;  // the timer's period, about 60 Hz
+    int64_t lastShown_ = -1;
+    int still_ = 0;
+    bool display_ = true;
+};
+
 // Everything the game needs, made once, owned by the page's frame loop.
 class PageGame {
 public:
@@ -87,7 +122,10 @@ private:
         const double begun = emscripten_get_now();
         const bool going = loop_.sdl().step();
         PageFrameWork(emscripten_get_now() - begun);
-        if (going) return;
+        if (going) {
+            pacing_.passed(loop_.sdl().framesShown());
+            return;
+        }
         loop_.sdl().stop();
         emscripten_cancel_main_loop();
         PageEnded();
@@ -115,6 +153,7 @@ private:
     SystemClock clock_;
     SystemRandom random_;
     std::unique_ptr<Game> game_;
+    PagePacing pacing_;
 };
 
 }  // namespace

@@ -20,6 +20,7 @@
   // What the tests and a curious player can see: how far the page is.
   const state = {
     phase: 'loading', // loading, playing, ended, failed
+    pacing: 'display', // what calls the game's passes: the display's frames, or a timer while the screen is still
     error: '',
     storage: { off: false, loaded: false, flushing: false, again: false, flushes: 0, failures: 0 },
   };
@@ -300,6 +301,9 @@
           window.addEventListener('keydown', again, { once: true });
           window.addEventListener('mousedown', again, { once: true });
         }, 200);
+      },
+      shardfallPacing: (by) => {
+        state.pacing = by;
       },
       shardfallFlush: flush,
       shardfallToggleFullscreen: toggleFullscreen,

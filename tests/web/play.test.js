@@ -19,6 +19,8 @@ const {
 const KEY_COLOUR = '#FFCC59';
 // Where the pause's hint stands, under "tea break!" at the centre.
 const PAUSE_HINT = '800x200+240+360';
+// Where "tea break!" stands, at the centre above its hint.
+const PAUSE_TEXT = '400x60+440+360';
 // The intro's backdrop across the bottom, which the outro draws again.
 const BACKDROP = '1280x120+0+600';
 // Ticks of the level intro (200 at 60 a second) and a margin, in ms.
@@ -90,6 +92,9 @@ test('the intro is drawn as on the desktop', async () => {
 test('Space starts a game; the arrows turn, Space fires, P pauses and resumes', async () => {
   const { page, context, log } = await startedPage();
   const intro = await shot(page, 'before-play');
+  const pacing = () => page.evaluate(() => window.shardfall.pacing);
+  // A still screen is paced by a timer, which the browser draws nothing for.
+  assert.ok(await waitFor(async () => (await pacing()) === 'timer', 3000), 'the still intro is paced by a timer');
   await page.keyboard.press('Space');
   await sleep(LEVEL_INTRO_MS);
   const play = await shot(page, 'play');
@@ -105,6 +110,7 @@ test('Space starts a game; the arrows turn, Space fires, P pauses and resumes', 
   await page.keyboard.down('Space');
   await sleep(350);
   const firing = await shot(page, 'firing');
+  assert.equal(await pacing(), 'display', 'a moving game is paced by the display');
   await page.keyboard.up('Space');
   assert.ok(pixelsDiffering(aim, firing, ahead, 10) > quiet + 50, 'bullets fly ahead of the ship');
 
@@ -129,6 +135,16 @@ test('Space starts a game; the arrows turn, Space fires, P pauses and resumes', 
   await sleep(1000);
   const top2 = await shot(page, 'paused-2');
   assert.equal(pixelsDiffering(top1, top2, '1280x200+0+0'), 0, 'nothing moves while paused');
+  // Between its blinks the pause is still, and a timer paces it; the blinks
+  // of "tea break!" still show.
+  assert.ok(await waitFor(async () => (await pacing()) === 'timer', 3000), 'the pause is paced by a timer');
+  const blinks = [];
+  for (let i = 0; i < 8; i++) {
+    blinks.push(await shot(page, `paused-blink-${i}`));
+    await sleep(150);
+  }
+  const blinked = blinks.some((s) => pixelsDiffering(blinks[0], s, PAUSE_TEXT) > 200);
+  assert.ok(blinked, '"tea break!" blinks');
   await page.keyboard.press('p');
   const resumed = await waitFor(async () => countColour(await shot(page, 'resumed'), KEY_COLOUR, PAUSE_HINT) === 0, 10000);
   assert.ok(resumed, 'P again resumes the game');

@@ -24,6 +24,10 @@ void PageToggleFullscreen() {
 
 bool PageFullscreen() { return EM_ASM_INT({ return document.fullscreenElement ? 1 : 0; }) != 0; }
 
+void PagePacedByDisplay(bool display) {
+    EM_ASM({ if (Module['shardfallPacing']) Module['shardfallPacing']($0 ? 'display' : 'timer'); }, display);
+}
+
 void PageFrameWork(double ms) {
     EM_ASM({
         var work = Module['shardfallWork'] || (Module['shardfallWork'] = {ms: 0, frames: 0});

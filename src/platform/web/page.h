@@ -15,6 +15,9 @@ void PageEnded();
 // screen's item is); and whether the page is full screen now.
 void PageToggleFullscreen();
 bool PageFullscreen();
+// What calls the game's passes now: the display's frames (true) or, while
+// the screen stands still, a timer.
+void PagePacedByDisplay(bool display);
 // The game's own work in one of the page's frames (the loop's events, ticks,
 // drawing and the renderer's submission), in milliseconds: summed in the
 // page for its benchmark.
