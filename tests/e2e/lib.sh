@@ -764,6 +764,13 @@ e2e_wait_paused() {  # TIMEOUT [AREA]
 
 E2E_RAW_BYTES_PER_SECOND=176400
 
+# A track of the game's assets decoded by oggdec into that same raw form
+# (TRACK: a name under assets/music, without ".ogg"); dies when it cannot.
+e2e_raw_decode() {  # TRACK OUT
+    oggdec -Q -R -b 16 -e 0 -s 1 -o "$2" "$E2E_ROOT/assets/music/$1.ogg" ||
+        e2e_die "oggdec cannot decode the $1 track"
+}
+
 # Size of the output file in bytes, cut to whole frames.
 e2e_raw_size() {  # FILE
     local n

@@ -51,8 +51,7 @@ check_stderr_clean() {  # DESCRIPTION
 
 # The intro track as the game should play it: decoded by oggdec.
 INTRO_RAW="$E2E_TMP/intro.raw"
-oggdec -Q -R -b 16 -e 0 -s 1 -o "$INTRO_RAW" "$E2E_ROOT/assets/music/intro.ogg" ||
-    e2e_die "oggdec cannot decode the intro track"
+e2e_raw_decode intro "$INTRO_RAW"
 
 e2e_start_x
 E2E_AUDIODRIVER=disk

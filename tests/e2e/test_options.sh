@@ -31,8 +31,7 @@ SILENT_OGG="$E2E_TMP/silent.ogg"
 head -c $((E2E_RAW_BYTES_PER_SECOND * 2)) /dev/zero | oggenc -Q -r -B 16 -C 2 -R 44100 -o "$SILENT_OGG" - ||
     e2e_die "oggenc cannot make a silent track"
 IN_GAME_RAW="$E2E_TMP/in_game.raw"
-oggdec -Q -R -b 16 -e 0 -s 1 -o "$IN_GAME_RAW" "$E2E_ROOT/assets/music/in_game.ogg" ||
-    e2e_die "oggdec cannot decode the in-game track"
+e2e_raw_decode in_game "$IN_GAME_RAW"
 
 e2e_start_x
 
