@@ -11,9 +11,9 @@
 #include <new>
 #include <vector>
 
-#include "collider.h"
-#include "sprite.h"
 #include "count_allocations.h"
+#include "logic/world/collider.h"
+#include "logic/world/sprite.h"
 
 using namespace shardfall;
 

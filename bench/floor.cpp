@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "timing.h"
+#include "platform/app/timing.h"
 
 namespace {
 

@@ -27,10 +27,10 @@
 #include <thread>
 #include <vector>
 
-#include "game.h"
-#include "posix_files.h"
-#include "sdl_image.h"
-#include "sdl_loop.h"
+#include "logic/rules/game.h"
+#include "platform/app/sdl_loop.h"
+#include "platform/files/posix_files.h"
+#include "platform/image/sdl_image.h"
 
 using namespace shardfall;
 

@@ -21,13 +21,13 @@
 
 #include "fake_audio.h"
 #include "fakes.h"
-#include "game.h"
-#include "posix_files.h"
-#include "sdl_core.h"
-#include "sdl_image.h"
-#include "sdl_loop.h"
-#include "sdl_text.h"
-#include "work_pool.h"
+#include "logic/rules/game.h"
+#include "platform/app/sdl_core.h"
+#include "platform/app/sdl_loop.h"
+#include "platform/app/work_pool.h"
+#include "platform/files/posix_files.h"
+#include "platform/image/sdl_image.h"
+#include "platform/video/sdl_text.h"
 
 using namespace shardfall;
 using namespace fakes;
@@ -48,7 +48,7 @@ public:
     void requestFullscreen() override { loop.requestFullscreen(); }
     void prepareWindow() override { loop.prepareWindow(); }
     Keyboard& keyboard() override { return keys; }
-    Status run(LoopClient& client) override { return loop.run(client); }
+    Status run(LoopClient& client) { return loop.run(client); }
     SdlGameLoop loop;
     FakeKeyboard keys;
 };

@@ -30,17 +30,17 @@
 #include <vector>
 
 #include "fakes.h"
-#include "game.h"
-#include "posix_files.h"
-#include "sdl_audio.h"
-#include "sdl_core.h"
-#include "sdl_image.h"
-#include "sdl_loop.h"
-#include "sdl_text.h"
-#include "work_pool.h"
-#include "system_clock.h"
-#include "system_random.h"
-#include "vorbis_decoder.h"
+#include "logic/rules/game.h"
+#include "platform/app/sdl_core.h"
+#include "platform/app/sdl_loop.h"
+#include "platform/app/system_clock.h"
+#include "platform/app/system_random.h"
+#include "platform/app/work_pool.h"
+#include "platform/audio/sdl_audio.h"
+#include "platform/decode/vorbis_decoder.h"
+#include "platform/files/posix_files.h"
+#include "platform/image/sdl_image.h"
+#include "platform/video/sdl_text.h"
 
 using namespace shardfall;
 using namespace fakes;
@@ -65,7 +65,7 @@ public:
     void requestFullscreen() override { loop.requestFullscreen(); }
     void prepareWindow() override { loop.prepareWindow(); }
     Keyboard& keyboard() override { return keys; }
-    Status run(LoopClient& client) override { return loop.run(client); }
+    Status run(LoopClient& client) { return loop.run(client); }
     SdlGameLoop loop;
     FakeKeyboard keys;
 };

@@ -1,5 +1,5 @@
 # The game for a browser page: WebAssembly from the same sources, with the
-# browser's host files (src/platform/web) and main (src/web_main.cpp), built
+# browser's host files and main (src/platform/host/web), built
 # with the toolchain file and libraries that scripts/web makes. The site
 # lands in ${CMAKE_BINARY_DIR}/site: the page, its script, the program
 # (shardfall.js and .wasm) and the assets packed as preloaded data.
@@ -7,7 +7,7 @@
 set(WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the site is put together")
 set(WEB_PAGE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/web)
 
-add_executable(shardfall src/web_main.cpp)
+add_executable(shardfall ${HOST_DIR}/main.cpp)
 target_link_libraries(shardfall PRIVATE shardfall_platform)
 set_target_properties(shardfall PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${WEB_SITE})
 target_link_options(shardfall PRIVATE
@@ -51,7 +51,8 @@ if(SHARDFALL_TESTS)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   set(WEB_PLATFORM_TESTS draw_list png_check prepared_sounds vorbis_decoder window_fit window_settings work_pool)
-  shardfall_unit_tests("${WEB_PLATFORM_TESTS}")
+  list(TRANSFORM WEB_PLATFORM_TESTS REPLACE "(.+)" "${CMAKE_CURRENT_SOURCE_DIR}/tests/unit/platform/\\1_test.cpp"
+       OUTPUT_VARIABLE PLATFORM_TEST_SOURCES)
   add_executable(logic_tests ${LOGIC_TEST_SOURCES})
   target_link_libraries(logic_tests PRIVATE shardfall_logic gtest_main)
   add_executable(platform_tests ${PLATFORM_TEST_SOURCES})

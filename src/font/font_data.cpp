@@ -1,7 +1,7 @@
 // The TrueType bytes of third_party/dejavu/DejaVuSansMono.ttf, compiled in as
 // an array (the build writes them out as font_bytes.inc), so that no font file
 // is read at run time.
-#include "font_data.h"
+#include "font/font_data.h"
 
 namespace shardfall {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform.h"
+#include "logic/core/platform.h"
 
 namespace fakes {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "audio.h"
 #include "fakes.h"
+#include "logic/audio/audio.h"
 
 namespace fakes {
 

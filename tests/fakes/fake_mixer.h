@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "mixer.h"
+#include "platform/audio/mixer.h"
 
 namespace fakes {
 

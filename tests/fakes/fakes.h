@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "loaders.h"
-#include "platform.h"
-#include "utf8.h"
+#include "logic/core/loaders.h"
+#include "logic/core/platform.h"
+#include "logic/core/utf8.h"
 
 namespace fakes {
 
@@ -138,7 +138,6 @@ public:
     explicit FakeWindowLoop(Keyboard& keys) : keys_(keys) {}
     void requestFullscreen() override {}
     Keyboard& keyboard() override { return keys_; }
-    Status run(LoopClient&) override { return Ok{}; }
     void toggleFullscreen() override {
         full = !full;
         toggles++;

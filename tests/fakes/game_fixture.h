@@ -12,7 +12,7 @@
 
 #include "fake_audio.h"
 #include "fakes.h"
-#include "game.h"
+#include "logic/rules/game.h"
 
 namespace fakes {
 

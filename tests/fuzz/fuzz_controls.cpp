@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "controls.h"
 #include "fakes.h"
+#include "logic/rules/controls.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace shardfall;

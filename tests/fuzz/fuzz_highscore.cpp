@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "highscore.h"
+#include "logic/stored/highscore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string document(reinterpret_cast<const char*>(data), size);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fakes.h"
-#include "sprite.h"
+#include "logic/world/sprite.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fakes::MemFiles files;

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "png_check.h"
+#include "platform/image/png_check.h"
 
 namespace {
 

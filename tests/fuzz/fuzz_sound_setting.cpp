@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "audio.h"
 #include "fakes.h"
+#include "logic/audio/audio.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fakes::MemFiles files;

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "vorbis_decoder.h"
+#include "platform/decode/vorbis_decoder.h"
 
 namespace {
 

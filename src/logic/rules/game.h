@@ -1,0 +1,274 @@
+// The one game record: everything the running game owns, the state machine,
+// the game clock, the in-game tick, the frame and the screens.
+//
+// Game ms: milliseconds of the game clock (the wall clock less all paused
+// time). World units, screen units and angles as described in sprite.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "logic/audio/audio.h"
+#include "logic/core/loaders.h"
+#include "logic/core/platform.h"
+#include "logic/rules/controls.h"
+#include "logic/rules/level.h"
+#include "logic/stored/highscore.h"
+#include "logic/world/collider.h"
+#include "logic/world/sprite.h"
+
+namespace shardfall {
+
+inline constexpr int64_t kLogicalWidth = 1920;  // screen units
+
+// The outside services the game reads while it runs.
+struct GameServices {
+    Clock& clock;
+    Keyboard& keyboard;
+    Random& random;
+    Files& files;
+    GameLoop* loop = nullptr;  // switches the window for the options screen; none: nothing to switch
+};
+
+// Logical screen size for a window of the given size: always 1920 units wide,
+// the height keeping the window's aspect ratio.
+void LayoutSize(int64_t outsideWidth, int64_t outsideHeight, int64_t& width, int64_t& height);
+
+class Game : public LoopClient {
+public:
+    explicit Game(GameServices services) : bindings(services.keyboard.names()), services_(services) {}
+
+    // ---- loop operations
+    bool Update() override;
+    void Draw(Screen& screen) override;
+    void Layout(int64_t outsideWidth, int64_t outsideHeight, int64_t& width, int64_t& height) override {
+        LayoutSize(outsideWidth, outsideHeight, width, height);
+    }
+    // A game in play pauses, as with P; nothing else changes.
+    void FocusLost() override;
+    // While any are plugged in, the screens name the controller's buttons too.
+    void ControllersChanged(size_t connected) override { controllers = connected; }
+
+    // ---- the player's keys: an action is held or pressed by its key on
+    // the keyboard or by its button on a controller
+    bool actionHeld(Action action) const;
+    bool actionWentDown(Action action) const;
+
+    // ---- the options screen (game_options.cpp), reached from the intro
+    void openOptions();
+    // Saves the volumes and the keys, and goes back to the intro.
+    void leaveOptions();
+    void updateOptions();
+    void drawOptionsScreen(Screen& screen);
+    // The items of the options screen, in their order: the two volumes,
+    // the sound, the window, one for each action's key, "reset to
+    // defaults" and "back".
+    static constexpr int64_t kOptionMusic = 0, kOptionEffects = 1, kOptionSound = 2, kOptionWindow = 3,
+                             kOptionFirstKey = 4, kOptionReset = kOptionFirstKey + kActionCount,
+                             kOptionBack = kOptionReset + 1, kOptionCount = kOptionBack + 1;
+    // One item's line: its name and its value.
+    std::string optionName(int64_t item) const;
+    std::string optionValue(int64_t item) const;
+
+    // ---- clock and flight state
+    // The game clock in game ms: the wall clock less all paused time. It
+    // reads the clock on every call, so two calls in one tick may differ.
+    int64_t getTime() const;
+    bool running() const { return explosion.scale == 0; }
+
+    // ---- level flow
+    void StartLevel(int64_t index);
+    void LevelCompleted() { StartLevel(level + 1); }
+    void gameOver();
+
+    // ---- the in-game tick (one tick while a game runs and is not paused),
+    // made of the private steps below, run in their order
+    void tick();
+
+    // ---- spawning
+    // "New object from outer space": a start point (px, py) in world units,
+    // one half extent of the object's picture beyond a random edge of the
+    // field, and a unit heading (vx, vy) towards the ship turned by up to
+    // `maxVelocityAngle` either way. That angle is in DEGREES, the only angle
+    // of the game not in radians (it comes from the level table).
+    void getNewObjectFroumOutterSpaceParameters(double imageHalfWidth, double imageHalfHeight,
+                                                double maxVelocityAngle, double& px, double& py,
+                                                double& vx, double& vy);
+    void addRock();
+    void addExtra(ExtraType extraType);
+    void addBullet();
+
+    // ---- splitting, wrap-around and culling
+    void splitRock(const RockPtr& rock);
+    void removeRock(const Rock* rock);
+    // Wrap-around: moves rocks that drift out of the field to its far side.
+    void beamRocks();
+    void removeOldExtras();
+    void removeOldBullets();
+
+    // ---- name entry and table view
+    void updateHighscoreEntry();
+    bool cursorBlinkOn() const;
+    // The header at `top`, then the rows kRowPitch apart: those whose top
+    // lies above the screen's bottom edge, or, given `rowsEnd`, those whose
+    // line box ends there or above.
+    void renderHighscoreTable(Screen& screen, double top);
+    void renderHighscoreTable(Screen& screen, double top, double rowsEnd);
+
+    // ---- the in-game frame and its overlays
+    // Where a frame's HUD and pause text stand (game_overlays.cpp), worked
+    // out once a frame and handed to each pass that draws them. The
+    // operations given only the screen work them out for themselves.
+    struct HudPlaces;
+    struct PausePlace;
+    void drawInGame(Screen& screen);
+    void renderBackground(Screen& screen);
+    // The engine flames behind the ship, while the last tick thrust.
+    void renderFlame(Screen& screen);
+    void renderShield(Screen& screen);
+    // The HUD, the level intro and the pause, in their order.
+    void renderOverlays(Screen& screen);
+    // The HUD (lives, score, point icons) grows from its corners by this
+    // factor on screens smaller than 1280 × 720 (1 there and above).
+    double hudScale(const Screen& screen) const;
+    // The icons' places are kept in `room`.
+    HudPlaces hudPlaces(const Screen& screen) const;
+    // Black behind the HUD, drawn before it, so that it reads over anything.
+    void renderHudOutline(Screen& screen, const HudPlaces& at);
+    void renderLives(Screen& screen);
+    void renderLives(Screen& screen, const HudPlaces& at);
+    void renderScore(Screen& screen);
+    void renderScore(Screen& screen, const HudPlaces& at);
+    PausePlace pausePlace(const Screen& screen) const;
+    void renderLevelIntro(Screen& screen);
+    void renderLevelIntro(Screen& screen, const PausePlace& pause);
+    // How to go on, under "tea break!"; it does not blink.
+    void renderPauseHint(Screen& screen, const PausePlace& at);
+    void renderPause(Screen& screen);
+    void renderPause(Screen& screen, const PausePlace& at);
+
+    // ---- intro and outro screens
+    // Where the pictures and fixed texts of each stand (game_screens.cpp),
+    // worked out once a frame for the screen and for the hints beside it.
+    struct IntroPlaces;
+    struct OutroPlaces;
+    void drawIntroScreen(Screen& screen);
+    void drawOutroScreen(Screen& screen);
+    void renderIntro(Screen& screen);
+    void renderIntro(Screen& screen, const IntroPlaces& at);
+    // The keys (and, while one is plugged in, the controller's buttons)
+    // beside the intro's logo and texts.
+    void renderControls(Screen& screen, const IntroPlaces& at);
+    void renderOutro(Screen& screen);
+    void renderOutro(Screen& screen, const OutroPlaces& at);
+    // What to do with a new highscore, beside the table, while it is entered.
+    void renderEntryPrompt(Screen& screen, const OutroPlaces& at);
+
+    Level& currentLevel() { return *levels[static_cast<size_t>(level)]; }
+    GameServices& services() { return services_; }
+
+    // ---- the record
+    bool inGame = false;
+    ImageRef rockImage;
+    ImageRef bulletImage;
+    ImageRef backgroundImage;
+    ImageRef extraImageInner;
+    ImageRef extraImageOutter;  // the outer ring ("outter" is the name the files use)
+    ImageRef extraImageShield;
+    ImageRef extraImagePoint;
+    ImageRef extraImageZoom;
+    ImageRef extraImageLife;
+    ImageRef extraImageBullet;
+    ImageRef levelImage;
+    ImageRef introImage;
+    ImageRef logoImage;
+    ImageRef flameImage;  // the engine flames, drawn behind the ship while it thrusts
+    std::vector<ImageRef> numberImages;  // "0" to "9", index = digit
+    Sprite ship;  // at the world origin for ever; nose along (−cos, −sin) of angle
+    bool thrusting = false;  // the last tick's keys held Up while the ship flew
+    int64_t thrustTicks = 0;  // ticks of thrust so far; the flames flicker by it
+    Sprite explosion;  // screen position; scale 0 = no explosion under way
+    std::vector<RockPtr> rocks;  // oldest first
+    std::vector<BulletPtr> bullets;
+    std::vector<ExtraPtr> extras;
+    double scale = 0;  // view scale: screen units per world unit
+    double targetScale = 0;
+    double velocityX = 0;  // world scroll, world units per tick
+    double velocityY = 0;
+    int64_t lastRockProducedTime = 0;  // game ms
+    int64_t lastBulletFiredTime = 0;  // game ms
+    double playfieldHalfWidth = 0;  // world units
+    double playfieldHalfHeight = 0;
+    std::unique_ptr<Collider> collider = std::make_unique<Collider>();
+    std::shared_ptr<TextFace> fontFace;
+    int64_t score = 0;
+    std::unique_ptr<Audio> audio;
+    int64_t backgroundPosX = 0;  // screen units
+    int64_t backgroundPosY = 0;
+    std::vector<LevelPtr> levels;
+    int64_t level = 0;  // index into levels
+    int64_t lives = 0;
+    int64_t rockShotCounter = 0;
+    int64_t rocksProduced = 0;
+    bool inOutro = false;
+    int64_t levelIntro = 0;  // ticks left
+    int64_t levelStartTime = 0;  // game seconds
+    int64_t collectedExtraPoints = 0;
+    int64_t fastBulletsTill = 0;  // game ms
+    int64_t shieldTill = 0;  // game ms
+    double shieldRotation = 0;  // radians
+    int64_t zoomTill = 0;  // game ms; 0 = no zoom-out under way
+    std::vector<HighscoreEntry> highscores;
+    bool enteringHighscore = false;
+    int64_t newEntryIndex = 0;
+    std::u32string newEntryName;
+    int64_t newEntryCursor = 0;
+    bool paused = false;
+    int64_t pauseStartedAt = 0;  // wall-clock ms since the epoch
+    int64_t pausedOffset = 0;  // total ms spent paused
+    size_t controllers = 0;  // game controllers plugged in
+    KeyBindings bindings;    // the player's keys
+    bool inOptions = false;
+    int64_t optionsItem = 0;     // the item chosen, 0..kOptionCount - 1
+    bool bindingKey = false;     // waiting for the new key of the chosen action
+    std::string optionsNote;     // what the last key change did, under the items
+
+private:
+    // The steps of one tick, in order.
+    void flightKeys();
+    void easeView(int64_t now);
+    void explosionStep();
+    void moveWorld();
+    void produceRock(int64_t now);
+    void pickUp();
+    void bulletHits();
+    void ram();
+    void levelEnd();
+
+    // P, or the window losing the focus: the game clock stops or goes on.
+    void togglePause();
+
+    GameServices services_;
+};
+
+// The loaded assets and the record start-up hands to the loop.
+struct StartupServices {
+    JobRunner& jobs;  // decodes the sounds in the background
+    Files& files;
+    ImageLoader& images;
+    FontLoader& fonts;
+    SoundDecoder& decoder;
+    AudioSystem& audio;
+    GameLoop& loop;
+    Clock& clock;
+    Random& random;
+};
+
+// Loads every asset in the fixed start-up order and builds the game; the
+// first failure is returned.
+Result<std::unique_ptr<Game>> BuildGame(StartupServices& services);
+
+}  // namespace shardfall

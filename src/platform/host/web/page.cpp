@@ -1,0 +1,39 @@
+#include "platform/host/web/page.h"
+
+#include <emscripten.h>
+
+namespace shardfall {
+
+// Each hook is the page's own; a page without it (the tests under node) is
+// told nothing.
+void PageDecoding(double done) {
+    EM_ASM({ if (Module['shardfallDecoding']) Module['shardfallDecoding']($0); }, done);
+}
+
+void PageStarted() {
+    EM_ASM({ if (Module['shardfallStarted']) Module['shardfallStarted'](); });
+}
+
+void PageEnded() {
+    EM_ASM({ if (Module['shardfallEnded']) Module['shardfallEnded'](); });
+}
+
+void PageToggleFullscreen() {
+    EM_ASM({ if (Module['shardfallToggleFullscreen']) Module['shardfallToggleFullscreen'](); });
+}
+
+bool PageFullscreen() { return EM_ASM_INT({ return document.fullscreenElement ? 1 : 0; }) != 0; }
+
+void PagePacedByDisplay(bool display) {
+    EM_ASM({ if (Module['shardfallPacing']) Module['shardfallPacing']($0 ? 'display' : 'timer'); }, display);
+}
+
+void PageFrameWork(double ms) {
+    EM_ASM({
+        var work = Module['shardfallWork'] || (Module['shardfallWork'] = {ms: 0, frames: 0});
+        work.ms += $0;
+        work.frames++;
+    }, ms);
+}
+
+}  // namespace shardfall

@@ -1,0 +1,30 @@
+// What calls the page's passes of the game loop. While the picture moves,
+// the display's frames (requestAnimationFrame). Once it has stood still for
+// a few passes (the intro, the pause between two blinks), a timer at the
+// display's rate: a browser composites nothing for a timer, so a still
+// screen costs little more than the game's own pass, and the keys are read
+// as often as before. The first pass that shows a new frame goes back to
+// the display's frames.
+#pragma once
+
+#include <cstdint>
+
+namespace shardfall {
+
+class PagePacing {
+public:
+    // After each pass of the loop: the frames presented so far.
+    void passed(int64_t framesShown);
+
+private:
+    // Passes without a new frame before the timer takes over: more than a
+    // moving game ever has in a row (a frame without a tick is followed by
+    // one with two).
+    static constexpr int kStillPasses = 3;
+    static constexpr int kTimerMs = 16;  // the timer's period, about 60 Hz
+    int64_t lastShown_ = -1;
+    int still_ = 0;
+    bool display_ = true;
+};
+
+}  // namespace shardfall

@@ -1,0 +1,108 @@
+// The keyboard as the ticks see it, and the SDL keys the game knows.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "logic/core/platform.h"
+
+namespace shardfall {
+
+// The keys' names as SDL gives them (SDL_GetKeyName, SDL_GetKeyFromName);
+// the codes are SDL key codes.
+class SdlKeyNames : public KeyNames {
+public:
+    std::string name(KeyCode key) const override;
+    KeyCode fromName(const std::string& name) const override;
+};
+
+// The keyboard as the ticks see it, merged from every source of keys: the
+// real keyboard and each game controller. A key is held while any source
+// holds it; it goes down (`wentDown`, and `held` with it) in the first tick
+// after it went from no source to some source, even when it was released
+// again before that tick. Key repeat never counts.
+class KeyTracker : public Keyboard {
+public:
+    // A source of keys: kKeyboard, or a game controller's id (0 or more).
+    using Source = int64_t;
+    static constexpr Source kKeyboard = -1;
+
+    bool held(Key key) const override;
+    bool wentDown(Key key) const override;
+    bool keyHeld(KeyCode key) const override;
+    bool keyWentDown(KeyCode key) const override;
+    KeyCode firstKeyDown() const override { return codesPressed_.empty() ? kNoKey : codesPressed_.front(); }
+    bool padHeld(Key key) const override;
+    bool padWentDown(Key key) const override { return padPressed_[static_cast<size_t>(key)]; }
+    const KeyNames& names() const override { return names_; }
+
+    // The real keyboard's events: as the game's key, and by key code.
+    void keyDown(Key key, bool repeat);
+    void keyUp(Key key);
+    void codeDown(KeyCode code, bool repeat);
+    void codeUp(KeyCode code);
+    // Whether `source` holds `key` now; saying so again changes nothing.
+    void set(Source source, Key key, bool down);
+    // The source is gone: it holds nothing any more.
+    void releaseAll(Source source);
+    // Called after every tick: presses count in one tick only.
+    void tickDone();
+
+    static constexpr size_t kKeys = static_cast<size_t>(Key::O) + 1;
+
+private:
+    using KeySet = std::array<bool, kKeys>;
+    bool anyHolds(Key key) const;
+    bool anyPadHolds(Key key) const;
+
+    std::map<Source, KeySet> down_;  // what each source holds now
+    KeySet pressed_{};               // went down since the last tick
+    KeySet padPressed_{};            // went down on a controller since the last tick
+    std::set<KeyCode> codesDown_;          // keyboard keys down now
+    std::vector<KeyCode> codesPressed_;    // went down since the last tick, in order
+    SdlKeyNames names_;
+};
+
+// Only a press that begins while the window has the keyboard focus counts.
+// A key held down in another window stays down when the focus comes back,
+// and the display's key repeat then reports it pressed in the game's window
+// (even before SDL tells of the focus): Escape held that way would end the
+// game, Space start one. Such a key counts again once it has been released.
+// Keys are SDL scancodes.
+class FocusedPresses {
+public:
+    static constexpr int kScancodes = 512;  // SDL_NUM_SCANCODES
+
+    // The window lost the focus (after it had it): no key down from now on
+    // is a press until the focus is back.
+    void focusLost() { stale_.set(); }
+    // The window has the focus; `down` are the keys down now: those stay
+    // stale until released, the others count again.
+    void focusGained(const std::vector<int>& down);
+    // Whether a key-down event of `scancode` is a press the game may see.
+    bool counts(int scancode) const { return !inRange(scancode) || !stale_[static_cast<size_t>(scancode)]; }
+    // The key went up: its next press counts.
+    void released(int scancode) {
+        if (inRange(scancode)) stale_[static_cast<size_t>(scancode)] = false;
+    }
+
+private:
+    static bool inRange(int scancode) { return scancode >= 0 && scancode < kScancodes; }
+    std::bitset<kScancodes> stale_;
+};
+
+// Whether an SDL key event (SDL_Keycode, SDL_Keymod) switches between full
+// screen and a window: F11, or Enter with Alt held. Such an Enter is no Enter
+// for the game.
+bool IsWindowModeKey(int32_t keycode, uint16_t modifiers);
+
+// The game's key for an SDL key code (SDL_Keycode); false for other keys.
+bool KeyFromSdl(int32_t keycode, Key& key);
+
+}  // namespace shardfall

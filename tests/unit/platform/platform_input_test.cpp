@@ -1,0 +1,441 @@
+// The keyboard's per-tick view of key events, the tick schedule of the loop,
+// the frame cap, the wall clock and the random source.
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/app/sdl_loop.h"
+#include "platform/app/system_clock.h"
+#include "platform/app/system_random.h"
+#include "platform/app/timing.h"
+#include "platform/input/sdl_keyboard.h"
+
+using namespace shardfall;
+
+// ------------------------------------------------------------- keyboard ----
+
+namespace {
+
+// A script of key events and ticks for Space: on the keyboard 'd' down, 'r'
+// repeat, 'u' up; controller 0 'A' holds, 'a' releases, 'x' is unplugged;
+// controller 1 'B' holds, 'b' releases; '|' a tick. The result lists
+// held/wentDown per tick as "H"/"D"/"HD"/"-".
+std::string runScript(const std::string& script) {
+    KeyTracker keys;
+    std::string out;
+    for (char c : script) {
+        switch (c) {
+            case 'd': keys.keyDown(Key::Space, false); break;
+            case 'r': keys.keyDown(Key::Space, true); break;
+            case 'u': keys.keyUp(Key::Space); break;
+            case 'A': keys.set(0, Key::Space, true); break;
+            case 'a': keys.set(0, Key::Space, false); break;
+            case 'x': keys.releaseAll(0); break;
+            case 'B': keys.set(1, Key::Space, true); break;
+            case 'b': keys.set(1, Key::Space, false); break;
+            case '|': {
+                std::string tick;
+                if (keys.held(Key::Space)) tick += "H";
+                if (keys.wentDown(Key::Space)) tick += "D";
+                out += (tick.empty() ? "-" : tick) + " ";
+                keys.tickDone();
+                break;
+            }
+        }
+    }
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+TEST(KeyTracker, WentDownOncePerPressHeldWhileDown) {
+    struct Case {
+        const char* script;
+        const char* ticks;
+    } cases[] = {
+        {"||", "- -"},
+        {"d|||u||", "HD H H - -"},             // held press: down once, held until up
+        {"du||", "HD -"},                      // quick tap between two ticks still counts
+        {"dudu|", "HD"},                       // two taps before one tick: one press
+        {"d|rrr|r|u|", "HD H H -"},            // repeats are no new presses
+        {"d|dd|u|", "HD H -"},                 // a down while down (lost up) is a repeat
+        {"d|u|d|u|", "HD - HD -"},             // two presses, two ticks apart
+        {"d|ud|u|", "HD HD -"},                // released and pressed again between ticks
+        {"u|u|", "- -"},                       // stray key-up
+    };
+    for (const auto& c : cases) EXPECT_EQ(runScript(c.script), c.ticks) << "script " << c.script;
+}
+
+TEST(KeyTracker, SourcesMergeHeldWhileAnyHoldsDownWhenTheFirstTakesHold) {
+    struct Case {
+        const char* script;
+        const char* ticks;
+    } cases[] = {
+        {"A||a|", "HD H -"},         // a controller button, as a key
+        {"Aa|", "HD"},               // tapped between two ticks
+        {"A|aA|", "HD HD"},          // released and pressed again between ticks
+        {"A|AA|", "HD H"},           // saying "held" again is no new press
+        {"dA|u|a|", "HD H -"},       // keyboard and controller at once: one press
+        {"A|d|a|u|", "HD H H -"},    // the keyboard joins: no new press, held till both let go
+        {"d|A|u|a|", "HD H H -"},    // the same, the other way round
+        {"AB|a|b|", "HD H -"},       // two controllers: one lets go, the other holds on
+        {"A|B|b|a|", "HD H H -"},
+        {"A|x|", "HD -"},            // unplugged mid-press: released
+        {"Ax|", "HD"},               // pressed and unplugged before the tick: still one press
+        {"AB|x|b|", "HD H -"},       // unplugging one keeps the other's hold
+        {"A|xd|", "HD HD"},          // unplugged, then the keyboard: a new press
+        {"a|x|b|", "- - -"},         // stray releases and an unknown controller
+    };
+    for (const auto& c : cases) EXPECT_EQ(runScript(c.script), c.ticks) << "script " << c.script;
+}
+
+TEST(KeyTracker, KeysAreIndependent) {
+    KeyTracker keys;
+    keys.keyDown(Key::Up, false);
+    keys.keyDown(Key::Enter, false);
+    keys.keyUp(Key::Enter);
+    EXPECT_TRUE(keys.held(Key::Up));
+    EXPECT_TRUE(keys.wentDown(Key::Enter));
+    EXPECT_TRUE(keys.held(Key::Enter));
+    EXPECT_FALSE(keys.held(Key::Down));
+    EXPECT_FALSE(keys.wentDown(Key::Escape));
+    keys.tickDone();
+    EXPECT_TRUE(keys.held(Key::Up));
+    EXPECT_FALSE(keys.wentDown(Key::Up));
+    EXPECT_FALSE(keys.held(Key::Enter));
+}
+
+// Keyboard keys by code: any key, held while down, down in one tick per
+// press, repeats ignored, the first of a tick's presses kept for the options
+// screen; a controller's press is no keyboard key, and a keyboard key no
+// controller's.
+TEST(KeyTracker, KeyboardKeysByCodeAndControllersApart) {
+    KeyTracker keys;
+    keys.codeDown(SDLK_LCTRL, false);
+    keys.codeDown(SDLK_a, false);
+    keys.keyDown(Key::Space, false);
+    keys.codeDown(SDLK_SPACE, false);
+    EXPECT_TRUE(keys.keyWentDown(SDLK_LCTRL));
+    EXPECT_TRUE(keys.keyHeld(SDLK_a));
+    EXPECT_EQ(keys.firstKeyDown(), SDLK_LCTRL);
+    EXPECT_TRUE(keys.held(Key::Space));
+    EXPECT_FALSE(keys.padHeld(Key::Space));
+    EXPECT_FALSE(keys.padWentDown(Key::Space));
+    keys.tickDone();
+    keys.codeDown(SDLK_LCTRL, true);  // a repeat
+    keys.codeDown(SDLK_a, false);     // still down: no second press
+    EXPECT_FALSE(keys.keyWentDown(SDLK_LCTRL));
+    EXPECT_FALSE(keys.keyWentDown(SDLK_a));
+    EXPECT_TRUE(keys.keyHeld(SDLK_LCTRL));
+    EXPECT_EQ(keys.firstKeyDown(), kNoKey);
+    keys.codeUp(SDLK_LCTRL);
+    EXPECT_FALSE(keys.keyHeld(SDLK_LCTRL));
+    // A quick tap between two ticks: down and held in the next one.
+    keys.codeDown(SDLK_q, false);
+    keys.codeUp(SDLK_q);
+    EXPECT_TRUE(keys.keyWentDown(SDLK_q));
+    EXPECT_TRUE(keys.keyHeld(SDLK_q));
+    keys.tickDone();
+    EXPECT_FALSE(keys.keyHeld(SDLK_q));
+    // A controller holding Space.
+    keys.set(0, Key::Space, true);
+    EXPECT_TRUE(keys.padWentDown(Key::Space));
+    EXPECT_TRUE(keys.padHeld(Key::Space));
+    keys.tickDone();
+    keys.keyUp(Key::Space);
+    keys.codeUp(SDLK_SPACE);
+    EXPECT_TRUE(keys.padHeld(Key::Space));
+    EXPECT_FALSE(keys.keyHeld(SDLK_SPACE));
+}
+
+// SDL's names, both ways, in any letter case; none for no key.
+TEST(SdlKeyNames, NameAndKeyBothWays) {
+    const SdlKeyNames names;
+    const struct {
+        SDL_Keycode key;
+        const char* name;
+    } cases[] = {{SDLK_LCTRL, "Left Ctrl"}, {SDLK_SPACE, "Space"}, {SDLK_e, "E"},         {SDLK_LEFT, "Left"},
+                 {SDLK_UP, "Up"},           {SDLK_ESCAPE, "Escape"}, {SDLK_F11, "F11"},   {SDLK_RETURN, "Return"},
+                 {SDLK_KP_8, "Keypad 8"},   {SDLK_RSHIFT, "Right Shift"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(names.name(c.key), c.name);
+        EXPECT_EQ(names.fromName(c.name), c.key) << c.name;
+        std::string lower = c.name;
+        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(names.fromName(lower), c.key) << lower;
+    }
+    EXPECT_EQ(names.fromName("No Such Key"), kNoKey);
+    EXPECT_EQ(names.fromName(""), kNoKey);
+    EXPECT_EQ(names.name(kNoKey), "");
+}
+
+TEST(KeyFromSdl, MapsTheGamesKeysOnly) {
+    struct Case {
+        SDL_Keycode code;
+        bool known;
+        Key key;
+    } cases[] = {
+        {SDLK_ESCAPE, true, Key::Escape}, {SDLK_m, true, Key::M},
+        {SDLK_p, true, Key::P},           {SDLK_SPACE, true, Key::Space},
+        {SDLK_UP, true, Key::Up},         {SDLK_DOWN, true, Key::Down},
+        {SDLK_LEFT, true, Key::Left},     {SDLK_RIGHT, true, Key::Right},
+        {SDLK_e, true, Key::E},           {SDLK_RETURN, true, Key::Enter},
+        {SDLK_KP_ENTER, true, Key::Enter}, {SDLK_o, true, Key::O},
+        {SDLK_BACKSPACE, true, Key::Backspace}, {SDLK_a, false, Key::Escape},
+        {SDLK_q, false, Key::Escape},     {SDLK_LSHIFT, false, Key::Escape},
+    };
+    for (const auto& c : cases) {
+        Key key = Key::Escape;
+        EXPECT_EQ(KeyFromSdl(c.code, key), c.known) << SDL_GetKeyName(c.code);
+        if (c.known) {
+            EXPECT_EQ(key, c.key) << SDL_GetKeyName(c.code);
+        }
+    }
+}
+
+TEST(IsWindowModeKey, F11AndAltEnterOnly) {
+    struct Case {
+        SDL_Keycode code;
+        uint16_t mod;
+        bool toggles;
+    } cases[] = {
+        {SDLK_F11, KMOD_NONE, true},        {SDLK_F11, KMOD_LSHIFT, true},
+        {SDLK_RETURN, KMOD_LALT, true},     {SDLK_RETURN, KMOD_RALT, true},
+        {SDLK_KP_ENTER, KMOD_LALT, true},   {SDLK_RETURN, KMOD_LALT | KMOD_NUM, true},
+        {SDLK_RETURN, KMOD_NONE, false},    {SDLK_RETURN, KMOD_LCTRL, false},
+        {SDLK_RETURN, KMOD_NUM, false},     {SDLK_KP_ENTER, KMOD_NONE, false},
+        {SDLK_SPACE, KMOD_LALT, false},     {SDLK_F10, KMOD_NONE, false},
+        {SDLK_LALT, KMOD_LALT, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsWindowModeKey(c.code, c.mod), c.toggles) << SDL_GetKeyName(c.code) << " mod " << c.mod;
+}
+
+TEST(FocusWatch, PausesOnlyAfterTheWindowHadTheFocus) {
+    FocusWatch focus;
+    EXPECT_FALSE(focus.lost());  // never had it: a display without a window manager
+    EXPECT_FALSE(focus.lost());
+    focus.gained();
+    EXPECT_TRUE(focus.lost());
+    EXPECT_TRUE(focus.lost());  // lost again without a gain in between: still pauses
+    focus.gained();
+    EXPECT_TRUE(focus.lost());
+}
+
+// A key held in another window while the focus comes back is no press until
+// it has been released; keys that were up count at once, and before the
+// window ever lost the focus every key counts.
+TEST(FocusedPresses, AKeyHeldAcrossTheFocusCountsOnlyOnceReleased) {
+    FocusedPresses presses;
+    const int escape = SDL_SCANCODE_ESCAPE, space = SDL_SCANCODE_SPACE, p = SDL_SCANCODE_P;
+    EXPECT_TRUE(presses.counts(escape));
+    presses.focusLost();
+    // The display's key repeat may report it before the focus is back.
+    EXPECT_FALSE(presses.counts(escape));
+    EXPECT_FALSE(presses.counts(p));
+    presses.focusGained({escape, space});
+    EXPECT_FALSE(presses.counts(escape));
+    EXPECT_FALSE(presses.counts(space));
+    EXPECT_TRUE(presses.counts(p));  // up when the focus came
+    presses.released(escape);
+    EXPECT_TRUE(presses.counts(escape));  // pressed again: a press
+    EXPECT_FALSE(presses.counts(space));
+    presses.focusLost();
+    presses.focusGained({});
+    EXPECT_TRUE(presses.counts(space));
+    EXPECT_TRUE(presses.counts(FocusedPresses::kScancodes));  // out of range: never held back
+}
+
+// --------------------------------------------------------------- timing ----
+
+namespace {
+
+// Ticks run over `seconds` of frames that follow each other every `frameNs`.
+int64_t ticksOver(int64_t frameNs, int64_t seconds, int& maxPerFrame, int& minPerFrame) {
+    TickScheduler scheduler;
+    int64_t total = 0, elapsed = 0;
+    maxPerFrame = 0;
+    minPerFrame = 1000;
+    while (elapsed + frameNs <= seconds * 1'000'000'000) {
+        elapsed += frameNs;
+        int n = scheduler.ticksFor(frameNs);
+        total += n;
+        maxPerFrame = std::max(maxPerFrame, n);
+        minPerFrame = std::min(minPerFrame, n);
+    }
+    return total;
+}
+
+}  // namespace
+
+TEST(TickScheduler, SixtyTicksPerSecondAtAnyFrameRate) {
+    struct Case {
+        int64_t hz;
+        int expectMin, expectMax;  // ticks per frame
+    } cases[] = {
+        {30, 2, 2}, {60, 1, 1}, {144, 0, 1}, {75, 0, 1}, {50, 1, 2}, {240, 0, 1}, {24, 2, 3},
+    };
+    for (const auto& c : cases) {
+        int maxPer = 0, minPer = 0;
+        const int64_t frameNs = 1'000'000'000 / c.hz;
+        const int64_t ticks = ticksOver(frameNs, 100, maxPer, minPer);
+        // Integer frame periods lose a fraction of a nanosecond per frame.
+        EXPECT_NEAR(static_cast<double>(ticks), 6000.0, 1.0) << c.hz << " Hz";
+        EXPECT_EQ(maxPer, c.expectMax) << c.hz << " Hz";
+        EXPECT_EQ(minPer, c.expectMin) << c.hz << " Hz";
+    }
+}
+
+TEST(TickScheduler, JitterAroundSixtyHertzStillOneTickPerFrame) {
+    TickScheduler scheduler;
+    const int64_t period = 16'666'667;
+    const int64_t jitter[] = {-3'000'000, 2'500'000, 500'000, -1'000'000, 4'000'000, -4'000'000};
+    int64_t total = 0;
+    for (int i = 0; i < 600; i++) {
+        // Each frame is early or late, the next one makes up for it.
+        const int64_t j = jitter[i % 6];
+        const int n1 = scheduler.ticksFor(period + j);
+        const int n2 = scheduler.ticksFor(period - j);
+        EXPECT_EQ(n1, 1) << "frame " << i;
+        EXPECT_EQ(n2, 1) << "frame " << i;
+        total += n1 + n2;
+    }
+    EXPECT_EQ(total, 1200);
+}
+
+TEST(TickScheduler, SlowFramesCatchUpButAStallDropsTheExcess) {
+    TickScheduler scheduler;
+    EXPECT_EQ(scheduler.ticksFor(100'000'000), 6);    // a 100 ms frame: six ticks
+    EXPECT_EQ(scheduler.ticksFor(133'333'333), 8);    // eight: the bound
+    EXPECT_EQ(scheduler.ticksFor(5'000'000'000), 8);  // a 5 s stall: still eight
+    // After the stall the cadence is back to normal, no burst follows.
+    EXPECT_EQ(scheduler.ticksFor(16'666'667), 1);
+    EXPECT_EQ(scheduler.ticksFor(16'666'667), 1);
+    EXPECT_EQ(scheduler.ticksFor(0), 0);
+    EXPECT_EQ(scheduler.ticksFor(-5), 0);  // a clock that went backwards
+}
+
+TEST(FramePacer, CapsFramesToThePeriod) {
+    FramePacer pacer(10);
+    EXPECT_EQ(pacer.sleepNs(100), 0);   // first frame: the cadence starts, next at 110
+    EXPECT_EQ(pacer.sleepNs(103), 7);   // fast frame: sleep until 110 (next 120)
+    EXPECT_EQ(pacer.sleepNs(112), 8);   // until 120 (next 130)
+    EXPECT_EQ(pacer.sleepNs(135), 0);   // a little late: no sleep, cadence kept (next 140)
+    EXPECT_EQ(pacer.sleepNs(138), 2);   // (next 150)
+    EXPECT_EQ(pacer.sleepNs(160), 0);   // late by a whole period: restart (next 170)
+    EXPECT_EQ(pacer.sleepNs(161), 9);   // (next 180)
+    EXPECT_EQ(pacer.sleepNs(200), 0);   // late by more than a period: restart (next 210)
+    EXPECT_EQ(pacer.sleepNs(201), 9);
+}
+
+TEST(FramePacer, AFrameNotShownWaitsForTheNextWithoutMovingTheCadence) {
+    FramePacer pacer(10);
+    EXPECT_EQ(pacer.untilNextNs(100), 10);  // no cadence yet: a whole period
+    EXPECT_EQ(pacer.sleepNs(100), 0);       // next at 110
+    EXPECT_EQ(pacer.untilNextNs(104), 6);
+    EXPECT_EQ(pacer.untilNextNs(104), 6);   // asking changes nothing
+    EXPECT_EQ(pacer.untilNextNs(110), 10);  // at the frame's time: the one after
+    EXPECT_EQ(pacer.untilNextNs(127), 3);   // past it: the cadence's next, 130
+    EXPECT_EQ(pacer.sleepNs(106), 4);       // the cadence as it was: 110 (next 120)
+}
+
+TEST(VsyncWatch, NoticesAPresentThatDoesNotWait) {
+    const int64_t period = 16'666'665;  // 60 Hz to 2 ns, and 80 % of it a whole number
+    struct Case {
+        int64_t firstFrames, laterFrames;
+        bool waits;
+    } cases[] = {
+        {period, period, true},              // a real vsync
+        {period, period * 3, true},          // slow drawing: still waiting
+        {period, period * 7 / 10, false},    // 70 % of the period: no vsync
+        {period, period * 8 / 10, true},     // 80 %: the least that counts as waiting
+        {2'000'000, 2'000'000, false},       // frames as fast as drawing goes
+        {900'000'000, 2'000'000, false},     // slow first frames are not counted
+    };
+    for (const auto& c : cases) {
+        VsyncWatch watch(period);
+        for (int i = 0; i < VsyncWatch::kSkipped; i++) EXPECT_TRUE(watch.waits(c.firstFrames));
+        bool waits = true;
+        for (int i = 0; i < VsyncWatch::kFrames; i++) waits = watch.waits(c.laterFrames);
+        EXPECT_EQ(waits, c.waits) << c.firstFrames << " " << c.laterFrames;
+        // The verdict stands, whatever comes later.
+        EXPECT_EQ(watch.waits(c.waits ? 1 : period * 10), c.waits);
+    }
+}
+
+// ------------------------------------------------------- clock, random ----
+
+TEST(SystemClock, MillisecondsSinceTheEpochThatNeverGoBack) {
+    SystemClock clock;
+    int64_t last = clock.nowMs();
+    EXPECT_GT(last, 1'600'000'000'000);  // after September 2020, so milliseconds
+    for (int i = 0; i < 100000; i++) {
+        const int64_t now = clock.nowMs();
+        ASSERT_GE(now, last);
+        last = now;
+    }
+}
+
+TEST(SystemClock, StepsOfTheWallClockNeverReachTheGame) {
+    int64_t wallMs = 1'700'000'000'000;
+    int64_t monotonicNs = 5'000'000'000;
+    SystemClock clock([&] { return wallMs; }, [&] { return monotonicNs; });
+    EXPECT_EQ(clock.nowMs(), 1'700'000'000'000);
+    struct Step {
+        int64_t wallStepMs, elapsedNs, expectedMs;
+    } steps[] = {
+        {0, 16'666'667, 1'700'000'000'016},           // a tick
+        {-3'600'000, 1'000'000'000, 1'700'000'001'016},  // the system clock set back an hour
+        {+7'200'000, 500'000'000, 1'700'000'001'516},    // and two hours forward
+        {0, 999'999, 1'700'000'001'517},               // truncated to whole milliseconds
+    };
+    for (const auto& s : steps) {
+        wallMs += s.wallStepMs;
+        monotonicNs += s.elapsedNs;
+        EXPECT_EQ(clock.nowMs(), s.expectedMs) << s.wallStepMs;
+    }
+}
+
+TEST(SystemRandom, DrawsStayInRangeAndCoverIt) {
+    SystemRandom random;
+    double lo = 1, hi = 0;
+    for (int i = 0; i < 20000; i++) {
+        const double f = random.float01();
+        ASSERT_GE(f, 0.0);
+        ASSERT_LT(f, 1.0);
+        lo = std::min(lo, f);
+        hi = std::max(hi, f);
+    }
+    EXPECT_LT(lo, 0.01);
+    EXPECT_GT(hi, 0.99);
+
+    for (int64_t n : {1, 2, 7, 1000}) {
+        std::set<int64_t> seen;
+        for (int i = 0; i < 20000; i++) {
+            const int64_t v = random.intN(n);
+            ASSERT_GE(v, 0) << n;
+            ASSERT_LT(v, n) << n;
+            seen.insert(v);
+        }
+        EXPECT_EQ(static_cast<int64_t>(seen.size()), n) << n;
+    }
+    EXPECT_EQ(random.intN(0), 0);
+}
+
+TEST(SystemRandom, TwoSourcesAreSeededDifferently) {
+    SystemRandom a, b;
+    std::vector<int64_t> da, db;
+    for (int i = 0; i < 8; i++) {
+        da.push_back(a.intN(1'000'000'000));
+        db.push_back(b.intN(1'000'000'000));
+    }
+    EXPECT_NE(da, db);
+}
