@@ -14,6 +14,7 @@
 
 #include "logic/core/loaders.h"
 #include "logic/core/platform.h"
+#include "logic/core/seeded_random.h"
 #include "logic/core/utf8.h"
 
 namespace fakes {
@@ -150,10 +151,12 @@ private:
     Keyboard& keys_;
 };
 
-// Seeded generator; `queueFloats`/`queueInts` script exact draws first.
-class FakeRandom : public Random {
+// The game's own seeded generator; `floats`/`ints` script exact draws first.
+// New games' seeds are the generator's next draws, so a test's games are
+// the same on every run.
+class FakeRandom : public SeededRandom {
 public:
-    explicit FakeRandom(uint32_t seed = 1) : engine(seed) {}
+    explicit FakeRandom(uint64_t seed = 1) : SeededRandom(seed) {}
     double float01() override {
         floatDraws++;
         if (!floats.empty()) {
@@ -161,7 +164,7 @@ public:
             floats.erase(floats.begin());
             return v;
         }
-        return std::uniform_real_distribution<double>(0.0, 1.0)(engine);
+        return SeededRandom::float01();
     }
     int64_t intN(int64_t n) override {
         intDraws++;
@@ -170,11 +173,15 @@ public:
             ints.erase(ints.begin());
             return v;
         }
-        return std::uniform_int_distribution<int64_t>(0, n - 1)(engine);
+        return SeededRandom::intN(n);
     }
-    std::mt19937 engine;
+    void seed(uint64_t s) override {
+        seeds.push_back(s);
+        SeededRandom::seed(s);
+    }
     std::vector<double> floats;
     std::vector<int64_t> ints;
+    std::vector<uint64_t> seeds;  // every seed set, in order
     int floatDraws = 0;
     int intDraws = 0;
 };

@@ -168,6 +168,8 @@ Result<std::unique_ptr<Audio>> Audio::NewAudio(AudioSystem& system, Files& files
         if (!sound) return sound.error();
         decoded[i] = sound.value();
     }
+    audio->introSound_ = decoded[0];
+    audio->inGameSound_ = decoded[1];
     audio->IntroPlayer = audio->context ? audio->context->newMusicPlayer(decoded[0]) : nullptr;
     audio->InGamePlayer = audio->context ? audio->context->newMusicPlayer(decoded[1]) : nullptr;
     audio->Explosion = decoded[2];
@@ -245,5 +247,24 @@ void Audio::PlayIntro() {
     rewind(IntroPlayer);
     play(IntroPlayer);
 }
+
+std::unique_ptr<Audio> Audio::alongside(Files& files) const {
+    std::unique_ptr<Audio> audio(new Audio(files));
+    audio->settings_ = settings_;
+    audio->context = context;
+    audio->Explosion = Explosion;
+    audio->BigExplosion = BigExplosion;
+    audio->Shot = Shot;
+    audio->introSound_ = introSound_;
+    audio->inGameSound_ = inGameSound_;
+    if (context) {
+        audio->IntroPlayer = context->newMusicPlayer(introSound_);
+        audio->InGamePlayer = context->newMusicPlayer(inGameSound_);
+    }
+    audio->inIntro = true;
+    return audio;
+}
+
+std::unique_ptr<Audio> Audio::Silent(Files& files) { return std::unique_ptr<Audio>(new Audio(files)); }
 
 }  // namespace shardfall

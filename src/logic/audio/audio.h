@@ -121,11 +121,20 @@ public:
     void PlayInGame();
     void PlayIntro();
 
+    // A manager for a game played again beside this one's: the same sounds
+    // over the same output, with music players of its own, sound on or off
+    // as here, and `files` as where it would store the setting (a replayed
+    // game never does). It starts with its music stopped.
+    std::unique_ptr<Audio> alongside(Files& files) const;
+    // A manager that plays nothing, for a game played without sound.
+    static std::unique_ptr<Audio> Silent(Files& files);
+
     bool isMuted() const { return settings_.Muted; }
     bool isInIntro() const { return inIntro; }
     size_t effectPlayerCount() const { return allPlayers.size(); }
 
-    std::unique_ptr<AudioOutput> context;
+    // Shared only with the managers made `alongside` this one.
+    std::shared_ptr<AudioOutput> context;
     std::shared_ptr<Player> IntroPlayer;
     std::shared_ptr<Player> InGamePlayer;
     SoundBuffer Explosion;
@@ -139,6 +148,8 @@ private:
     std::set<std::shared_ptr<Player>> allPlayers;
     AudioSettings settings_;
     bool inIntro = true;
+    SoundBuffer introSound_;  // what the two music players play
+    SoundBuffer inGameSound_;
 };
 
 // Reads and decodes "assets/music/<soundFile>.ogg". Errors: the read error

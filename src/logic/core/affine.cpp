@@ -1,6 +1,6 @@
 #include "logic/core/affine.h"
 
-#include <cmath>
+#include "logic/core/trig.h"
 
 namespace shardfall {
 
@@ -21,7 +21,7 @@ Affine& Affine::scale(double s) {
 }
 
 Affine& Affine::rotate(double angle) {
-    const double cs = std::cos(angle), sn = std::sin(angle);
+    const auto [sn, cs] = sinCos(angle);
     // (x, y) -> (x·cos − y·sin, x·sin + y·cos), applied after the current steps.
     Affine r = *this;
     a = cs * r.a - sn * r.b;

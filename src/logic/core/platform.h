@@ -72,7 +72,9 @@ public:
 
 // --------------------------------------------------------------- random ----
 
-// One pseudo-random source for the whole game.
+// One pseudo-random source for the whole game. Each game is seeded when it
+// starts, so that its draws follow from that seed alone and a recorded game
+// can be played again.
 class Random {
 public:
     virtual ~Random() = default;
@@ -80,6 +82,11 @@ public:
     virtual double float01() = 0;
     // Uniform integer in [0, n); n > 0.
     virtual int64_t intN(int64_t n) = 0;
+    // Starts the draws anew from `seed`: the same seed gives the same draws,
+    // on every build.
+    virtual void seed(uint64_t seed) = 0;
+    // A seed for a new game (on the real machine, from the system's entropy).
+    virtual uint64_t newSeed() = 0;
 };
 
 // ------------------------------------------------------ images, drawing ----

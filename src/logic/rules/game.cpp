@@ -1,8 +1,10 @@
 // The state machine, the game clock, the in-game tick and level flow.
 #include "logic/rules/game.h"
 
-#include <cmath>
+#include <algorithm>
 
+#include "logic/core/trig.h"
+#include "logic/replay/state_checksum.h"
 #include "logic/rules/game_rules.h"
 #include "logic/world/lists.h"
 
@@ -16,7 +18,7 @@ void LayoutSize(int64_t outsideWidth, int64_t outsideHeight, int64_t& width, int
 // ------------------------------------------------------------ the clock ----
 
 int64_t Game::getTime() const {
-    const int64_t now = services_.clock.nowMs();
+    const int64_t now = wallClock();
     int64_t offset = pausedOffset;
     if (paused) offset += now - pauseStartedAt;
     return now - offset;
@@ -34,7 +36,34 @@ bool Game::actionWentDown(Action action) const {
     return keys.keyWentDown(bindings.key(action)) || keys.padWentDown(actionInfo(action).padKey);
 }
 
+PlayInput Game::liveInput() const {
+    PlayInput input;
+    for (Action action : {Action::TurnLeft, Action::TurnRight, Action::Thrust, Action::Fire, Action::FastBullets})
+        if (actionHeld(action)) input.bits |= static_cast<uint8_t>(1u << static_cast<int>(action));
+    if (actionWentDown(Action::Pause)) input.bits |= PlayInput::kPauseBit;
+    return input;
+}
+
+namespace {
+
+bool holds(const PlayInput& input, Action action) { return (input.bits >> static_cast<int>(action)) & 1; }
+
+// The wall clock's reading of one tick, held while the tick runs.
+class TickReading {
+public:
+    TickReading(std::optional<int64_t>& reading, int64_t now) : reading_(reading) { reading_ = now; }
+    ~TickReading() { reading_.reset(); }
+    TickReading(const TickReading&) = delete;
+    TickReading& operator=(const TickReading&) = delete;
+
+private:
+    std::optional<int64_t>& reading_;
+};
+
+}  // namespace
+
 bool Game::Update() {
+    const TickReading reading(tickClock_, services_.clock.nowMs());
     const Keyboard& keys = services_.keyboard;
     if (inOptions) {
         // Escape goes back from here, and every key may be one to bind.
@@ -43,13 +72,26 @@ bool Game::Update() {
         return true;
     }
     if (actionWentDown(Action::Sound)) audio->toggleMuted();
-    if (keys.wentDown(Key::Escape)) return false;
+    if (keys.wentDown(Key::Escape)) {
+        recorder_.drop();  // a game quit is not kept
+        return false;
+    }
     audio->CleanUp();
 
-    if (inGame && actionWentDown(Action::Pause)) togglePause();
-
     if (inGame) {
-        if (!paused) tick();
+        const PlayInput input = liveInput();
+        recorder_.add(TickRecord{.frames = std::min(framesSinceTick_, kMaxFramesPerTick),
+                                 .screenWidth = frameWidth_,
+                                 .screenHeight = frameHeight_,
+                                 .focusLost = focusLostMs_.has_value(),
+                                 .focusLostMs = focusLostMs_.value_or(0),
+                                 .clockMs = *tickClock_,
+                                 .input = input});
+        framesSinceTick_ = 0;
+        focusLostMs_.reset();
+        playTick(input);
+        if (recorder_.checksumDue()) recorder_.addChecksum(stateChecksum());
+        if (!inGame && recorder_.recording()) lastReplay_ = recorder_.finish(score, level + 1);
         return true;
     }
     if (inOutro) {
@@ -65,27 +107,61 @@ bool Game::Update() {
         return true;
     }
     if (keys.wentDown(Key::Space)) {
-        audio->PlayInGame();
-        score = 0;
-        lives = kNewGameLives;
-        // Nothing collected in the last game carries over: no shield, no
-        // zoom-out (StartLevel sets the view scale), no fast bullets.
-        shieldTill = 0;
-        zoomTill = 0;
-        fastBulletsTill = 0;
-        levels = GenerateLevels();
-        StartLevel(0);
-        inGame = true;
+        const uint64_t seed = services_.random.newSeed();
+        ReplayHeader header;
+        header.assets = AssetsHash(*this);
+        header.seed = seed;
+        header.startMs = *tickClock_;
+        header.pausedOffset = pausedOffset;
+        header.screenWidth = frameWidth_;
+        header.screenHeight = frameHeight_;
+        header.fieldHalfWidth = playfieldHalfWidth;
+        header.fieldHalfHeight = playfieldHalfHeight;
+        startGame(seed);
+        recorder_.start(header);
+        framesSinceTick_ = 0;
     }
     return true;
 }
 
-void Game::FocusLost() {
-    if (inGame && !paused) togglePause();
+void Game::startGame(uint64_t seed) {
+    services_.random.seed(seed);
+    audio->PlayInGame();
+    score = 0;
+    lives = kNewGameLives;
+    // Nothing collected in the last game carries over: no shield, no
+    // zoom-out (StartLevel sets the view scale), no fast bullets.
+    shieldTill = 0;
+    zoomTill = 0;
+    fastBulletsTill = 0;
+    levels = GenerateLevels();
+    StartLevel(0);
+    inGame = true;
+}
+
+void Game::playTick(const PlayInput& input) {
+    if (input.bits & PlayInput::kPauseBit) togglePause();
+    if (!paused) tick(input);
+}
+
+void Game::FocusLost() { focusLostAt(services_.clock.nowMs()); }
+
+void Game::focusLostAt(int64_t wallMs) {
+    if (!inGame || paused) return;
+    const TickReading reading(tickClock_, wallMs);
+    togglePause();
+    if (recorder_.recording()) focusLostMs_ = wallMs;  // goes with the next tick's record
+}
+
+void Game::replayTick(const TickRecord& record) {
+    if (record.focusLost) focusLostAt(record.focusLostMs);
+    const TickReading reading(tickClock_, record.clockMs);
+    audio->CleanUp();
+    if (inGame) playTick(record.input);
 }
 
 void Game::togglePause() {
-    const int64_t now = services_.clock.nowMs();
+    const int64_t now = wallClock();
     if (!paused) {
         paused = true;
         pauseStartedAt = now;
@@ -96,6 +172,9 @@ void Game::togglePause() {
 }
 
 void Game::Draw(Screen& screen) {
+    frameWidth_ = screen.width();
+    frameHeight_ = screen.height();
+    if (inGame) framesSinceTick_++;
     if (inOptions) {
         drawOptionsScreen(screen);
     } else if (inGame) {
@@ -155,10 +234,10 @@ void Game::gameOver() {
 
 // --------------------------------------------------------- in-game tick ----
 
-void Game::tick() {
+void Game::tick(const PlayInput& input) {
     // The order is the game's rule book: each step sees what the steps
     // before it did in this tick.
-    flightKeys();  // first: a shot fired now moves with the other bullets below
+    flightKeys(input);  // first: a shot fired now moves with the other bullets below
     const int64_t now = getTime();  // one reading for the zoom-out's end and rock production
     easeView(now);
     explosionStep();  // may restart the level or end the game; the steps below go on regardless
@@ -175,23 +254,24 @@ void Game::tick() {
     if (levelIntro > 0) levelIntro -= 1;  // last: a level started in this tick shows 199 left
 }
 
-void Game::flightKeys() {
+void Game::flightKeys(const PlayInput& input) {
     thrusting = false;
     if (!running()) return;  // an exploding ship hears no keys
-    if (actionHeld(Action::Thrust)) {
+    if (holds(input, Action::Thrust)) {
         thrusting = true;  // the frame shows the flames; a pause keeps them as they are
         thrustTicks++;
         // Thrust pushes the world, not the ship: (cos, sin) of the heading
         // points from the nose to the tail, so the world streams tailwards.
-        velocityX += std::cos(ship.angle);
-        velocityY += std::sin(ship.angle);
+        const auto [sn, cs] = sinCos(ship.angle);
+        velocityX += cs;
+        velocityY += sn;
         if (vecLongerThan(velocityX, velocityY, kTopSpeed))
             normalizeVec(velocityX, velocityY, kTopSpeed, velocityX, velocityY);
     }
-    if (actionHeld(Action::TurnLeft)) ship.angle -= kTurnRate;
-    if (actionHeld(Action::TurnRight)) ship.angle += kTurnRate;
-    if (actionHeld(Action::FastBullets)) addExtra(ExtraBullet);
-    if (actionHeld(Action::Fire)) addBullet();
+    if (holds(input, Action::TurnLeft)) ship.angle -= kTurnRate;
+    if (holds(input, Action::TurnRight)) ship.angle += kTurnRate;
+    if (holds(input, Action::FastBullets)) addExtra(ExtraBullet);
+    if (holds(input, Action::Fire)) addBullet();
 }
 
 void Game::easeView(int64_t now) {

@@ -8,12 +8,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "logic/audio/audio.h"
 #include "logic/core/loaders.h"
 #include "logic/core/platform.h"
+#include "logic/replay/recorder.h"
+#include "logic/replay/replay.h"
 #include "logic/rules/controls.h"
 #include "logic/rules/level.h"
 #include "logic/stored/highscore.h"
@@ -56,6 +59,9 @@ public:
     // the keyboard or by its button on a controller
     bool actionHeld(Action action) const;
     bool actionWentDown(Action action) const;
+    // What the keys give for a tick of play: the flight actions held and
+    // the pause pressed.
+    PlayInput liveInput() const;
 
     // ---- the options screen (game_options.cpp), reached from the intro
     void openOptions();
@@ -74,9 +80,12 @@ public:
     std::string optionValue(int64_t item) const;
 
     // ---- clock and flight state
-    // The game clock in game ms: the wall clock less all paused time. It
-    // reads the clock on every call, so two calls in one tick may differ.
+    // The game clock in game ms: the wall clock less all paused time. The
+    // wall clock is read once a tick, when the tick begins, and that reading
+    // holds through the tick; between ticks (a frame) it is read afresh.
     int64_t getTime() const;
+    // The wall clock as the game reads it now (ms since the epoch).
+    int64_t wallClock() const { return tickClock_ ? *tickClock_ : services_.clock.nowMs(); }
     bool running() const { return explosion.scale == 0; }
 
     // ---- level flow
@@ -84,9 +93,30 @@ public:
     void LevelCompleted() { StartLevel(level + 1); }
     void gameOver();
 
-    // ---- the in-game tick (one tick while a game runs and is not paused),
-    // made of the private steps below, run in their order
-    void tick();
+    // ---- a new game, and its ticks
+    // Space on the intro: the in-game music, score 0, three lives, a fresh
+    // level list, the first level; the game's draws start from `seed`.
+    void startGame(uint64_t seed);
+    // A tick of a game, paused or not, with what the player does in it: the
+    // pause first, then the in-game tick unless paused. Everything a game
+    // does goes through here, so a recorded game plays again through it.
+    void playTick(const PlayInput& input);
+    // The in-game tick (one tick while a game runs and is not paused), made
+    // of the private steps below, run in their order; without input, with
+    // the keys as they are.
+    void tick(const PlayInput& input);
+    void tick() { tick(liveInput()); }
+    // The window lost the focus at `wallMs`: a game in play pauses.
+    void focusLostAt(int64_t wallMs);
+    // A tick played again from its record: its clock, its input.
+    void replayTick(const TickRecord& record);
+    // A checksum of everything a game's rules keep (not what only the
+    // screen shows): two runs of a game agree on it tick for tick.
+    uint32_t stateChecksum() const;
+    // The game being recorded now, and the last one that ended (empty
+    // before the first game over).
+    const Recorder& recorder() const { return recorder_; }
+    const std::optional<Replay>& lastReplay() const { return lastReplay_; }
 
     // ---- spawning
     // "New object from outer space": a start point (px, py) in world units,
@@ -238,7 +268,7 @@ public:
 
 private:
     // The steps of one tick, in order.
-    void flightKeys();
+    void flightKeys(const PlayInput& input);
     void easeView(int64_t now);
     void explosionStep();
     void moveWorld();
@@ -252,6 +282,12 @@ private:
     void togglePause();
 
     GameServices services_;
+    std::optional<int64_t> tickClock_;  // the wall clock's reading for this tick, while one runs
+    int64_t framesSinceTick_ = 0;       // in-game frames drawn since the last tick
+    int64_t frameWidth_ = 0, frameHeight_ = 0;  // the logical screen of the last frame drawn
+    std::optional<int64_t> focusLostMs_;  // the focus went, in play, since the last tick
+    Recorder recorder_;
+    std::optional<Replay> lastReplay_;
 };
 
 // The loaded assets and the record start-up hands to the loop.

@@ -1,9 +1,9 @@
 #include "logic/world/collider.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
+#include "logic/core/trig.h"
 #include "logic/world/sprite.h"
 
 namespace shardfall {
@@ -65,7 +65,7 @@ void Collider::AddShapes(const Sprite& s, double g, int64_t sw, int64_t sh) {
 
     const size_t n = s.collisionPolygon.size();
     if (n == 0) return;
-    const double sinA = std::sin(s.angle), cosA = std::cos(s.angle);
+    const auto [sinA, cosA] = sinCos(s.angle);
     const double hx = static_cast<double>(iw) * 0.5 * s.scale * g;
     const double hy = static_cast<double>(ih) * 0.5 * s.scale * g;
     for (size_t i = 0; i < n; i++) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "logic/core/trig.h"
 #include "logic/rules/game_rules.h"
 #include "logic/stored/json_read.h"
 #include "logic/world/collider.h"
@@ -71,8 +72,9 @@ void Sprite::Draw(Screen& screen, double g, Collider* collider) const {
 }
 
 void rotateVec(double x, double y, double angle, double& rx, double& ry) {
-    rx = x * std::cos(angle) - y * std::sin(angle);
-    ry = x * std::sin(angle) + y * std::cos(angle);
+    const auto [sn, cs] = sinCos(angle);
+    rx = x * cs - y * sn;
+    ry = x * sn + y * cs;
 }
 
 bool vecLongerThan(double x, double y, double max) { return x * x + y * y > max * max; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "logic/core/trig.h"
 #include "logic/rules/game.h"
 #include "logic/rules/game_rules.h"
 #include "logic/world/lists.h"
@@ -78,8 +79,9 @@ void Game::getNewObjectFroumOutterSpaceParameters(double imageHalfWidth, double 
     const double velocityAngleMax = kPi * maxVelocityAngle / 180;
     const double r2 = random.float01();
     const double velocityAngle = (2 * r2) * velocityAngleMax - velocityAngleMax;
-    vx = hx * std::cos(velocityAngle) - std::sin(velocityAngle) * hy;
-    vy = hy * std::cos(velocityAngle) + std::sin(velocityAngle) * hx;
+    const auto [sn, cs] = sinCos(velocityAngle);
+    vx = hx * cs - sn * hy;
+    vy = hy * cs + sn * hx;
 }
 
 void Game::addRock() {
@@ -150,14 +152,15 @@ void Game::addBullet() {
 
     const double theta = ship.angle;  // the nose points along (−cos θ, −sin θ)
     auto bullet = std::make_shared<Bullet>();
-    bullet->sprite.posX = -std::cos(theta) * kBulletStartDistance;
-    bullet->sprite.posY = -std::sin(theta) * kBulletStartDistance;
+    const auto [sn, cs] = sinCos(theta);
+    bullet->sprite.posX = -cs * kBulletStartDistance;
+    bullet->sprite.posY = -sn * kBulletStartDistance;
     bullet->sprite.angle = theta;
     bullet->sprite.scale = 1;
     bullet->sprite.image = bulletImage;
     bullet->sprite.bullet = bullet.get();
-    bullet->velocityX = -std::cos(theta) * l.BulletVelocity;
-    bullet->velocityY = -std::sin(theta) * l.BulletVelocity;
+    bullet->velocityX = -cs * l.BulletVelocity;
+    bullet->velocityY = -sn * l.BulletVelocity;
     bullets.push_back(std::move(bullet));
     audio->PlayShot();
 }

@@ -1,22 +1,20 @@
-// The game's random source: a 64-bit Mersenne Twister seeded by the system.
 #include "platform/app/system_random.h"
+
+#include <random>
 
 namespace shardfall {
 
-SystemRandom::SystemRandom() {
+namespace {
+
+uint64_t entropy() {
     std::random_device device;
-    std::seed_seq seed{device(), device(), device(), device()};
-    engine_.seed(seed);
+    return (static_cast<uint64_t>(device()) << 32) ^ device();
 }
 
-double SystemRandom::float01() {
-    // The top 53 bits as a fraction: every value a multiple of 2^-53, below 1.
-    return static_cast<double>(engine_() >> 11) * 0x1.0p-53;
-}
+}  // namespace
 
-int64_t SystemRandom::intN(int64_t n) {
-    if (n <= 0) return 0;
-    return std::uniform_int_distribution<int64_t>(0, n - 1)(engine_);
-}
+SystemRandom::SystemRandom() : SeededRandom(entropy()) {}
+
+uint64_t SystemRandom::newSeed() { return entropy(); }
 
 }  // namespace shardfall

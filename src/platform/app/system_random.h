@@ -1,21 +1,18 @@
-// The game's one random source on the real machine.
+// The game's one random source on the real machine: the game's own seeded
+// draws, each new game's seed from the system's entropy.
 #pragma once
 
 #include <cstdint>
-#include <random>
 
-#include "logic/core/platform.h"
+#include "logic/core/seeded_random.h"
 
 namespace shardfall {
 
-class SystemRandom : public Random {
+class SystemRandom : public SeededRandom {
 public:
+    // Seeded from the system's entropy, for what is drawn before a game.
     SystemRandom();
-    double float01() override;           // uniform in [0, 1)
-    int64_t intN(int64_t n) override;    // uniform in [0, n); 0 when n <= 0
-
-private:
-    std::mt19937_64 engine_;
+    uint64_t newSeed() override;
 };
 
 }  // namespace shardfall

@@ -1,0 +1,99 @@
+// A recorded game played again on a game of its own, tick by tick: the frames
+// drawn before each tick (on a screen of the recorded size that shows
+// nothing), then the tick with its recorded clock and input, and every
+// checksum compared as it comes. The game it plays on stores nothing: its
+// files take nothing, its keys are never read.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "logic/core/platform.h"
+#include "logic/core/seeded_random.h"
+#include "logic/replay/replay.h"
+#include "logic/replay/tick_codec.h"
+#include "logic/world/sprite.h"
+
+namespace shardfall {
+
+class Audio;
+class Game;
+
+// What a game takes from the assets: the pictures, the ship's outline and
+// the text face.
+struct GameAssets {
+    ImageRef rock, bullet, background, ship, explosion, extraInner, extraOutter, extraShield, extraPoint,
+        extraZoom, extraLife, extraBullet, level, intro, logo, flame;
+    std::vector<ImageRef> numbers;  // "0" to "9"
+    std::vector<Vector> shipOutline;
+    std::shared_ptr<TextFace> face;
+};
+GameAssets AssetsOf(const Game& game);
+void GiveAssets(Game& game, const GameAssets& assets);
+
+// A screen of a given size on which nothing shows.
+class BlankScreen : public Screen {
+public:
+    int64_t width() const override { return width_; }
+    int64_t height() const override { return height_; }
+    void drawImage(const Image&, const Affine&) override {}
+    void drawImage(const Image&, const Affine&, const ColorScale&) override {}
+    void drawText(const TextFace&, const std::string&, double, double, TextAlign, double, const ColorScale&) override {}
+    void resize(int64_t width, int64_t height) {
+        width_ = width;
+        height_ = height;
+    }
+
+private:
+    int64_t width_ = 0, height_ = 0;
+};
+
+class ReplayRun {
+public:
+    enum class State { Playing, Ended, Diverged };
+
+    // The game is made from `assets`; its sound goes alongside `liveAudio`
+    // (nullptr: no sound). A replay recorded over other assets is refused
+    // (see `Start`).
+    static Result<std::unique_ptr<ReplayRun>> Start(Replay replay, const GameAssets& assets, const Audio* liveAudio);
+    ~ReplayRun();
+    ReplayRun(const ReplayRun&) = delete;
+    ReplayRun& operator=(const ReplayRun&) = delete;
+
+    // Plays the next recorded tick with the frames before it. Past the last
+    // tick, or once diverged, nothing more happens.
+    State step();
+    // Steps until the end or a divergence.
+    State run();
+    State state() const { return state_; }
+    // Why it diverged: the first second (of 60 ticks) whose state differs,
+    // or how the ending differs.
+    const std::string& reason() const { return reason_; }
+    int64_t ticksPlayed() const { return played_; }
+    const Replay& replay() const { return replay_; }
+    Game& game() { return *game_; }
+
+private:
+    class Clock;
+    class Keys;
+    class NoFiles;
+    explicit ReplayRun(Replay replay);
+    void diverge(std::string reason);
+
+    Replay replay_;
+    std::unique_ptr<Clock> clock_;
+    std::unique_ptr<Keys> keys_;
+    std::unique_ptr<NoFiles> files_;
+    SeededRandom random_;
+    BlankScreen screen_;
+    std::unique_ptr<Game> game_;
+    std::optional<TickDecoder> ticks_;
+    int64_t played_ = 0;
+    State state_ = State::Playing;
+    std::string reason_;
+};
+
+}  // namespace shardfall
