@@ -27,6 +27,8 @@ namespace shardfall {
 
 inline constexpr int64_t kLogicalWidth = 1920;  // screen units
 
+struct TextBlock;  // logic/screens/screen_layout.h
+
 // The outside services the game reads while it runs.
 struct GameServices {
     Clock& clock;
@@ -280,6 +282,27 @@ private:
 
     // P, or the window losing the focus: the game clock stops or goes on.
     void togglePause();
+
+    // ---- the steps of the options screen (game_options.cpp)
+    // While the chosen action waits for its new key: a key takes it (or is
+    // refused); Escape or the controller's B keeps the old one.
+    void takeNewKey();
+    // Left or Right (step -1 or +1, else 0) or Enter on the chosen item.
+    void changeOption(int step, bool enter);
+    // Keys, volumes and sound as at first.
+    void resetOptions();
+    // What the screen shows, and one way to lay it out.
+    struct OptionsTexts;
+    struct OptionsPlan;
+    // The items' lines and the hints, at the screen's legible scale.
+    OptionsTexts optionsTexts(const Screen& screen) const;
+    // The screen laid out by `plan` with its texts above `bottomEdge`: the
+    // blocks to draw, or none when something does not fit.
+    std::vector<TextBlock> layOutOptions(const Screen& screen, const OptionsTexts& texts, const OptionsPlan& plan,
+                                         double bottomEdge) const;
+    // The items of each column, not yet placed, with `room` screen units of
+    // height for them; none when not even one fits.
+    std::vector<TextBlock> optionColumns(const OptionsTexts& texts, const OptionsPlan& plan, double room) const;
 
     GameServices services_;
     std::optional<int64_t> tickClock_;  // the wall clock's reading for this tick, while one runs

@@ -10,6 +10,10 @@
 // as fit show, around the one chosen.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "logic/rules/game.h"
 #include "logic/screens/screen_layout.h"
@@ -35,10 +39,43 @@ std::vector<KeyHint> optionPadHints(bool bindingKey) {
     return {{"stick/D-pad", "choose & change"}, {"A", "change"}, {"B", "back"}};
 }
 
+// The volume after Left or Right (step -1 or +1), or after Enter (step 0),
+// which counts up, from full round to silence.
+int nextVolume(int volume, int step) {
+    if (step != 0) return std::clamp(volume + step, 0, kFullVolume);
+    return volume == kFullVolume ? 0 : volume + 1;
+}
+
 // A volume as a bar and a number: "=======---  7".
 std::string volumeText(int volume) {
     return std::string(static_cast<size_t>(volume), '=') + std::string(static_cast<size_t>(kFullVolume - volume), '-') +
            (volume < 10 ? "   " : "  ") + std::to_string(volume);
+}
+
+// The title, the columns side by side and the hints, one under the other
+// from `top` and centred on a screen `sw` wide; s is the texts' scale.
+std::vector<TextBlock> stackOptions(std::optional<TextBlock> title, std::vector<TextBlock> columns,
+                                    double columnsWidth, std::optional<TextBlock> hints, double top, double sw,
+                                    double s) {
+    double y = top;
+    std::vector<TextBlock> placed;
+    if (title) {
+        title->move(0, y - title->box.top);
+        y = title->box.bottom + kTitleGap * s;
+        placed.push_back(*title);
+    }
+    double x = (sw - columnsWidth) / 2, bottom = y;
+    for (TextBlock& column : columns) {
+        column.move(x - column.box.left, y - column.box.top);
+        x = column.box.right + kColumnGap * s;
+        bottom = std::max(bottom, column.box.bottom);
+        placed.push_back(column);
+    }
+    if (hints) {
+        hints->move(0, bottom + kHintsGap * s - hints->box.top);
+        placed.push_back(*hints);
+    }
+    return placed;
 }
 
 }  // namespace
@@ -61,31 +98,11 @@ void Game::leaveOptions() {
 }
 
 void Game::updateOptions() {
-    const Keyboard& keys = services_.keyboard;
     if (bindingKey) {
-        const Action action = static_cast<Action>(optionsItem - kOptionFirstKey);
-        if (keys.wentDown(Key::Escape) || keys.padWentDown(Key::Backspace)) {
-            bindingKey = false;
-            optionsNote.clear();
-            return;
-        }
-        const KeyCode key = keys.firstKeyDown();
-        if (key == kNoKey) return;
-        const std::string name = keyLabel(bindings.names(), key);
-        const auto holder = bindings.actionOf(key);
-        switch (bindings.bind(action, key)) {
-            case KeyBindings::Outcome::Refused:
-                optionsNote = (name.empty() ? std::string("that key") : name) + " is the game's own";
-                return;  // still waiting
-            case KeyBindings::Outcome::Swapped:
-                optionsNote = std::string(actionInfo(*holder).label) + " now on " + bindings.label(*holder);
-                break;
-            case KeyBindings::Outcome::Bound: optionsNote.clear(); break;
-        }
-        bindingKey = false;
+        takeNewKey();
         return;
     }
-
+    const Keyboard& keys = services_.keyboard;
     if (actionWentDown(Action::Sound)) audio->toggleMuted();
     if (keys.wentDown(Key::Escape) || keys.wentDown(Key::Backspace)) {
         leaveOptions();
@@ -98,18 +115,41 @@ void Game::updateOptions() {
     if (keys.wentDown(Key::Right)) step += 1;
     // Enter, or the controller's A (the keyboard's Space may be a key to bind).
     const bool enter = keys.wentDown(Key::Enter) || keys.padWentDown(Key::Space);
-    if (step == 0 && !enter) return;
-    // Enter counts a volume up, from full round to silence.
-    const auto nextVolume = [&](int volume) {
-        if (step != 0) return std::clamp(volume + step, 0, kFullVolume);
-        return volume == kFullVolume ? 0 : volume + 1;
-    };
+    if (step != 0 || enter) changeOption(step, enter);
+}
+
+void Game::takeNewKey() {
+    const Keyboard& keys = services_.keyboard;
+    const Action action = static_cast<Action>(optionsItem - kOptionFirstKey);
+    if (keys.wentDown(Key::Escape) || keys.padWentDown(Key::Backspace)) {
+        bindingKey = false;
+        optionsNote.clear();
+        return;
+    }
+    const KeyCode key = keys.firstKeyDown();
+    if (key == kNoKey) return;
+    const std::string name = keyLabel(bindings.names(), key);
+    const auto holder = bindings.actionOf(key);
+    switch (bindings.bind(action, key)) {
+        case KeyBindings::Outcome::Refused:
+            optionsNote = (name.empty() ? std::string("that key") : name) + " is the game's own";
+            return;  // still waiting
+        case KeyBindings::Outcome::Swapped:
+            optionsNote = std::string(actionInfo(*holder).label) + " now on " + bindings.label(*holder);
+            break;
+        case KeyBindings::Outcome::Bound: optionsNote.clear(); break;
+    }
+    bindingKey = false;
+}
+
+void Game::changeOption(int step, bool enter) {
     switch (optionsItem) {
         case kOptionMusic:
-            if (const int v = nextVolume(audio->musicVolume()); v != audio->musicVolume()) audio->setMusicVolume(v);
+            if (const int v = nextVolume(audio->musicVolume(), step); v != audio->musicVolume())
+                audio->setMusicVolume(v);
             break;
         case kOptionEffects:
-            if (const int v = nextVolume(audio->effectsVolume()); v != audio->effectsVolume())
+            if (const int v = nextVolume(audio->effectsVolume(), step); v != audio->effectsVolume())
                 audio->setEffectsVolume(v);
             break;
         case kOptionSound: audio->toggleMuted(); break;
@@ -117,12 +157,7 @@ void Game::updateOptions() {
             if (services_.loop) services_.loop->toggleFullscreen();
             break;
         case kOptionReset:
-            if (!enter) break;
-            bindings.reset();
-            if (audio->isMuted()) audio->toggleMuted();
-            if (audio->musicVolume() != kFullVolume) audio->setMusicVolume(kFullVolume);
-            if (audio->effectsVolume() != kFullVolume) audio->setEffectsVolume(kFullVolume);
-            optionsNote = "keys, volumes and sound as at first";
+            if (enter) resetOptions();
             break;
         case kOptionBack:
             if (enter) leaveOptions();
@@ -133,6 +168,14 @@ void Game::updateOptions() {
             optionsNote.clear();
             break;
     }
+}
+
+void Game::resetOptions() {
+    bindings.reset();
+    if (audio->isMuted()) audio->toggleMuted();
+    if (audio->musicVolume() != kFullVolume) audio->setMusicVolume(kFullVolume);
+    if (audio->effectsVolume() != kFullVolume) audio->setEffectsVolume(kFullVolume);
+    optionsNote = "keys, volumes and sound as at first";
 }
 
 std::string Game::optionName(int64_t item) const {
@@ -163,114 +206,116 @@ std::string Game::optionValue(int64_t item) const {
 
 // --------------------------------------------------------------- drawing ----
 
-namespace {
+// What the screen shows, at the screen's legible scale.
+struct Game::OptionsTexts {
+    std::vector<RichLine> items;     // each item's name (padded) and value
+    std::vector<RichLine> hints;     // the note of the last key change, then the keys
+    std::vector<RichLine> padHints;  // the controller's buttons, while one is plugged in
+    double scale = 1;
+};
 
-// One way to lay the screen out; tried in turn until one fits.
-struct Plan {
+// One way to lay the screen out.
+struct Game::OptionsPlan {
     int columns;
     bool title, hints;
     bool window;  // only as many items as fit, around the one chosen
 };
-// Grouped by what they show; within a group, each is tried first above the
-// backdrop, then over it.
-const std::vector<std::vector<Plan>> kPlanGroups = {
-    {{1, true, true, false}, {2, true, true, false}},
-    {{2, false, true, false}},
-    {{1, false, false, false}, {2, false, false, false}},
-    {{1, false, false, true}},
-};
-
-}  // namespace
 
 void Game::drawOptionsScreen(Screen& screen) {
+    // Tried in turn until one fits. Grouped by what they show; within a
+    // group, each is tried first above the backdrop, then over it.
+    static const std::vector<std::vector<OptionsPlan>> kPlanGroups = {
+        {{1, true, true, false}, {2, true, true, false}},
+        {{2, false, true, false}},
+        {{1, false, false, false}, {2, false, false, false}},
+        {{1, false, false, true}},
+    };
     const double backdrop = renderBackdrop(screen, introImage);
     if (!fontFace) return;
-    const TextFace& face = *fontFace;
-    const double sw = static_cast<double>(screen.width()), sh = static_cast<double>(screen.height());
-    const double s = legibleScale(screen.pixelsPerUnit());
-    const double pitch = kHintPitch * s, lineHeight = kLineHeight * s;
+    const OptionsTexts texts = optionsTexts(screen);
+    const double sh = static_cast<double>(screen.height());
+    for (const auto& group : kPlanGroups) {
+        for (const double bottomEdge : {std::min(sh, backdrop), sh}) {
+            for (const OptionsPlan& plan : group) {
+                const std::vector<TextBlock> placed = layOutOptions(screen, texts, plan, bottomEdge);
+                if (placed.empty()) continue;
+                const double outline = outlineOffset(screen.pixelsPerUnit(), texts.scale);
+                for (const TextBlock& block : placed) drawBlock(screen, *fontFace, block, outline);
+                return;
+            }
+        }
+    }
+}
 
-    std::vector<RichLine> items;
+Game::OptionsTexts Game::optionsTexts(const Screen& screen) const {
+    OptionsTexts texts;
+    const double s = texts.scale = legibleScale(screen.pixelsPerUnit());
     for (int64_t i = 0; i < kOptionCount; i++) {
         const bool chosen = i == optionsItem;
         std::string name = (chosen ? "> " : "  ") + optionName(i);
         name.resize(std::max(name.size(), kNameChars), ' ');
-        items.push_back({{name, chosen}, {optionValue(i), chosen}});
+        texts.items.push_back({{name, chosen}, {optionValue(i), chosen}});
     }
-    const double c = face.advance("M") * s;
+    // The hints flow in lines as wide as the screen has room for.
+    const double sw = static_cast<double>(screen.width());
+    const double c = fontFace->advance("M") * s;
     const size_t chars = c > 0 ? static_cast<size_t>(std::clamp(std::floor((sw - 2 * kScreenMargin) / c), 0.0,
                                                                 static_cast<double>(kHintLineChars)))
                                : 0;
-    std::vector<RichLine> hints;
-    if (!optionsNote.empty()) hints.push_back({{optionsNote, false}});
-    for (auto& line : flowHints(optionKeyHints(bindingKey), chars)) hints.push_back(line);
-    std::vector<RichLine> padHints;
-    if (controllers > 0) padHints = flowHints(optionPadHints(bindingKey), chars);
+    if (!optionsNote.empty()) texts.hints.push_back({{optionsNote, false}});
+    for (auto& line : flowHints(optionKeyHints(bindingKey), chars)) texts.hints.push_back(line);
+    if (controllers > 0) texts.padHints = flowHints(optionPadHints(bindingKey), chars);
+    return texts;
+}
 
-    // Lays the screen out by `plan` with its texts above `bottomEdge`, and
-    // draws it when everything fits.
-    const auto placeOptions = [&](const Plan& plan, double bottomEdge) {
-        const double room = bottomEdge - 2 * kScreenMargin;
-        // The items of each column.
-        int64_t first = 0, count = kOptionCount;
-        if (plan.window) {
-            count = std::min<int64_t>(kOptionCount, static_cast<int64_t>(std::floor((room - lineHeight) / pitch)) + 1);
-            if (count <= 0) return false;
-            first = std::clamp<int64_t>(optionsItem - count / 2, 0, kOptionCount - count);
-        }
-        const int64_t perColumn = (count + plan.columns - 1) / plan.columns;
-        std::vector<TextBlock> columns;
-        double columnsWidth = 0;
-        for (int64_t col = 0; col < plan.columns; col++) {
-            const auto from = items.begin() + first + col * perColumn;
-            const auto to = items.begin() + first + std::min(count, (col + 1) * perColumn);
-            if (from >= to) break;
-            columns.push_back(stackLines(face, {std::vector<RichLine>(from, to)}, s, 0, false, 0));
-            columnsWidth += columns.back().box.right - columns.back().box.left + (col > 0 ? kColumnGap * s : 0);
-        }
-        double height = columns.front().box.bottom - columns.front().box.top;
-        TextBlock title, hintBlock;
-        if (plan.title) {
-            title = stackLines(face, {{RichLine{{kOptionsTitle, false}}}}, s * kTitleScale, sw / 2, true, 0);
-            height += title.box.bottom - title.box.top + kTitleGap * s;
-        }
-        if (plan.hints) {
-            hintBlock = stackLines(face, {hints, padHints}, s, sw / 2, true, 0);
-            height += hintBlock.box.bottom - hintBlock.box.top + kHintsGap * s;
-        }
-        if (height > room || columnsWidth > sw - 2 * kScreenMargin) return false;
-
-        double y = std::max(kScreenMargin, (bottomEdge - height) / 2);
-        std::vector<TextBlock> placed;
-        if (plan.title) {
-            title.move(0, y - title.box.top);
-            y = title.box.bottom + kTitleGap * s;
-            placed.push_back(title);
-        }
-        double x = (sw - columnsWidth) / 2, bottom = y;
-        for (TextBlock& column : columns) {
-            column.move(x - column.box.left, y - column.box.top);
-            x = column.box.right + kColumnGap * s;
-            bottom = std::max(bottom, column.box.bottom);
-            placed.push_back(column);
-        }
-        if (plan.hints) {
-            hintBlock.move(0, bottom + kHintsGap * s - hintBlock.box.top);
-            placed.push_back(hintBlock);
-        }
-        if (!std::all_of(placed.begin(), placed.end(), [&](const TextBlock& b) { return b.fits(sw, sh, {}); }))
-            return false;
-        const double outline = outlineOffset(screen.pixelsPerUnit(), s);
-        for (const TextBlock& block : placed) drawBlock(screen, face, block, outline);
-        return true;
-    };
-    for (const auto& group : kPlanGroups) {
-        for (const double bottomEdge : {std::min(sh, backdrop), sh}) {
-            for (const Plan& plan : group) {
-                if (placeOptions(plan, bottomEdge)) return;
-            }
-        }
+std::vector<TextBlock> Game::layOutOptions(const Screen& screen, const OptionsTexts& texts, const OptionsPlan& plan,
+                                           double bottomEdge) const {
+    const TextFace& face = *fontFace;
+    const double sw = static_cast<double>(screen.width()), sh = static_cast<double>(screen.height());
+    const double s = texts.scale, room = bottomEdge - 2 * kScreenMargin;
+    std::vector<TextBlock> columns = optionColumns(texts, plan, room);
+    if (columns.empty()) return {};
+    double columnsWidth = 0;
+    for (size_t col = 0; col < columns.size(); col++)
+        columnsWidth += columns[col].box.right - columns[col].box.left + (col > 0 ? kColumnGap * s : 0);
+    double height = columns.front().box.bottom - columns.front().box.top;
+    std::optional<TextBlock> title, hints;
+    if (plan.title) {
+        title = stackLines(face, {{RichLine{{kOptionsTitle, false}}}}, s * kTitleScale, sw / 2, true, 0);
+        height += title->box.bottom - title->box.top + kTitleGap * s;
     }
+    if (plan.hints) {
+        hints = stackLines(face, {texts.hints, texts.padHints}, s, sw / 2, true, 0);
+        height += hints->box.bottom - hints->box.top + kHintsGap * s;
+    }
+    if (height > room || columnsWidth > sw - 2 * kScreenMargin) return {};
+
+    const double top = std::max(kScreenMargin, (bottomEdge - height) / 2);
+    std::vector<TextBlock> placed = stackOptions(std::move(title), std::move(columns), columnsWidth,
+                                                 std::move(hints), top, sw, s);
+    const bool onScreen =
+        std::all_of(placed.begin(), placed.end(), [&](const TextBlock& b) { return b.fits(sw, sh, {}); });
+    return onScreen ? placed : std::vector<TextBlock>{};
+}
+
+std::vector<TextBlock> Game::optionColumns(const OptionsTexts& texts, const OptionsPlan& plan, double room) const {
+    const double s = texts.scale;
+    const double pitch = kHintPitch * s, lineHeight = kLineHeight * s;
+    int64_t first = 0, count = kOptionCount;
+    if (plan.window) {
+        count = std::min<int64_t>(kOptionCount, static_cast<int64_t>(std::floor((room - lineHeight) / pitch)) + 1);
+        if (count <= 0) return {};
+        first = std::clamp<int64_t>(optionsItem - count / 2, 0, kOptionCount - count);
+    }
+    const int64_t perColumn = (count + plan.columns - 1) / plan.columns;
+    std::vector<TextBlock> columns;
+    for (int64_t col = 0; col < plan.columns; col++) {
+        const auto from = texts.items.begin() + first + col * perColumn;
+        const auto to = texts.items.begin() + first + std::min(count, (col + 1) * perColumn);
+        if (from >= to) break;
+        columns.push_back(stackLines(*fontFace, {std::vector<RichLine>(from, to)}, s, 0, false, 0));
+    }
+    return columns;
 }
 
 }  // namespace shardfall

@@ -79,7 +79,8 @@ TEST(StateMachine, EscapeEndsTheLoopInEveryState) {
 
 TEST(StateMachine, FinishedSoundsAreClosedInEveryState) {
     // A shot that has played to its end is closed and forgotten by the next
-    // tick, whatever the screen.
+    // tick, whatever the screen (the options screen plays the shot as its
+    // effects volume changes).
     struct Case {
         const char* state;
         void (*enter)(GameFixture&);
@@ -99,6 +100,10 @@ TEST(StateMachine, FinishedSoundsAreClosedInEveryState) {
         {"outro, table", [](GameFixture& f) {
              f.startGame();
              f->gameOver();
+         }},
+        {"options", [](GameFixture& f) {
+             f.keyboard.press(Key::O);
+             f.update();
          }},
     };
     for (const auto& c : cases) {
@@ -268,44 +273,6 @@ TEST(FocusLoss, ChangesNothingOutsideAGameInPlay) {
         EXPECT_EQ(g.pauseStartedAt, 123) << c.state;
         EXPECT_EQ(g.pausedOffset, 0) << c.state;
     }
-}
-
-TEST(LevelFlow, StartLevelSetsTheFreshStateAndKeepsTheRest) {
-    GameFixture f;
-    Game& g = *f;
-    f.startGame();
-    f.step(50);
-    g.score = 1234;
-    g.lives = 2;
-    g.shieldTill = g.getTime() + 5000;
-    g.backgroundPosX = -7;
-    g.velocityX = 3;
-    g.ship.angle = 1;
-    g.explosion.scale = 1.5;
-    g.collider->Stop();
-    g.rockShotCounter = 4;
-    g.collectedExtraPoints = 2;
-    g.fastBulletsTill = 99;
-    g.addRock();
-    g.StartLevel(3);
-    EXPECT_EQ(g.level, 3);
-    EXPECT_EQ(g.score, 1234);
-    EXPECT_EQ(g.lives, 2);
-    EXPECT_GT(g.shieldTill, g.getTime());
-    EXPECT_EQ(g.backgroundPosX, -7);
-    EXPECT_EQ(g.velocityX, 0);
-    EXPECT_DOUBLE_EQ(g.ship.angle, kPi / 2);
-    EXPECT_EQ(g.explosion.scale, 0);
-    EXPECT_TRUE(g.collider->running);
-    EXPECT_TRUE(g.rocks.empty());
-    EXPECT_EQ(g.rocksProduced, 0);
-    EXPECT_EQ(g.rockShotCounter, 0);
-    EXPECT_EQ(g.collectedExtraPoints, 0);
-    EXPECT_EQ(g.fastBulletsTill, 0);
-    EXPECT_EQ(g.levelIntro, 200);
-    EXPECT_EQ(g.levelStartTime, g.getTime() / 1000);
-    EXPECT_EQ(g.lastBulletFiredTime, g.getTime());
-    EXPECT_EQ(g.lastRockProducedTime, g.getTime() - g.levels[3]->MinRockProductionTime + 500);
 }
 
 TEST(LevelFlow, PastTheLastLevelTheGameEndsKeepingTheLevel) {

@@ -1,7 +1,10 @@
-// The level table: defaults, the fifteen rows, the hint lines and the
-// triggers each level is built with.
+// The level table: every level's values and hint lines, and the triggers
+// each level is built with. What the values do in play is tested with the
+// tick, the spawning and the triggers.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -9,102 +12,76 @@
 
 using namespace shardfall;
 
-TEST(LevelTable, DefaultLevel) {
-    const Level l = NewDefaultLevel();
-    EXPECT_EQ(l.RocksToProduce, 15);
-    EXPECT_EQ(l.MaxRocks, 10);
-    EXPECT_EQ(l.PointsToEndLevel, 100);
-    EXPECT_EQ(l.MinRockProductionTime, 3000);
-    EXPECT_EQ(l.InitialRockSize, 4);
-    EXPECT_EQ(l.BulletVelocity, 30.0);
-    EXPECT_EQ(l.MinBulletFireTime, 300);
-    EXPECT_EQ(l.MinFastBulletFireTime, 150);
-    EXPECT_EQ(l.InitialScale, 0.5);
-    EXPECT_EQ(l.ShipScale, 0.5);
-    EXPECT_EQ(l.RockVelocityInterval, 0.75);
-    EXPECT_EQ(l.RockVelocityOffset, 0.75);
-    EXPECT_EQ(l.FastBulletsTime, 10000);
-    EXPECT_EQ(l.ShieldTime, 10000);
-    EXPECT_EQ(l.Zoom, 0.3);
-    EXPECT_EQ(l.ZoomTime, 10000);
-    EXPECT_EQ(l.MaxExtraVelocityAngle, 30.0);
-    EXPECT_EQ(l.MaxRockVelocityAngle, 30.0);
-    EXPECT_EQ(l.Hint, "");
-    EXPECT_EQ(l.Hint2, "");
-    EXPECT_TRUE(l.TriggerCompletedRocks.empty());
-    EXPECT_TRUE(l.TriggerTime.empty());
-    EXPECT_TRUE(l.TriggerPoints.empty());
+namespace {
+
+// Everything a level is tuned with, in the order of the table below.
+struct Row {
+    int64_t rocks, points, maxRocks, productionMs, rockSize;
+    double bulletSpeed;
+    int64_t fireMs, fastFireMs;
+    double rockSpeedOffset, rockSpeedInterval, rockDegrees, extraDegrees;
+    double scale, shipScale, zoom;
+    int64_t fastBulletsMs, shieldMs, zoomMs;
+    std::string hint, hint2;
+    bool operator==(const Row&) const = default;
+};
+
+Row rowOf(const Level& l) {
+    return {l.RocksToProduce, l.PointsToEndLevel, l.MaxRocks, l.MinRockProductionTime, l.InitialRockSize,
+            l.BulletVelocity, l.MinBulletFireTime, l.MinFastBulletFireTime, l.RockVelocityOffset,
+            l.RockVelocityInterval, l.MaxRockVelocityAngle, l.MaxExtraVelocityAngle, l.InitialScale,
+            l.ShipScale, l.Zoom, l.FastBulletsTime, l.ShieldTime, l.ZoomTime, l.Hint, l.Hint2};
 }
 
-TEST(LevelTable, EveryRowAndItsHints) {
-    struct Row {
-        int64_t rocks, points, maxRocks, prodMs, size;
-        double bulletV;
-        int64_t fire, fastFire;
-        double rockOff, rockInt, rockAngle, extraAngle;
-        const char* hint;
-        const char* hint2;
-    };
-    const std::string shoot = "Shoot the rocks to clear the level!";
-    const Row rows[15] = {
-        {15, -1, 10, 3000, 3, 30, 300, 150, 0.75, 0.75, 30, 30, "Shoot the rocks to clear the level!", ""},
-        {-1, 5, 10, 2800, 4, 30, 300, 150, 0.85, 0.8, 25, 35, "Collect 5 points to complete the level!", ""},
-        {-1, 5, 12, 2600, 4, 30, 300, 150, 0.95, 0.85, 25, 40, "Extras appear over time - grab them!",
-         "Collect 5 points to complete the level!"},
-        {-1, 6, 12, 2400, 4, 32, 300, 150, 1.05, 0.9, 20, 45, "Shoot 5 rocks for a shield reward",
-         "Collect 6 points to complete the level!"},
-        {25, -1, 14, 2200, 4, 32, 300, 150, 1.15, 0.95, 20, 50, "Watch for extra lives among the debris",
-         "Shoot the rocks to clear the level!"},
-        {-1, 7, 14, 2000, 4, 34, 300, 150, 1.25, 1.0, 15, 55, "Fast bullets appear regularly - use them",
-         "Collect 7 points to complete the level!"},
-        {-1, 7, 16, 1900, 4, 34, 300, 150, 1.35, 1.05, 15, 60, "An emergency shield arrives after 20 seconds",
-         "Collect 7 points to complete the level!"},
-        {30, -1, 16, 1800, 4, 34, 300, 150, 1.45, 1.1, 10, 60, "Extras become rarer - make them count",
-         "Shoot the rocks to clear the level!"},
-        {-1, 7, 18, 1700, 4, 36, 300, 150, 1.55, 1.15, 10, 60, "Zoom-out extras reveal incoming danger",
-         "Collect 7 points to complete the level!"},
-        {-1, 7, 18, 1600, 4, 36, 300, 150, 1.65, 1.2, 10, 60, "Halfway there - stay sharp",
-         "Collect 7 points to complete the level!"},
-        {-1, 7, 20, 1500, 4, 38, 290, 140, 1.8, 1.3, 10, 60, "Time is ticking - extras keep coming",
-         "Collect 7 points to complete the level!"},
-        {35, -1, 20, 1400, 4, 38, 290, 140, 1.95, 1.4, 10, 60, "Extras are scarce now",
-         "Shoot the rocks to clear the level!"},
-        {-1, 7, 22, 1300, 4, 40, 280, 130, 2.1, 1.5, 10, 60, "A rare extra life awaits every 15 rocks",
-         "Collect 7 points to complete the level!"},
-        {-1, 7, 24, 1200, 4, 40, 280, 130, 2.3, 1.6, 10, 60, "One extra arrives midway - don't miss it",
-         "Collect 7 points to complete the level!"},
-        {-1, 10, 26, 1000, 4, 42, 270, 120, 2.5, 1.75, 10, 60, "Final wave - good luck!",
-         "Collect 10 points to complete the level!"},
+std::ostream& operator<<(std::ostream& out, const Row& r) {
+    return out << r.rocks << ", " << r.points << ", " << r.maxRocks << ", " << r.productionMs << ", " << r.rockSize
+               << ", " << r.bulletSpeed << ", " << r.fireMs << ", " << r.fastFireMs << ", " << r.rockSpeedOffset
+               << ", " << r.rockSpeedInterval << ", " << r.rockDegrees << ", " << r.extraDegrees << ", " << r.scale
+               << ", " << r.shipScale << ", " << r.zoom << ", " << r.fastBulletsMs << ", " << r.shieldMs << ", "
+               << r.zoomMs << ", \"" << r.hint << "\", \"" << r.hint2 << "\"";
+}
+
+}  // namespace
+
+TEST(LevelTable, TheFifteenLevels) {
+    const Row rows[] = {
+        // rocks, points, max rocks, ms between rocks, rock size, bullet speed, ms between shots (fast),
+        // rock speed offset and interval, rock and pick-up degrees, view scale, ship scale, zoom-out scale,
+        // ms of fast bullets, shield and zoom-out; the two hint lines
+        {15, -1, 10, 3000, 3, 30, 300, 150, 0.75, 0.75, 30, 30, 0.5, 0.5, 0.3, 10000, 10000, 10000,
+         "Shoot the rocks to clear the level!", ""},
+        {-1, 5, 10, 2800, 4, 30, 300, 150, 0.85, 0.8, 25, 35, 0.5, 0.5, 0.3, 10000, 10000, 10000,
+         "Collect 5 points to complete the level!", ""},
+        {-1, 5, 12, 2600, 4, 30, 300, 150, 0.95, 0.85, 25, 40, 0.5, 0.5, 0.3, 10000, 10000, 10000,
+         "Extras appear over time - grab them!", "Collect 5 points to complete the level!"},
+        {-1, 6, 12, 2400, 4, 32, 300, 150, 1.05, 0.9, 20, 45, 0.5, 0.5, 0.3, 10000, 10000, 10000,
+         "Shoot 5 rocks for a shield reward", "Collect 6 points to complete the level!"},
+        {25, -1, 14, 2200, 4, 32, 300, 150, 1.15, 0.95, 20, 50, 0.5, 0.5, 0.3, 10000, 10000, 10000,
+         "Watch for extra lives among the debris", "Shoot the rocks to clear the level!"},
+        {-1, 7, 14, 2000, 4, 34, 300, 150, 1.25, 1.0, 15, 55, 0.5, 0.5, 0.3, 10000, 10000, 10000,
+         "Fast bullets appear regularly - use them", "Collect 7 points to complete the level!"},
+        {-1, 7, 16, 1900, 4, 34, 300, 150, 1.35, 1.05, 15, 60, 0.5, 0.5, 0.3, 10000, 10000, 10000,
+         "An emergency shield arrives after 20 seconds", "Collect 7 points to complete the level!"},
+        {30, -1, 16, 1800, 4, 34, 300, 150, 1.45, 1.1, 10, 60, 0.5, 0.5, 0.3, 10000, 10000, 10000,
+         "Extras become rarer - make them count", "Shoot the rocks to clear the level!"},
+        {-1, 7, 18, 1700, 4, 36, 300, 150, 1.55, 1.15, 10, 60, 0.5, 0.5, 0.3, 10000, 10000, 10000,
+         "Zoom-out extras reveal incoming danger", "Collect 7 points to complete the level!"},
+        {-1, 7, 18, 1600, 4, 36, 300, 150, 1.65, 1.2, 10, 60, 0.5, 0.5, 0.3, 10000, 10000, 10000,
+         "Halfway there - stay sharp", "Collect 7 points to complete the level!"},
+        {-1, 7, 20, 1500, 4, 38, 290, 140, 1.8, 1.3, 10, 60, 0.5, 0.5, 0.3, 10000, 10000, 10000,
+         "Time is ticking - extras keep coming", "Collect 7 points to complete the level!"},
+        {35, -1, 20, 1400, 4, 38, 290, 140, 1.95, 1.4, 10, 60, 0.5, 0.5, 0.3, 10000, 10000, 10000,
+         "Extras are scarce now", "Shoot the rocks to clear the level!"},
+        {-1, 7, 22, 1300, 4, 40, 280, 130, 2.1, 1.5, 10, 60, 0.5, 0.5, 0.3, 10000, 10000, 10000,
+         "A rare extra life awaits every 15 rocks", "Collect 7 points to complete the level!"},
+        {-1, 7, 24, 1200, 4, 40, 280, 130, 2.3, 1.6, 10, 60, 0.5, 0.5, 0.3, 10000, 10000, 10000,
+         "One extra arrives midway - don't miss it", "Collect 7 points to complete the level!"},
+        {-1, 10, 26, 1000, 4, 42, 270, 120, 2.5, 1.75, 10, 60, 0.5, 0.5, 0.3, 10000, 10000, 10000,
+         "Final wave - good luck!", "Collect 10 points to complete the level!"},
     };
     const std::vector<LevelPtr> levels = GenerateLevels();
-    ASSERT_EQ(levels.size(), 15u);
-    for (size_t i = 0; i < 15; i++) {
-        const Row& r = rows[i];
-        const Level& l = *levels[i];
-        SCOPED_TRACE("level " + std::to_string(i + 1));
-        EXPECT_EQ(l.RocksToProduce, r.rocks);
-        EXPECT_EQ(l.PointsToEndLevel, r.points);
-        EXPECT_EQ(l.MaxRocks, r.maxRocks);
-        EXPECT_EQ(l.MinRockProductionTime, r.prodMs);
-        EXPECT_EQ(l.InitialRockSize, r.size);
-        EXPECT_EQ(l.BulletVelocity, r.bulletV);
-        EXPECT_EQ(l.MinBulletFireTime, r.fire);
-        EXPECT_EQ(l.MinFastBulletFireTime, r.fastFire);
-        EXPECT_EQ(l.RockVelocityOffset, r.rockOff);
-        EXPECT_EQ(l.RockVelocityInterval, r.rockInt);
-        EXPECT_EQ(l.MaxRockVelocityAngle, r.rockAngle);
-        EXPECT_EQ(l.MaxExtraVelocityAngle, r.extraAngle);
-        EXPECT_EQ(l.Hint, r.hint);
-        EXPECT_EQ(l.Hint2, r.hint2);
-        // The same in every level.
-        EXPECT_EQ(l.InitialScale, 0.5);
-        EXPECT_EQ(l.ShipScale, 0.5);
-        EXPECT_EQ(l.Zoom, 0.3);
-        EXPECT_EQ(l.FastBulletsTime, 10000);
-        EXPECT_EQ(l.ShieldTime, 10000);
-        EXPECT_EQ(l.ZoomTime, 10000);
-        EXPECT_FALSE(l.Hint.empty());
-    }
+    ASSERT_EQ(levels.size(), std::size(rows));
+    for (size_t i = 0; i < levels.size(); i++) EXPECT_EQ(rowOf(*levels[i]), rows[i]) << "level " << i + 1;
 }
 
 TEST(LevelTable, DefaultHintNeedsAGoalAboveZero) {

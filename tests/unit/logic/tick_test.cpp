@@ -1,5 +1,6 @@
 // Scripted scenarios of the in-game tick: flight, rock production, contacts,
-// the ship's explosion, lives, level ends.
+// the ship's explosion, lives, the triggers at work, level ends, and what a
+// level start leaves of the level before.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -162,6 +163,20 @@ TEST(Production, StopsAtRocksToProduceAndAtMaxRocks) {
     p.ticks(100);
     EXPECT_EQ(g.rocksProduced, 15);  // RocksToProduce
     EXPECT_EQ(g.rocks.size(), 5u);
+    for (const auto& r : g.rocks) EXPECT_EQ(r->size, 3);  // the first level's rocks are a size smaller
+}
+
+TEST(Production, ALevelWithoutALimitNeverRunsOut) {
+    Play p;  // level 2: rocks without end, at most 10 at a time
+    Game& g = *p;
+    g.levels[1]->MinRockProductionTime = 0;
+    g.StartLevel(1);
+    for (int round = 1; round <= 5; round++) {
+        p.ticks(50);
+        EXPECT_EQ(g.rocks.size(), 10u) << "round " << round;
+        g.rocks.clear();
+    }
+    EXPECT_EQ(g.rocksProduced, 50);
 }
 
 TEST(Contacts, BulletSplitsRockAndLeaves) {
@@ -376,6 +391,130 @@ TEST(LevelEnd, WhatEndsALevel) {
             EXPECT_EQ(g.levelIntro, 199) << c.what;
         }
     }
+}
+
+TEST(TriggersInPlay, ARockDestroyedCountsInTheSameTick) {
+    // Level 2 releases a point with every fifth rock destroyed.
+    Play p;
+    Game& g = *p;
+    for (auto& l : g.levels) l->MaxRocks = 0;
+    g.StartLevel(1);
+    g.rockShotCounter = 4;
+    p.rockAt(0, -400, 1);
+    p.bulletAt(0, -400)->velocityY = 0;
+    p.rockAt(600, 300, 4);  // keeps the level going
+    p.draw();
+    p.ticks(1);
+    EXPECT_EQ(g.rockShotCounter, 5);
+    ASSERT_EQ(g.extras.size(), 1u);
+    EXPECT_EQ(g.extras[0]->extraType, ExtraPoint);
+}
+
+// ---------------------------------------------------------- level start ----
+
+TEST(LevelStart, ALostLifeReplaysTheLevelFromItsStart) {
+    // Late in level 1: all 15 of its rocks have come and three are
+    // destroyed, four points are collected, the world drifts, a zoom-out and
+    // fast bullets run, a shot and a pick-up are on their way; then a rock
+    // rams the ship.
+    Play p;
+    Game& g = *p;
+    g.score = 1234;
+    g.rocksProduced = 15;
+    g.rockShotCounter = 3;
+    g.collectedExtraPoints = 4;
+    g.velocityX = 5;
+    g.velocityY = -3;
+    const int64_t now = g.getTime();
+    g.zoomTill = now + 60'000;
+    g.targetScale = g.scale = 0.3;
+    g.fastBulletsTill = now + 60'000;
+    p.bulletAt(-800, -400);
+    g.addExtra(ExtraLife);
+    p.rockAt(0, 0, 2);      // rams the ship
+    p.rockAt(600, 300, 4);  // keeps the level going
+    p.draw();
+    p.ticks(1);
+    ASSERT_FALSE(g.running());
+    for (int i = 0; i < 200 && !g.running(); i++) p.ticks(1);
+    ASSERT_TRUE(g.running());
+    // The same level, not ended by its empty field; a life less, the score kept.
+    EXPECT_EQ(g.level, 0);
+    EXPECT_EQ(g.lives, 2);
+    EXPECT_EQ(g.score, 1234);
+    EXPECT_TRUE(g.rocks.empty());
+    EXPECT_TRUE(g.bullets.empty());
+    EXPECT_TRUE(g.extras.empty());
+    EXPECT_EQ(g.scale, g.levels[0]->InitialScale);  // at once, not eased back
+    // The points count from none again: this one brings no bonus.
+    p.extraAtShip(ExtraPoint);
+    p.draw();  // the last frame drawn here; it folds the background's offsets
+    const int64_t backgroundX = g.backgroundPosX, backgroundY = g.backgroundPosY;
+    p.ticks(1);
+    EXPECT_EQ(g.score, 1234 + 500);
+    EXPECT_EQ(g.lives, 2);
+    // Fire held for the next 30 ticks (496 ms since the restart): one shot, at
+    // 300 ms; the first rock comes in the tick after 500 ms, the rocks of the
+    // level all to come again.
+    p.keyboard.hold(Key::Space);
+    p.ticks(30);
+    EXPECT_EQ(g.bullets.size(), 1u);
+    EXPECT_TRUE(g.rocks.empty());
+    p.ticks(1);
+    EXPECT_EQ(g.rocks.size(), 1u);
+    // All along the world stood still and the view stayed.
+    EXPECT_EQ(g.backgroundPosX, backgroundX);
+    EXPECT_EQ(g.backgroundPosY, backgroundY);
+    EXPECT_DOUBLE_EQ(g.scale, g.levels[0]->InitialScale);
+}
+
+TEST(LevelStart, TheNextLevelStartsStillInItsOwnViewAndKeepsTheShield) {
+    // Level 1 ends while the ship thrusts and drifts under a zoom-out, with a
+    // shield on for 5 s more.
+    Play p;
+    p.quietLevel();
+    Game& g = *p;
+    g.levels[1]->InitialScale = 0.4;  // level 2's own view, told apart from level 1's
+    const int64_t now = g.getTime();
+    g.zoomTill = now + 10'000;
+    g.targetScale = g.scale = 0.3;
+    g.shieldTill = now + 5'000;
+    g.velocityX = 5;
+    p.keyboard.hold(Key::Up);
+    p.rockAt(0, -400, 1);
+    p.bulletAt(0, -400)->velocityY = 0;  // destroys the last rock
+    p.draw();
+    p.ticks(1);
+    ASSERT_EQ(g.level, 1);
+    EXPECT_EQ(g.scale, 0.4);
+    p.draw();
+    EXPECT_TRUE(p.screen.images("flame").empty());  // until a tick of the new level hears Up
+    p.keyboard.release(Key::Up);
+    p.rockAt(0, 0, 3);
+    p.draw();
+    const int64_t backgroundX = g.backgroundPosX, backgroundY = g.backgroundPosY;
+    p.ticks(1);
+    EXPECT_TRUE(g.running());
+    EXPECT_EQ(g.score, 100 + 60);  // the ram scored against the shield
+    EXPECT_EQ(g.backgroundPosX, backgroundX);
+    EXPECT_EQ(g.backgroundPosY, backgroundY);
+    EXPECT_DOUBLE_EQ(g.scale, 0.4);
+}
+
+TEST(LevelStart, TimeTriggersCountFromTheLevelsOwnStart) {
+    // Level 3, reached a minute into the game, releases a pick-up every 8 s:
+    // the first once more than 8 whole seconds have passed since its start.
+    Play p;
+    Game& g = *p;
+    for (auto& l : g.levels) l->MaxRocks = 0;
+    p.clock.advance(60'000);
+    g.StartLevel(2);
+    p.clock.advance(8'000);
+    p.update();
+    EXPECT_TRUE(g.extras.empty());
+    p.clock.advance(2'000);
+    p.update();
+    EXPECT_EQ(g.extras.size(), 1u);
 }
 
 // Two ticks between two drawn frames share the frame's shapes: what the first

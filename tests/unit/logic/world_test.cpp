@@ -133,6 +133,50 @@ TEST(Spawning, BulletLeavesTheNoseAtTheFireRate) {
     EXPECT_EQ(g.bullets.size(), 2u);
 }
 
+TEST(Spawning, RocksPickUpsAndShotsAsTheLevelHasThem) {
+    // Level 15, whose values here all differ from the first level's: rocks at
+    // 2.5 to 4.25 units a tick, turned up to 10° off the line to the ship,
+    // pick-ups up to 60°, shots at 42 units a tick, 270 ms apart (120 ms with
+    // fast bullets).
+    World w(14);
+    Game& g = *w;
+    const auto turnDegrees = [](const Sprite& s, double vx, double vy) {
+        return std::remainder(std::atan2(vy, vx) - std::atan2(-s.posY, -s.posX), kTwoPi) * 180 / kPi;
+    };
+    // Each draws an edge, then the place along it, the turn, the speed (the
+    // two rocks: at both ends of their draws), the angle and the spin.
+    w.random.ints = {0, 3, 1};
+    const double top = 1.0 - 1e-12;
+    w.random.floats = {0.5, 0.0, 0.0, 0.5, 0.5, 0.5, top, top, 0.5, 0.5, 0.5, 0.0, 0.5, 0.5, 0.5};
+    g.addRock();
+    g.addRock();
+    g.addExtra(ExtraShield);
+    ASSERT_EQ(g.rocks.size(), 2u);
+    const Rock &slow = *g.rocks[0], &fast = *g.rocks[1];
+    EXPECT_NEAR(std::hypot(slow.velocityX, slow.velocityY), 2.5, 1e-9);
+    EXPECT_NEAR(std::hypot(fast.velocityX, fast.velocityY), 4.25, 1e-9);
+    EXPECT_NEAR(turnDegrees(slow.sprite, slow.velocityX, slow.velocityY), -10, 1e-6);
+    EXPECT_NEAR(turnDegrees(fast.sprite, fast.velocityX, fast.velocityY), 10, 1e-6);
+    ASSERT_EQ(g.extras.size(), 1u);
+    const Extra& e = *g.extras[0];
+    EXPECT_NEAR(turnDegrees(e.sprite, e.velocityX, e.velocityY), -60, 1e-6);
+
+    w.clock.advance(269);
+    g.addBullet();
+    EXPECT_TRUE(g.bullets.empty());
+    w.clock.advance(1);
+    g.addBullet();
+    ASSERT_EQ(g.bullets.size(), 1u);
+    EXPECT_NEAR(std::hypot(g.bullets[0]->velocityX, g.bullets[0]->velocityY), 42, 1e-9);
+    g.fastBulletsTill = g.getTime() + 10'000;
+    w.clock.advance(119);
+    g.addBullet();
+    EXPECT_EQ(g.bullets.size(), 1u);
+    w.clock.advance(1);
+    g.addBullet();
+    EXPECT_EQ(g.bullets.size(), 2u);
+}
+
 TEST(Spawning, BulletStartsAtTheNoseForEveryHeading) {
     // Level 11: bullets at 38 world units per tick. The nose points along
     // (−cos, −sin) of the heading; the bullet starts 100 units out.
