@@ -24,6 +24,18 @@ target_link_options(shardfall PRIVATE
   -sENVIRONMENT=web)
 set_property(TARGET shardfall APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/assets)
 
+# The replay checker for node, from the same sources as the desktop's:
+# build-web/shardfall-replay.js, run as `node shardfall-replay.js verify FILE`
+# in a folder holding assets/ (node's own file system).
+get_filename_component(WEB_OUT ${WEB_SITE} DIRECTORY)
+add_executable(shardfall-replay src/platform/host/replay/main.cpp)
+target_link_libraries(shardfall-replay PRIVATE shardfall_platform_core)
+set_target_properties(shardfall-replay PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${WEB_OUT})
+# The program compiles at once from its file: node's own fetch, which the
+# runtime's asynchronous start would use, takes no file paths.
+target_link_options(shardfall-replay PRIVATE ${SHARDFALL_WEB_LINK_OPTIONS} -sALLOW_MEMORY_GROWTH=1 -sNODERAWFS=1
+                    -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)
+
 # The page and what it shows beside the program.
 set(WEB_PAGE_FILES index.html page.js page.css)
 set(WEB_PAGE_OUTPUTS)
@@ -50,7 +62,8 @@ if(SHARDFALL_TESTS)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  set(WEB_PLATFORM_TESTS draw_list png_check prepared_sounds vorbis_decoder window_fit window_settings work_pool)
+  set(WEB_PLATFORM_TESTS draw_list png_check prepared_sounds replays vorbis_decoder window_fit window_settings
+      work_pool)
   list(TRANSFORM WEB_PLATFORM_TESTS REPLACE "(.+)" "${CMAKE_CURRENT_SOURCE_DIR}/tests/unit/platform/\\1_test.cpp"
        OUTPUT_VARIABLE PLATFORM_TEST_SOURCES)
   add_executable(logic_tests ${LOGIC_TEST_SOURCES})

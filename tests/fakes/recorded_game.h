@@ -25,14 +25,19 @@ struct Schedule {
     // Whether the window loses the focus after tick n.
     std::function<bool(int64_t)> focusLost = [](int64_t) { return false; };
     uint64_t playerSeed = 1;
+    double hunting = 0.8;  // the player's share of hunting (see RestlessPlayer)
+    // From this level on (counted from 1) the player lets go of every key
+    // and waits for the rocks: 0 for never.
+    int64_t giveUpAtLevel = 0;
     int64_t maxTicks = 200'000;  // a game not over by then is left unfinished
 };
 
 // Plays until the first game over; the game's replay, or none if it did not
-// end within `maxTicks`.
-inline std::optional<Replay> PlayRecordedGame(GameFixture& f, const Schedule& s) {
+// end within `maxTicks`. `watch` sees the game after every tick.
+inline std::optional<Replay> PlayRecordedGame(GameFixture& f, const Schedule& s,
+                                              const std::function<void(const Game&)>& watch = nullptr) {
     Game& g = *f;
-    RestlessPlayer player(f.keyboard, s.playerSeed);
+    RestlessPlayer player(f.keyboard, s.playerSeed, s.hunting);
     // The loop's ticks come every 1000/60 ms; the wall clock is read in whole
     // ms, so the gaps are 16 and 17 ms, now and then one late.
     int64_t sixtieths = 0;
@@ -40,11 +45,17 @@ inline std::optional<Replay> PlayRecordedGame(GameFixture& f, const Schedule& s)
     bool started = false;
     BlankScreen screen;
     for (int64_t tick = 1; tick <= s.maxTicks; tick++) {
-        player.decide(g);
+        if (s.giveUpAtLevel > 0 && g.inGame && g.level + 1 >= s.giveUpAtLevel) {
+            f.keyboard.heldKeys.clear();
+            if (g.paused) f.keyboard.press(Key::P);
+        } else {
+            player.decide(g);
+        }
         sixtieths++;
         f.clock.now = start + sixtieths * 1000 / 60 + (tick % 97 == 0 ? 3 : 0);
         const bool wasInGame = g.inGame;
         f.update();
+        if (watch) watch(g);
         if (g.inGame) started = true;
         if (started && wasInGame && !g.inGame) return g.lastReplay();
         const auto [w, h] = s.screen(tick);

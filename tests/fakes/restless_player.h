@@ -22,7 +22,10 @@ using namespace shardfall;
 // The restless player. Decides the keys for the next tick from what it sees.
 class RestlessPlayer {
 public:
-    RestlessPlayer(FakeKeyboard& keys, uint64_t seed) : keys_(keys), rng_(seed) {}
+    // `hunting`: the share of its spells that it hunts (the rest it wanders,
+    // idles or pauses).
+    RestlessPlayer(FakeKeyboard& keys, uint64_t seed, double hunting = 0.8)
+        : keys_(keys), rng_(seed), hunting_(hunting) {}
 
     void decide(const Game& g) {
         for (Key k : {Key::Up, Key::Left, Key::Right, Key::Space, Key::E}) keys_.release(k);
@@ -47,7 +50,11 @@ public:
         }
         if (--modeLeft_ <= 0) {
             const double r = uniform();
-            mode_ = r < 0.8 ? Mode::Hunt : r < 0.92 ? Mode::Wander : r < 0.98 ? Mode::Idle : Mode::Pause;
+            const double rest = 1 - hunting_;
+            mode_ = r < hunting_                ? Mode::Hunt
+                    : r < hunting_ + rest * 0.6 ? Mode::Wander
+                    : r < hunting_ + rest * 0.9 ? Mode::Idle
+                                                : Mode::Pause;
             modeLeft_ = 30 + static_cast<int>(uniform() * 150);
             wanderKeys_.clear();
             for (Key k : {Key::Up, Key::Left, Key::Right, Key::Space})
@@ -108,6 +115,7 @@ private:
 
     FakeKeyboard& keys_;
     SeededRandom rng_;
+    double hunting_;
     Mode mode_ = Mode::Hunt;
     int modeLeft_ = 0;
     int pauseLeft_ = 0;

@@ -1,10 +1,10 @@
 #include "logic/replay/replay.h"
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
+#include "logic/core/bits.h"
 #include "logic/core/utf8.h"
 #include "logic/rules/game.h"
 
@@ -100,8 +100,8 @@ std::string EncodeReplay(const Replay& replay) {
     w.i(h.pausedOffset, 8);
     w.i(h.screenWidth, 4);
     w.i(h.screenHeight, 4);
-    w.u(std::bit_cast<uint64_t>(h.fieldHalfWidth), 8);
-    w.u(std::bit_cast<uint64_t>(h.fieldHalfHeight), 8);
+    w.u(bitsOf(h.fieldHalfWidth), 8);
+    w.u(bitsOf(h.fieldHalfHeight), 8);
     w.i(h.ticks, 8);
     w.i(h.score, 8);
     w.i(h.level, 4);
@@ -136,8 +136,8 @@ Result<Replay> DecodeReplay(const std::string& bytes) {
     h.pausedOffset = r.i(8);
     h.screenWidth = r.i(4);
     h.screenHeight = r.i(4);
-    h.fieldHalfWidth = std::bit_cast<double>(r.u(8));
-    h.fieldHalfHeight = std::bit_cast<double>(r.u(8));
+    h.fieldHalfWidth = doubleFromBits(r.u(8));
+    h.fieldHalfHeight = doubleFromBits(r.u(8));
     h.ticks = r.i(8);
     h.score = r.i(8);
     h.level = r.i(4);

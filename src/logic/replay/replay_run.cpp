@@ -1,6 +1,7 @@
 #include "logic/replay/replay_run.h"
 
 #include "logic/audio/audio.h"
+#include "logic/core/utf8.h"
 #include "logic/replay/state_checksum.h"
 #include "logic/rules/game.h"
 
@@ -41,49 +42,9 @@ public:
     bool keepAside(const std::string&, const std::string&) override { return false; }
 };
 
-GameAssets AssetsOf(const Game& g) {
-    return GameAssets{.rock = g.rockImage,
-                      .bullet = g.bulletImage,
-                      .background = g.backgroundImage,
-                      .ship = g.ship.image,
-                      .explosion = g.explosion.image,
-                      .extraInner = g.extraImageInner,
-                      .extraOutter = g.extraImageOutter,
-                      .extraShield = g.extraImageShield,
-                      .extraPoint = g.extraImagePoint,
-                      .extraZoom = g.extraImageZoom,
-                      .extraLife = g.extraImageLife,
-                      .extraBullet = g.extraImageBullet,
-                      .level = g.levelImage,
-                      .intro = g.introImage,
-                      .logo = g.logoImage,
-                      .flame = g.flameImage,
-                      .numbers = g.numberImages,
-                      .shipOutline = g.ship.collisionPolygon,
-                      .face = g.fontFace};
-}
-
-void GiveAssets(Game& g, const GameAssets& a) {
-    g.rockImage = a.rock;
-    g.bulletImage = a.bullet;
-    g.backgroundImage = a.background;
-    g.ship.image = a.ship;
-    g.ship.collisionPolygon = a.shipOutline;
-    g.explosion.image = a.explosion;
-    g.explosion.noRelativeCoords = true;
-    g.extraImageInner = a.extraInner;
-    g.extraImageOutter = a.extraOutter;
-    g.extraImageShield = a.extraShield;
-    g.extraImagePoint = a.extraPoint;
-    g.extraImageZoom = a.extraZoom;
-    g.extraImageLife = a.extraLife;
-    g.extraImageBullet = a.extraBullet;
-    g.levelImage = a.level;
-    g.introImage = a.intro;
-    g.logoImage = a.logo;
-    g.flameImage = a.flame;
-    g.numberImages = a.numbers;
-    g.fontFace = a.face;
+double BlankFace::advance(const std::string& utf8) const {
+    constexpr double kCharacterAdvance = 14.45;  // screen units at size 24
+    return static_cast<double>(utf8Length(utf8)) * kCharacterAdvance;
 }
 
 ReplayRun::ReplayRun(Replay replay)

@@ -15,24 +15,12 @@
 #include "logic/core/seeded_random.h"
 #include "logic/replay/replay.h"
 #include "logic/replay/tick_codec.h"
-#include "logic/world/sprite.h"
+#include "logic/rules/game_assets.h"
 
 namespace shardfall {
 
 class Audio;
 class Game;
-
-// What a game takes from the assets: the pictures, the ship's outline and
-// the text face.
-struct GameAssets {
-    ImageRef rock, bullet, background, ship, explosion, extraInner, extraOutter, extraShield, extraPoint,
-        extraZoom, extraLife, extraBullet, level, intro, logo, flame;
-    std::vector<ImageRef> numbers;  // "0" to "9"
-    std::vector<Vector> shipOutline;
-    std::shared_ptr<TextFace> face;
-};
-GameAssets AssetsOf(const Game& game);
-void GiveAssets(Game& game, const GameAssets& assets);
 
 // A screen of a given size on which nothing shows.
 class BlankScreen : public Screen {
@@ -49,6 +37,13 @@ public:
 
 private:
     int64_t width_ = 0, height_ = 0;
+};
+
+// A face that only measures: every character as wide as the game's own
+// face's are (DejaVu Sans Mono, 0.6 em at size 24).
+class BlankFace : public TextFace {
+public:
+    double advance(const std::string& utf8) const override;
 };
 
 class ReplayRun {

@@ -1,7 +1,7 @@
 #include "logic/replay/state_checksum.h"
 
-#include <bit>
 
+#include "logic/core/bits.h"
 #include "logic/rules/game.h"
 
 namespace shardfall {
@@ -18,7 +18,7 @@ public:
         }
     }
     void add(int64_t v) { add(static_cast<uint64_t>(v)); }
-    void add(double v) { add(std::bit_cast<uint64_t>(v)); }
+    void add(double v) { add(bitsOf(v)); }
     void add(bool v) { add(static_cast<uint64_t>(v)); }
     void add(const Sprite& s) {
         add(s.posX);

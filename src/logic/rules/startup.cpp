@@ -2,29 +2,15 @@
 // failure reported when several are missing), then the game record is built.
 #include "font/font_data.h"
 #include "logic/rules/game.h"
+#include "logic/rules/game_assets.h"
 
 namespace shardfall {
 
 namespace {
 
-// "Raumschiff" is German for spaceship: the ship's picture and outline keep that name.
-constexpr const char* kShipOutlineFile = "assets/polylines/raumschiff.poly.json";
 constexpr double kFontSize = 24;  // screen units
 
-// The engine flames: a picture of the game's own beyond the others. Without
-// the file the ship flies without flames; a damaged one is refused like any
-// other picture.
-constexpr const char* kFlamePicture = "flame";
-
-// Every picture, in the order in which start-up loads them.
-constexpr const char* kPictureOrder[] = {
-    "asteroid", "bullet", "background", "raumschiff", "explosion", "extra_inner", "extra_outter",
-    "extra_shield", "extra_point", "extra_life", "extra_zoom", "extra_bullet", "intro_ground", "logo",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "level", kFlamePicture};
-
-std::string picturePath(const std::string& name) { return "assets/images/" + name + ".png"; }
-
-Result<ImageRef> loadImage(ImageLoader& loader, const std::string& name) { return loader.load(picturePath(name)); }
+Result<ImageRef> loadImage(ImageLoader& loader, const std::string& name) { return loader.load(PicturePath(name)); }
 
 }  // namespace
 
@@ -43,7 +29,7 @@ Result<std::unique_ptr<Game>> BuildGame(StartupServices& s) {
     // The sounds first: they take the longest.
     PendingSounds sounds(s.files, s.decoder, s.jobs);
     std::vector<std::string> picturePaths;
-    for (const char* name : kPictureOrder) picturePaths.push_back(picturePath(name));
+    for (const char* name : kPictureOrder) picturePaths.push_back(PicturePath(name));
     s.images.prefetch(picturePaths);
     s.loop.prepareWindow();
 

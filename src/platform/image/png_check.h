@@ -29,6 +29,10 @@
 
 namespace shardfall {
 
+// The largest picture the game takes, pixels a side; larger ones are
+// refused before decoding.
+inline constexpr uint32_t kMaxPictureSide = 8192;
+
 struct PngFile {
     uint32_t width = 0;   // pixels
     uint32_t height = 0;  // pixels

@@ -11,6 +11,7 @@
 #include "logic/core/loaders.h"
 #include "logic/core/platform.h"
 #include "platform/app/work_pool.h"
+#include "platform/image/png_check.h"
 #include "platform/video/render_context.h"
 
 struct SDL_Surface;
@@ -64,7 +65,7 @@ private:
 // from one thread.
 class SdlImageLoader : public ImageLoader {
 public:
-    static constexpr uint32_t kMaxSide = 8192;  // pixels
+    static constexpr uint32_t kMaxSide = kMaxPictureSide;  // pixels
 
     // `files` must allow reads from several threads at once when there is a
     // pool, and must outlive the loader and its pictures.

@@ -3,11 +3,11 @@
 // true values.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "logic/core/bits.h"
 #include "logic/core/seeded_random.h"
 #include "logic/core/trig.h"
 #include "logic/world/sprite.h"
@@ -74,8 +74,8 @@ TEST(Trig, TheSameBitsOnEveryBuild) {
     };
     for (const Case& c : cases) {
         const SinCos sc = sinCos(c.angle);
-        EXPECT_EQ(std::bit_cast<uint64_t>(sc.sin), c.sin) << std::hexfloat << c.angle;
-        EXPECT_EQ(std::bit_cast<uint64_t>(sc.cos), c.cos) << std::hexfloat << c.angle;
+        EXPECT_EQ(bitsOf(sc.sin), c.sin) << std::hexfloat << c.angle;
+        EXPECT_EQ(bitsOf(sc.cos), c.cos) << std::hexfloat << c.angle;
     }
 }
 
@@ -84,7 +84,7 @@ TEST(SeededRandom, TheSameDrawsOnEveryBuild) {
     std::vector<int64_t> ints;
     for (int i = 0; i < 6; i++) ints.push_back(random.intN(4));
     EXPECT_EQ(ints, (std::vector<int64_t>{2, 2, 1, 1, 0, 0}));
-    EXPECT_EQ(std::bit_cast<uint64_t>(random.float01()), 0x3fe7042a90ab4cbbu);
+    EXPECT_EQ(bitsOf(random.float01()), 0x3fe7042a90ab4cbbu);
     random.seed(42);
     EXPECT_EQ(random.intN(4), ints[0]);  // a seed starts the same sequence again
 }
