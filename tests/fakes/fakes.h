@@ -310,7 +310,26 @@ public:
         journal.push_back("lock " + path);
         return std::make_unique<Held>(journal, path);
     }
+    // A folder is there when something lies in it, or it was made.
+    std::vector<std::string> list(const std::string& dir) override {
+        std::vector<std::string> names;
+        const std::string prefix = dir + "/";
+        for (const auto& [path, data] : files)
+            if (path.rfind(prefix, 0) == 0 && path.find('/', prefix.size()) == std::string::npos)
+                names.push_back(path.substr(prefix.size()));
+        return names;  // a map's keys come sorted
+    }
+    bool makeFolder(const std::string& dir) override {
+        if (failWrites) return false;
+        folders.insert(dir);
+        return true;
+    }
+    bool remove(const std::string& path) override {
+        journal.push_back("remove " + path);
+        return !failWrites && files.erase(path) > 0;
+    }
     std::map<std::string, std::string> files;
+    std::set<std::string> folders;
     std::vector<std::string> reads;
     std::vector<std::string> writes;
     std::vector<std::string> journal;

@@ -187,6 +187,16 @@ public:
     // opened, or is no regular file, or the file system has no locks); files
     // that know no locks (this default) give none either.
     virtual std::unique_ptr<FileLock> lock(const std::string& /*path*/) { return nullptr; }
+    // The names of the regular files in the folder `dir` (not in its
+    // sub-folders), sorted; none when there is no such folder. Files that
+    // know no folders (this default) have none.
+    virtual std::vector<std::string> list(const std::string& /*dir*/) { return {}; }
+    // Makes the folder `dir` (0755 under the umask) unless it is there; false
+    // when there is none afterwards.
+    virtual bool makeFolder(const std::string& /*dir*/) { return false; }
+    // Removes the regular file `path`; false when it cannot (anything else
+    // under the name is left alone).
+    virtual bool remove(const std::string& /*path*/) { return false; }
 
     // Names that keepAside tries, in order.
     static constexpr int kKeptNames = 100;

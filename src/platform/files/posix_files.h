@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "logic/core/platform.h"
 
@@ -50,6 +51,10 @@ public:
     // missing. Waits as long as another process holds it: a save holds it
     // for as long as reading, writing and flushing the table take.
     std::unique_ptr<FileLock> lock(const std::string& path) override;
+    std::vector<std::string> list(const std::string& dir) override;
+    bool makeFolder(const std::string& dir) override;
+    // Only a regular file or a symbolic link (the link goes, not its target).
+    bool remove(const std::string& path) override;
 };
 
 }  // namespace shardfall
