@@ -42,7 +42,7 @@ open(sys.argv[1], 'wb').write(out)
 PY
 oggenc -Q -q 2 --serial 1 --raw --raw-rate=44100 --raw-chan=2 -o bursts_stereo_44100.ogg "$tmp/bursts.raw"
 
-# Twenty seconds of mono at 22,050 Hz, a second of the 441 Hz sine and then
+# Twenty seconds of mono at 44,100 Hz, a second of the 441 Hz sine and then
 # silence, whose first page of sound has lost its granule position (-1, "no
 # packet ends here"; the checksums made right again). Decoding it in one pass
 # starts at the second page of sound, a decoder that starts where opening the
@@ -50,13 +50,13 @@ oggenc -Q -q 2 --serial 1 --raw --raw-rate=44100 --raw-chan=2 -o bursts_stereo_4
 # a damaged file whose pieces must still give what one pass gives.
 python3 - "$tmp/tone_then_silence.raw" <<'PY'
 import math, struct, sys
-rate = 22050
+rate = 44100
 out = bytearray()
 for n in range(rate * 20):
     out += struct.pack('<h', int(0.5 * 32767 * math.sin(2 * math.pi * 441 * n / rate)) if n < rate else 0)
 open(sys.argv[1], 'wb').write(out)
 PY
-oggenc -Q -q -1 --serial 1 --raw --raw-rate=22050 --raw-chan=1 -o "$tmp/tone_then_silence.ogg" "$tmp/tone_then_silence.raw"
+oggenc -Q -q -1 --serial 1 --raw --raw-rate=44100 --raw-chan=1 -o "$tmp/tone_then_silence.ogg" "$tmp/tone_then_silence.raw"
 python3 - "$tmp/tone_then_silence.ogg" first_sound_page_unpositioned.ogg <<'PY'
 import struct, sys
 

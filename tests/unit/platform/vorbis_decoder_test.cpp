@@ -6,6 +6,9 @@
 // a row, the second with broken headers; and
 // first_sound_page_unpositioned.ogg, twenty seconds of a tone and then
 // silence whose first page of sound has lost its granule position.
+//
+// A decoder with a pool cuts a stream at 44,100 Hz into one piece a worker;
+// these decoders take pieces of any length, so that a short file is cut too.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -187,25 +190,58 @@ long firstDifference(const std::vector<int16_t>& a, const std::vector<int16_t>& 
     return a.size() == b.size() ? -1 : static_cast<long>(std::min(a.size(), b.size()));
 }
 
+// A decoder that cuts a stream at 44,100 Hz into `pieces`, however short.
+struct PiecedDecoder {
+    explicit PiecedDecoder(int pieces) : pool(static_cast<size_t>(pieces)) {}
+    WorkPool pool;
+    VorbisDecoder decoder{VorbisDecoder::kMaxSeconds, &pool, 0};
+};
+
 TEST(VorbisDecoder, PiecesGiveTheSameSamplesAsOnePass) {
-    const char* files[] = {"bursts_stereo_44100.ogg", "sine441_mono_44100.ogg", "sine441_mono_48000.ogg",
-                           "sine441_882_stereo_22050.ogg"};
-    WorkPool pool(3);
-    VorbisDecoder decoder(VorbisDecoder::kMaxSeconds, &pool);
-    for (const char* file : files) {
-        const std::string bytes = fixture(file);
-        VorbisDecoder::Report onePass;
-        auto reference = decoder.decodeInPieces(bytes, 1, &onePass);
-        ASSERT_TRUE(reference.ok()) << file << ": " << reference.error().text;
-        EXPECT_EQ(onePass.pieces, 1);
-        for (int pieces : {2, 3, 7, 16}) {
+    struct Case {
+        const char* file;
+        bool pieced;  // a stream at another rate is resampled in one pass
+    } cases[] = {
+        {"bursts_stereo_44100.ogg", true},
+        {"sine441_mono_44100.ogg", true},
+        {"sine441_mono_48000.ogg", false},
+        {"sine441_882_stereo_22050.ogg", false},
+    };
+    for (int pieces : {2, 3, 7, 16}) {
+        PiecedDecoder pieced(pieces);
+        for (const auto& c : cases) {
+            const std::string bytes = fixture(c.file);
+            VorbisDecoder::Report onePass;
+            auto reference = VorbisDecoder().decode(bytes, &onePass);
+            ASSERT_TRUE(reference.ok()) << c.file << ": " << reference.error().text;
+            EXPECT_EQ(onePass.pieces, 1);
             VorbisDecoder::Report report;
-            auto pcm = decoder.decodeInPieces(bytes, pieces, &report);
-            ASSERT_TRUE(pcm.ok()) << file << " in " << pieces << ": " << pcm.error().text;
-            EXPECT_EQ(report.pieces, pieces) << file;
-            EXPECT_FALSE(report.onePassAfterAll) << file << " in " << pieces;
-            EXPECT_EQ(firstDifference(pcm.value(), reference.value()), -1) << file << " in " << pieces;
+            auto pcm = pieced.decoder.decode(bytes, &report);
+            ASSERT_TRUE(pcm.ok()) << c.file << " in " << pieces << ": " << pcm.error().text;
+            EXPECT_EQ(report.pieces, c.pieced ? pieces : 1) << c.file;
+            EXPECT_FALSE(report.onePassAfterAll) << c.file << " in " << pieces;
+            EXPECT_EQ(firstDifference(pcm.value(), reference.value()), -1) << c.file << " in " << pieces;
         }
+    }
+}
+
+// The game's own decoder cuts a stream into pieces of at least ten seconds,
+// at most one a worker.
+TEST(VorbisDecoder, PiecesOfTenSecondsAtLeastOneAWorker) {
+    struct Case {
+        const char* file;
+        size_t workers;
+        int pieces;
+    } cases[] = {
+        {"first_sound_page_unpositioned.ogg", 4, 2},  // twenty seconds
+        {"first_sound_page_unpositioned.ogg", 1, 1},
+        {"bursts_stereo_44100.ogg", 4, 1},  // three
+    };
+    for (const auto& c : cases) {
+        WorkPool pool(c.workers);
+        VorbisDecoder::Report report;
+        ASSERT_TRUE(VorbisDecoder(VorbisDecoder::kMaxSeconds, &pool).decode(fixture(c.file), &report).ok());
+        EXPECT_EQ(report.pieces, c.pieces) << c.file << " on " << c.workers;
     }
 }
 
@@ -290,13 +326,12 @@ TEST(VorbisDecoder, PiecesThatDoNotJoinUpGiveWayToOnePass) {
         // The decoder cuts no more off the end than the last packet holds.
         {"the last page's a frame past the one before: more than claimed", moved(lastPage, 1 - lastStep)},
     };
-    WorkPool pool(2);
-    VorbisDecoder decoder(VorbisDecoder::kMaxSeconds, &pool);
+    PiecedDecoder pieced(3);
     for (const auto& c : cases) {
-        auto onePass = decoder.decodeInPieces(c.bytes, 1);
+        auto onePass = VorbisDecoder().decodeVorbis(c.bytes);
         ASSERT_TRUE(onePass.ok()) << c.what << ": " << onePass.error().text;
         VorbisDecoder::Report report;
-        auto pcm = decoder.decodeInPieces(c.bytes, 3, &report);
+        auto pcm = pieced.decoder.decode(c.bytes, &report);
         ASSERT_TRUE(pcm.ok()) << c.what << ": " << pcm.error().text;
         EXPECT_TRUE(report.onePassAfterAll) << c.what;
         EXPECT_EQ(firstDifference(pcm.value(), onePass.value()), -1) << c.what;
@@ -320,16 +355,15 @@ TEST(VorbisDecoder, AFirstPageWithoutPositionGivesWhatOnePassGives) {
         std::string bytes;
     } cases[] = {
         {"three seconds of tones and noise, stereo at 44,100 Hz", withChecksums(unpositioned)},
-        {"twenty seconds of a tone and silence, mono at 22,050 Hz", fixture("first_sound_page_unpositioned.ogg")},
+        {"twenty seconds of a tone and silence, mono", fixture("first_sound_page_unpositioned.ogg")},
     };
-    WorkPool pool(3);
-    VorbisDecoder decoder(VorbisDecoder::kMaxSeconds, &pool);
     for (const auto& c : cases) {
-        auto onePass = decoder.decodeInPieces(c.bytes, 1);
+        auto onePass = VorbisDecoder().decodeVorbis(c.bytes);
         ASSERT_TRUE(onePass.ok()) << c.what << ": " << onePass.error().text;
         for (int pieces : {2, 3, 4}) {
+            PiecedDecoder pieced(pieces);
             VorbisDecoder::Report report;
-            auto pcm = decoder.decodeInPieces(c.bytes, pieces, &report);
+            auto pcm = pieced.decoder.decode(c.bytes, &report);
             ASSERT_TRUE(pcm.ok()) << c.what << " in " << pieces << ": " << pcm.error().text;
             EXPECT_EQ(firstDifference(pcm.value(), onePass.value()), -1) << c.what << " in " << pieces;
             EXPECT_TRUE(report.onePassAfterAll) << c.what << " in " << pieces;
@@ -392,6 +426,13 @@ TEST(OggPages, GranulePositionsAndPagesAtTheirLimits) {
 
 // ------------------------------------------------------------ resampling ----
 
+// The whole of `in` put at once.
+Result<std::vector<int16_t>> resampleWhole(const std::vector<int16_t>& in, int fromRate, int toRate) {
+    StereoResampler resampler(fromRate, toRate, static_cast<int64_t>(in.size() / 2));
+    if (auto st = resampler.put(in.data(), static_cast<int64_t>(in.size() / 2)); !st) return st.error();
+    return resampler.finish();
+}
+
 TEST(Resample, TheLengthIsRoundedToTheNearestFrame) {
     struct Case {
         int frames, from, to;
@@ -403,7 +444,7 @@ TEST(Resample, TheLengthIsRoundedToTheNearestFrame) {
         {1000, 22050, 44100, 2000},
     };
     for (const auto& c : cases) {
-        auto out = ResampleStereo(std::vector<int16_t>(static_cast<size_t>(c.frames) * 2, 1000), c.from, c.to);
+        auto out = resampleWhole(std::vector<int16_t>(static_cast<size_t>(c.frames) * 2, 1000), c.from, c.to);
         ASSERT_TRUE(out.ok()) << out.error().text;
         EXPECT_EQ(out.value().size(), c.expected * 2) << c.frames << " frames at " << c.from;
     }
@@ -431,7 +472,7 @@ TEST(Resample, PiecesOfAnySizeGiveWhatTheWholeGives) {
         {22050, 44100, {0, 5000}},
     };
     for (const auto& c : cases) {
-        auto whole = ResampleStereo(sound, c.from, c.to);
+        auto whole = resampleWhole(sound, c.from, c.to);
         ASSERT_TRUE(whole.ok()) << whole.error().text;
         StereoResampler resampler(c.from, c.to, frames);
         int64_t at = 0;
