@@ -12,6 +12,7 @@
 
 #include "logic/core/platform.h"
 #include "platform/decode/ogg_check.h"
+#include "platform/decode/piece_seams.h"
 #include "platform/decode/resample.h"
 #include "platform/decode/vorbis_file.h"
 
@@ -68,15 +69,10 @@ Status decodeOnePass(OggVorbis_File& vf, const StreamFormat& format, int64_t max
 // How one piece of a pieced decode went.
 enum class Piece { Exact, Mismatch, Failed };
 
-// Frames that each piece decodes beyond its end, to be held against the
-// start of the next piece: two of the largest blocks, so that the seam
-// covers whole packets on both sides.
-constexpr int64_t kSeamFrames = 2 * kMaxVorbisPacketFrames;
-
 // Decodes frames [first, first + count) with a decoder of its own, handing
-// them to `take` and keeping the first kSeamFrames of them in `head`, then
-// up to kSeamFrames more into `seam` (unless it is the last piece, which
-// must end with the stream); all stereo. The decoder seeks to its
+// them to `take` and keeping its edges (piece_seams.h): the first
+// kSeamFrames of them, then up to kSeamFrames more (unless it is the last
+// piece, which must end with the stream); all stereo. The decoder seeks to its
 // first frame, the first piece's to frame 0 as the one pass does: in a
 // damaged stream the two may start at different pages, and a piece that
 // started where opening the file left it would begin with other sound than
@@ -88,7 +84,9 @@ constexpr int64_t kSeamFrames = 2 * kMaxVorbisPacketFrames;
 // each in step; Mismatch when the stream did not fit its length or its
 // positions; Failed on a decoding error.
 Piece decodePiece(const std::string& bytes, const StreamFormat& format, int64_t first, int64_t count, bool last,
-                  const Take& take, std::vector<int16_t>& head, std::vector<int16_t>& seam) {
+                  const Take& take, PieceEdges& edges) {
+    std::vector<int16_t>& head = edges.head;
+    std::vector<int16_t>& seam = edges.beyond;
     VorbisFile file(bytes);
     if (file.status() != 0) return Piece::Failed;
     if (ov_pcm_seek(&file.vf, first) != 0) return Piece::Mismatch;
@@ -163,21 +161,21 @@ Result<Stream> checkStream(OggVorbis_File& vf, const OggPageScan& scan, int64_t 
 // stream's positions and each joins up with the next exactly as one pass
 // would.
 bool decodeByPieces(const std::string& bytes, const Stream& stream, int pieces, WorkPool& pool, int16_t* out) {
-    const int64_t claimed = stream.frames;
     const auto n = static_cast<size_t>(pieces);
+    std::vector<int64_t> starts(n + 1);
+    for (size_t i = 0; i <= n; i++) starts[i] = stream.frames * static_cast<int64_t>(i) / pieces;
     std::vector<Piece> results(n, Piece::Failed);
-    std::vector<std::vector<int16_t>> heads(n), seams(n);
-    auto start = [&](size_t i) { return claimed * static_cast<int64_t>(i) / pieces; };
+    std::vector<PieceEdges> edges(n);
     auto run = [&](size_t i) {
         try {
-            int16_t* to = out + start(i) * 2;
+            int16_t* to = out + starts[i] * 2;
             const Take take = [&to](const int16_t* frames, int64_t count) -> Status {
                 std::copy(frames, frames + count * 2, to);
                 to += count * 2;
                 return Ok{};
             };
-            results[i] = decodePiece(bytes, stream.format, start(i), start(i + 1) - start(i), i == n - 1, take,
-                                     heads[i], seams[i]);
+            results[i] =
+                decodePiece(bytes, stream.format, starts[i], starts[i + 1] - starts[i], i == n - 1, take, edges[i]);
         } catch (...) {
             results[i] = Piece::Failed;  // nothing may leave the job
         }
@@ -190,24 +188,8 @@ bool decodeByPieces(const std::string& bytes, const Stream& stream, int pieces, 
     for (size_t i = n - 1; i >= 1; i--) pool.post(group, [&run, i] { run(i); }, WorkPool::Place::First);
     run(0);
     pool.wait(group);
-    bool whole = std::all_of(results.begin(), results.end(), [](Piece r) { return r == Piece::Exact; });
-    // Where a piece ends, the decoder that went on past its end must have
-    // heard what the next piece's decoder heard after seeking there: then
-    // the pieces join up into what one pass gives.
-    for (size_t i = 0; whole && i + 1 < n; i++) {
-        const auto expected = static_cast<size_t>(std::min(kSeamFrames, claimed - start(i + 1))) * 2;
-        // What the next piece heard from its start: its own frames, then
-        // those past its end (a piece may be shorter than a seam).
-        std::vector<int16_t> opening = heads[i + 1];
-        const auto& beyond = seams[i + 1];
-        const size_t missing = expected > opening.size() ? expected - opening.size() : 0;
-        opening.insert(opening.end(), beyond.begin(),
-                       beyond.begin() + static_cast<std::ptrdiff_t>(std::min(missing, beyond.size())));
-        if (opening.size() < expected) return false;
-        const int16_t* next = opening.data();
-        whole = seams[i].size() == expected && std::equal(seams[i].begin(), seams[i].end(), next);
-    }
-    return whole;
+    return std::all_of(results.begin(), results.end(), [](Piece r) { return r == Piece::Exact; }) &&
+           PiecesJoinUp(starts, edges);
 }
 
 // Decodes a sound of at most `maxSeconds`. A stream at 44,100 Hz is decoded
@@ -232,7 +214,8 @@ Result<std::vector<int16_t>> decodeStream(const std::string& bytes, int64_t minP
     std::optional<StereoResampler> resampler;  // otherwise
     const int64_t minPieceFrames = std::max<int64_t>(1, minPieceSeconds * stream->format.rate);
     const auto workers = static_cast<int64_t>(pool && !resampled ? pool->workers() : 1);
-    const int pieces = static_cast<int>(std::clamp<int64_t>(stream->frames / minPieceFrames, 1, std::max<int64_t>(workers, 1)));
+    const int pieces =
+        static_cast<int>(std::clamp<int64_t>(stream->frames / minPieceFrames, 1, std::max<int64_t>(workers, 1)));
     bool whole = false;
     report.pieces = 1;
     if (pieces > 1 && ov_streams(&file.vf) == 1) {

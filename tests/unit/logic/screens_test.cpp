@@ -36,9 +36,10 @@ void drawIntro(GameRig& rig, RecordingScreen& screen) {
     ASSERT_FALSE(rig.game.inGame || rig.game.inOutro);
     rig.game.Draw(screen);
     auto& calls = screen.calls;
-    calls.erase(std::find_if(calls.begin(), calls.end(),
-                             [](const DrawCall& c) { return c.kind == DrawCall::TextCall && c.align == TextAlign::Start; }),
-                calls.end());
+    const auto hints = std::find_if(calls.begin(), calls.end(), [](const DrawCall& c) {
+        return c.kind == DrawCall::TextCall && c.align == TextAlign::Start;
+    });
+    calls.erase(hints, calls.end());
 }
 
 // Draws the outro screen as the frame does, and keeps what comes before the
