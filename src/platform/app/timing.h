@@ -1,6 +1,7 @@
 // The loop's timing: the fixed tick rate, the frame cap and the check that
-// presenting really waits for the display. Plain arithmetic on durations in
-// nanoseconds of the monotonic clock; the loop (sdl_loop.cpp) feeds it.
+// presenting really waits for the display. Plain arithmetic on the monotonic
+// clock's readings and durations, in nanoseconds; the loop (sdl_loop.cpp)
+// feeds it.
 #pragma once
 
 #include <cstdint>
