@@ -84,7 +84,7 @@ public:
     RestlessPlayer(FakeKeyboard& keys, uint32_t seed) : keys_(keys), rng_(seed) {}
 
     void decide(const Game& g) {
-        for (Key k : {Key::Up, Key::Left, Key::Right, Key::Space, Key::E}) keys_.release(k);
+        for (Key k : {Key::Up, Key::Left, Key::Right, Key::Space, Key::FastBullets}) keys_.release(k);
         if (chance(1.0 / 6000)) keys_.press(Key::M);
 
         if (!g.inGame && !g.inOutro) {
@@ -111,7 +111,7 @@ public:
             wanderKeys_.clear();
             for (Key k : {Key::Up, Key::Left, Key::Right, Key::Space})
                 if (chance(0.4)) wanderKeys_.push_back(k);
-            if (chance(0.05)) wanderKeys_.push_back(Key::E);
+            if (chance(0.05)) wanderKeys_.push_back(Key::FastBullets);
             if (mode_ == Mode::Pause) {
                 keys_.press(Key::P);
                 pauseLeft_ = 10 + static_cast<int>(uniform() * 200);
