@@ -61,7 +61,7 @@ private:
             {fakeCode(Key::P), "P"},           {fakeCode(Key::Space), "Space"},
             {fakeCode(Key::Up), "Up"},         {fakeCode(Key::Down), "Down"},
             {fakeCode(Key::Left), "Left"},     {fakeCode(Key::Right), "Right"},
-            {fakeCode(Key::E), "E"},           {fakeCode(Key::Enter), "Return"},
+            {fakeCode(Key::FastBullets), "E"}, {fakeCode(Key::Enter), "Return"},
             {fakeCode(Key::Backspace), "Backspace"}, {fakeCode(Key::O), "O"},
             {kLeftCtrl, "Left Ctrl"},          {kKeyA, "A"},
             {kKeyD, "D"},                      {kKeyW, "W"},

@@ -28,7 +28,7 @@ public:
         : keys_(keys), rng_(seed), hunting_(hunting) {}
 
     void decide(const Game& g) {
-        for (Key k : {Key::Up, Key::Left, Key::Right, Key::Space, Key::E}) keys_.release(k);
+        for (Key k : {Key::Up, Key::Left, Key::Right, Key::Space, Key::FastBullets}) keys_.release(k);
         if (chance(1.0 / 6000)) keys_.press(Key::M);
 
         if (!g.inGame && !g.inOutro) {
@@ -38,7 +38,7 @@ public:
         if (g.inOutro) {
             if (g.enteringHighscore) {
                 if (chance(1.0 / 8)) keys_.press(pick({Key::Up, Key::Down, Key::Left, Key::Right}));
-                if (chance(1.0 / 200)) keys_.press(Key::Enter);
+                if (chance(1.0 / 200)) keys_.press(Key::FastBulletsnter);
             } else if (chance(1.0 / 90)) {
                 keys_.press(Key::Space);
             }
@@ -59,7 +59,7 @@ public:
             wanderKeys_.clear();
             for (Key k : {Key::Up, Key::Left, Key::Right, Key::Space})
                 if (chance(0.4)) wanderKeys_.push_back(k);
-            if (chance(0.05)) wanderKeys_.push_back(Key::E);
+            if (chance(0.05)) wanderKeys_.push_back(Key::FastBullets);
             if (mode_ == Mode::Pause) {
                 keys_.press(Key::P);
                 pauseLeft_ = 10 + static_cast<int>(uniform() * 200);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game_fixture.h"
+#include "logic/screens/overlay_places.h"
 
 namespace fakes {
 
@@ -29,5 +30,20 @@ struct GameRig : GameFixture {
         keyboard.endTick();
     }
 };
+
+// The in-game overlays one at a time, each where the frame puts it (the
+// frame works the places out once for all of them).
+inline void drawLives(shardfall::Game& game, shardfall::Screen& screen) {
+    game.renderLives(screen, game.hudPlaces(screen));
+}
+inline void drawScore(shardfall::Game& game, shardfall::Screen& screen) {
+    game.renderScore(screen, game.hudPlaces(screen));
+}
+inline void drawLevelIntro(shardfall::Game& game, shardfall::Screen& screen) {
+    game.renderLevelIntro(screen, game.pausePlace(screen));
+}
+inline void drawPause(shardfall::Game& game, shardfall::Screen& screen) {
+    game.renderPause(screen, game.pausePlace(screen));
+}
 
 }  // namespace fakes

@@ -5,8 +5,9 @@
 // there. So each input is decoded twice: as it is, and with every page's
 // checksum made right again, which lets the change reach the granule
 // positions, the headers and the audio packets. The second is also decoded
-// in two, three and four pieces, each of which must give exactly what one
-// pass gives.
+// in two, three and four pieces (a stream at 44,100 Hz; one at another rate
+// is decoded in one pass), each of which must give exactly what one pass
+// gives.
 //
 // The seeds are whole sound files of 2 to 21 KB (a Vorbis stream's headers
 // alone take 3 to 4 KB), so run it with room for them:
@@ -53,18 +54,26 @@ void check(const shardfall::Result<std::vector<int16_t>>& pcm) {
     if (pcm.ok() && pcm.value().size() % 2 != 0) std::abort();  // whole stereo frames only
 }
 
+// A decoder that cuts a stream at 44,100 Hz into `pieces`, however short.
+struct PiecedDecoder {
+    explicit PiecedDecoder(size_t pieces) : pool(pieces) {}
+    shardfall::WorkPool pool;
+    shardfall::VorbisDecoder decoder{shardfall::VorbisDecoder::kMaxSeconds, &pool, 0};
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static PiecedDecoder inTwo(2), inThree(3), inFour(4);
     shardfall::VorbisDecoder decoder;
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     check(decoder.decodeVorbis(bytes));
 
     const std::string fixed = withChecksums(bytes);
-    auto onePass = decoder.decodeInPieces(fixed, 1);
+    auto onePass = decoder.decodeVorbis(fixed);
     check(onePass);
-    for (int n = 2; n <= 4; n++) {
-        auto pieces = decoder.decodeInPieces(fixed, n);
+    for (PiecedDecoder* pieced : {&inTwo, &inThree, &inFour}) {
+        auto pieces = pieced->decoder.decodeVorbis(fixed);
         check(pieces);
         if (onePass.ok() != pieces.ok()) std::abort();
         if (onePass.ok() && onePass.value() != pieces.value()) std::abort();

@@ -27,9 +27,11 @@ public:
 
 // The game's own keys: those of the screens and menus, each from the
 // keyboard's key of that name or a controller's button standing for it
-// (Backspace: also the controller's B, O: its Y). The actions of play go by
-// the player's key bindings instead (see controls.h).
-enum class Key { Escape, M, P, Space, Up, Down, Left, Right, E, Enter, Backspace, O };
+// (Backspace: also the controller's B, O: its Y), and FastBullets, which
+// calls in fast-bullet pick-ups: the keyboard's E and the controller's X.
+// The actions of play go by the player's key bindings instead (see
+// controls.h); from a controller, by these keys.
+enum class Key { Escape, M, P, Space, Up, Down, Left, Right, FastBullets, Enter, Backspace, O };
 
 // A key of the keyboard, by the platform's own number for it (for SDL, its
 // key code). The game only compares and keeps them, and asks KeyNames what

@@ -13,7 +13,7 @@ constexpr std::array<ActionInfo, kActionCount> kActions = {{
     {"TurnRight", "Right", "turn right", Key::Right},
     {"Thrust", "Up", "thrust", Key::Up},
     {"Fire", "Space", "fire", Key::Space},
-    {"FastBullets", "E", "fast bullets", Key::E},
+    {"FastBullets", "E", "fast bullets", Key::FastBullets},
     {"Pause", "P", "pause", Key::P},
     {"Sound", "M", "sound on/off", Key::M},
 }};

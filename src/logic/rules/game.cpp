@@ -206,13 +206,13 @@ void Game::StartLevel(int64_t index) {
     explosion.scale = 0;
     velocityX = 0;
     velocityY = 0;
-    ship.angle = kPi / 2;
+    ship.angle = kShipStartAngle;
     thrusting = false;  // no flames until a tick of the new level reads the keys
     collider->Restart();
     rockShotCounter = 0;
     rocksProduced = 0;
     levelIntro = kLevelIntroTicks;
-    levelStartTime = getTime() / 1000;
+    levelStartTime = getTime() / kMsPerSecond;
     collectedExtraPoints = 0;
     fastBulletsTill = 0;
     paused = false;

@@ -25,8 +25,6 @@
 
 namespace shardfall {
 
-inline constexpr int64_t kLogicalWidth = 1920;  // screen units
-
 struct TextBlock;  // logic/screens/screen_layout.h
 
 // The outside services the game reads while it runs.
@@ -151,9 +149,8 @@ public:
     void renderHighscoreTable(Screen& screen, double top, double rowsEnd);
 
     // ---- the in-game frame and its overlays
-    // Where a frame's HUD and pause text stand (game_overlays.cpp), worked
-    // out once a frame and handed to each pass that draws them. The
-    // operations given only the screen work them out for themselves.
+    // Where a frame's HUD and pause text stand (overlay_places.h), worked
+    // out once a frame and handed to each pass that draws them.
     struct HudPlaces;
     struct PausePlace;
     void drawInGame(Screen& screen);
@@ -166,20 +163,16 @@ public:
     // The HUD (lives, score, point icons) grows from its corners by this
     // factor on screens smaller than 1280 × 720 (1 there and above).
     double hudScale(const Screen& screen) const;
-    // The icons' places are kept in `room`.
+    // Where the HUD's icons and the score stand on this screen.
     HudPlaces hudPlaces(const Screen& screen) const;
     // Black behind the HUD, drawn before it, so that it reads over anything.
     void renderHudOutline(Screen& screen, const HudPlaces& at);
-    void renderLives(Screen& screen);
     void renderLives(Screen& screen, const HudPlaces& at);
-    void renderScore(Screen& screen);
     void renderScore(Screen& screen, const HudPlaces& at);
     PausePlace pausePlace(const Screen& screen) const;
-    void renderLevelIntro(Screen& screen);
     void renderLevelIntro(Screen& screen, const PausePlace& pause);
     // How to go on, under "tea break!"; it does not blink.
     void renderPauseHint(Screen& screen, const PausePlace& at);
-    void renderPause(Screen& screen);
     void renderPause(Screen& screen, const PausePlace& at);
 
     // ---- intro and outro screens
@@ -189,12 +182,10 @@ public:
     struct OutroPlaces;
     void drawIntroScreen(Screen& screen);
     void drawOutroScreen(Screen& screen);
-    void renderIntro(Screen& screen);
     void renderIntro(Screen& screen, const IntroPlaces& at);
     // The keys (and, while one is plugged in, the controller's buttons)
     // beside the intro's logo and texts.
     void renderControls(Screen& screen, const IntroPlaces& at);
-    void renderOutro(Screen& screen);
     void renderOutro(Screen& screen, const OutroPlaces& at);
     // What to do with a new highscore, beside the table, while it is entered.
     void renderEntryPrompt(Screen& screen, const OutroPlaces& at);

@@ -9,7 +9,19 @@
 
 #include <cstdint>
 
+#include "logic/world/sprite.h"
+
 namespace shardfall {
+
+// --------------------------------------------------------------- screens ----
+// The logical screen is always this wide; its height keeps the window's
+// aspect ratio.
+inline constexpr int64_t kLogicalWidth = 1920;  // screen units
+
+// ------------------------------------------------------------ game clock ----
+// The level start and the time triggers count whole game seconds: game ms
+// divided by this, truncated.
+inline constexpr int64_t kMsPerSecond = 1000;
 
 // ---------------------------------------------------------------- flight ----
 inline constexpr double kTopSpeed = 20;       // world units per tick
@@ -24,6 +36,7 @@ inline constexpr int64_t kMaxLives = 8;       // each life beyond turns into kSu
 inline constexpr int64_t kLevelIntroTicks = 200;     // the level intro overlay's length
 inline constexpr int64_t kLevelIntroFadeTicks = 30;  // its fade in, and its fade out
 inline constexpr int64_t kFirstRockDelayMs = 500;    // game ms from the level start to the first rock
+inline constexpr double kShipStartAngle = kPi / 2;   // radians: each level starts with the nose up the screen
 
 // --------------------------------------------------------------- scoring ----
 inline constexpr int64_t kPointExtraScore = 500;

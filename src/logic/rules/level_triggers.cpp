@@ -3,6 +3,7 @@
 #include <string>
 
 #include "logic/rules/game.h"
+#include "logic/rules/game_rules.h"
 #include "logic/rules/level.h"
 
 namespace shardfall {
@@ -54,7 +55,7 @@ void Level::DoTriggers(Game& game) {
         TriggerTime, game, *this,
         [&](const shardfall::TriggerTime& t) {
             // Whole seconds of the game clock, read afresh for each trigger.
-            const int64_t nowSeconds = game.getTime() / 1000;
+            const int64_t nowSeconds = game.getTime() / kMsPerSecond;
             return game.levelStartTime + t.Seconds + t.StartAt < nowSeconds;
         },
         [](const shardfall::TriggerTime& t) { return t.Seconds; });

@@ -9,9 +9,9 @@
 #include <array>
 #include <cstddef>
 
-#include "logic/core/inline_list.h"
 #include "logic/rules/game.h"
 #include "logic/rules/game_rules.h"
+#include "logic/screens/overlay_places.h"
 #include "logic/screens/screen_layout.h"
 
 namespace shardfall {
@@ -23,6 +23,9 @@ namespace {
 // 1920 units of the screen's width.
 constexpr double kHudMostScale = 2.25;
 
+// The shield is drawn at half its picture's size, whatever the view scale.
+constexpr double kShieldScale = 0.5;
+
 // The HUD's icons drop a shadow this dark.
 constexpr float kIconShadowAlpha = 0.7f;
 
@@ -33,11 +36,6 @@ constexpr double kLifeIconPitch = 80;     // from one life icon to the next, lef
 constexpr double kPointRowY = 30;         // the point icons' row, from the top edge
 constexpr double kPointIconPitch = 30;    // from one point icon to the next, rightwards
 constexpr double kScoreX = 50, kScoreY = 20;  // the score text's top left corner
-
-// A frame's icon places are kept on the stack, with room for a full row of
-// lives and this many point icons (play collects at most 10 before a level
-// ends or 5 before a bonus); more would go onto the heap.
-constexpr size_t kPointIconsHeld = 16;
 
 // Life icon k: the ship a quarter turn clockwise at a tenth of its size, in
 // a row from the top right corner leftwards, kLifeIconPitch apart, all of it
@@ -68,24 +66,6 @@ Affine pointIconPlace(const Image& point, double hS, int64_t i, double hud) {
 
 }  // namespace
 
-// Where the HUD's pieces stand in this frame, and the score's text.
-struct Game::HudPlaces {
-    InlineList<Affine, kMaxLives> lives;         // one per life icon, from the right
-    InlineList<Affine, kPointIconsHeld> points;  // one per collected point extra
-    std::string score;           // formatScore(score)
-    double scoreX = 0, scoreY = 0, scoreScale = 1;  // its top left corner, grown by the HUD's scale
-    bool scoreShown = false;     // it lies whole on the screen
-    double outline = 0;          // screen units from each piece to its black copies
-};
-
-// Where "tea break!" stands (the top of its line box, screen units; its hint
-// follows under it), and what of the level intro is drawn beside it.
-struct Game::PausePlace {
-    double top = 0;
-    bool levelIntro = true;  // the level intro is drawn
-    bool levelHints = true;  // and its hint lines
-};
-
 void Game::renderShield(Screen& screen) {
     if (!extraImageShield) return;
     const int64_t now = getTime();
@@ -98,7 +78,7 @@ void Game::renderShield(Screen& screen) {
     const int64_t sw = screen.width(), sh = screen.height();
     Affine t;
     t.translate(static_cast<double>(-(w / 2)), static_cast<double>(-(h / 2)))
-        .scale(0.5)
+        .scale(kShieldScale)
         .rotate(shieldRotation)
         .translate(static_cast<double>(sw / 2), static_cast<double>(sh / 2));
 
@@ -171,13 +151,9 @@ void Game::renderHudOutline(Screen& screen, const HudPlaces& at) {
     }
 }
 
-void Game::renderLives(Screen& screen) { renderLives(screen, hudPlaces(screen)); }
-
 void Game::renderLives(Screen& screen, const HudPlaces& at) {
     for (const Affine& place : at.lives) screen.drawImage(*ship.image, place);
 }
-
-void Game::renderScore(Screen& screen) { renderScore(screen, hudPlaces(screen)); }
 
 void Game::renderScore(Screen& screen, const HudPlaces& at) {
     if (at.scoreShown)
@@ -246,8 +222,6 @@ Game::PausePlace Game::pausePlace(const Screen& screen) const {
     return at;
 }
 
-void Game::renderLevelIntro(Screen& screen) { renderLevelIntro(screen, pausePlace(screen)); }
-
 void Game::renderLevelIntro(Screen& screen, const PausePlace& pause) {
     if (!pause.levelIntro) return;
     const int64_t sw = screen.width(), sh = screen.height();
@@ -305,8 +279,6 @@ void Game::renderPauseHint(Screen& screen, const PausePlace& at) {
     if (!block.fits(sw, sh, {})) return;
     drawBlock(screen, *fontFace, block, outlineOffset(screen.pixelsPerUnit(), s));
 }
-
-void Game::renderPause(Screen& screen) { renderPause(screen, pausePlace(screen)); }
 
 void Game::renderPause(Screen& screen, const PausePlace& at) {
     if (!fontFace) return;

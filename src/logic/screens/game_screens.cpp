@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "logic/rules/game.h"
 #include "logic/rules/game_rules.h"
@@ -23,7 +24,9 @@ namespace {
 
 // Shown one at a time on the intro screen, each for three seconds; the keys
 // in them are the player's, in small letters ("press [m] to toggle sound").
-std::array<std::string, 5> creditMessages(const KeyBindings& keys) {
+constexpr size_t kCreditLineCount = 5;
+using CreditLines = std::array<std::string, kCreditLineCount>;
+CreditLines creditMessages(const KeyBindings& keys) {
     const auto small = [&](Action action) {
         std::string name = keys.label(action);
         for (char& c : name)
@@ -100,8 +103,9 @@ const std::vector<KeyHint>& entryControllerHints() {
 
 }  // namespace
 
-// Where the intro's pictures and fixed texts lie.
+// Where the intro's pictures and fixed texts lie, and the credit lines.
 struct Game::IntroPlaces {
+    CreditLines credits;
     bool hasLogo = false;
     Box logo;
     double pressY = 0, creditY = 0;  // line box tops
@@ -124,10 +128,11 @@ struct Game::OutroPlaces {
 namespace {
 
 Game::IntroPlaces introPlaces(const Screen& screen, const ImageRef& backdrop, const ImageRef& logo,
-                              const TextFace* face, const std::array<std::string, 5>& credits) {
+                              const TextFace* face, CreditLines credits) {
     const double sw = static_cast<double>(screen.width()), sh = static_cast<double>(screen.height());
     const double top = backdropTop(screen, backdrop);
     Game::IntroPlaces at;
+    at.credits = std::move(credits);
     if (logo) {
         const double lw = static_cast<double>(logo->width()), lh = static_cast<double>(logo->height());
         const double logoTop = sh * 0.5 - lh / kLogoRiseDivisor;
@@ -143,7 +148,7 @@ Game::IntroPlaces introPlaces(const Screen& screen, const ImageRef& backdrop, co
     }
     if (!face) return at;
     at.press = textBox(*face, kPressToStart, sw * 0.5, at.pressY, TextAlign::Center, kPressToStartScale);
-    for (const std::string& line : credits) {
+    for (const std::string& line : at.credits) {
         const Box b = textBox(*face, line, sw * 0.5, at.creditY, TextAlign::Center, 1);
         if (b.right - b.left > at.credit.right - at.credit.left) at.credit = b;
     }
@@ -212,10 +217,6 @@ void Game::drawOutroScreen(Screen& screen) {
     renderEntryPrompt(screen, at);
 }
 
-void Game::renderIntro(Screen& screen) {
-    renderIntro(screen, introPlaces(screen, introImage, logoImage, fontFace.get(), creditMessages(bindings)));
-}
-
 void Game::renderIntro(Screen& screen, const IntroPlaces& at) {
     const double screenWidth = static_cast<double>(screen.width());
     renderBackdrop(screen, introImage);
@@ -230,12 +231,11 @@ void Game::renderIntro(Screen& screen, const IntroPlaces& at) {
         screen.drawText(*fontFace, kPressToStart, screenWidth * 0.5, at.pressY, TextAlign::Center,
                         kPressToStartScale, ColorScale{});
 
-    const auto credits = creditMessages(bindings);
-    const int64_t count = static_cast<int64_t>(credits.size());
+    constexpr auto count = static_cast<int64_t>(kCreditLineCount);
     int64_t creditIndex = (getTime() / kCreditMs) % count;
     if (creditIndex < 0) creditIndex += count;
     if (at.creditShown)
-        screen.drawText(*fontFace, credits[static_cast<size_t>(creditIndex)], screenWidth * 0.5,
+        screen.drawText(*fontFace, at.credits[static_cast<size_t>(creditIndex)], screenWidth * 0.5,
                         at.creditY, TextAlign::Center, 1, ColorScale{});
 }
 
@@ -302,8 +302,6 @@ void Game::renderControls(Screen& screen, const IntroPlaces& at) {
         }
     }
 }
-
-void Game::renderOutro(Screen& screen) { renderOutro(screen, outroPlaces(*this, screen, fontFace.get())); }
 
 void Game::renderOutro(Screen& screen, const OutroPlaces& at) {
     const double screenWidth = static_cast<double>(screen.width());

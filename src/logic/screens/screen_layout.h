@@ -3,7 +3,7 @@
 // ("←/→ turn   ↑ thrust") stacked into blocks and tried in the room the
 // pictures and the fixed texts leave.
 //
-// Screen units throughout (the logical screen, 1920 wide, as in platform.h);
+// Screen units throughout (the logical screen, kLogicalWidth wide);
 // characters are code points of UTF-8 text.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "logic/core/platform.h"
+#include "logic/rules/game_rules.h"
 
 namespace shardfall {
 
@@ -30,7 +31,7 @@ inline constexpr size_t kHintLineChars = 48;
 
 // The least window pixels per screen unit at which a text keeps its size:
 // that of a 1280 × 720 window, where the face's glyphs are 16 pixels tall.
-inline constexpr double kLeastPixelsPerUnit = 1280.0 / 1920.0;
+inline constexpr double kLeastPixelsPerUnit = 1280.0 / static_cast<double>(kLogicalWidth);
 
 // A rectangle; right and bottom are exclusive.
 struct Box {

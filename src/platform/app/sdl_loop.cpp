@@ -73,7 +73,6 @@ private:
     bool hostPaced_;  // the host paces the frames: never sleep
 
     TickScheduler scheduler_;
-    int64_t lastTickCheckNs_ = 0;
     int64_t logicalW_ = 0, logicalH_ = 0;  // screen units
     int pixelW_ = 0, pixelH_ = 0;          // the renderer's output
 
@@ -99,8 +98,8 @@ void SdlGameLoop::Run::start(LoopClient& client) {
     client_ = &client;
     window_.show();
     reportControllers();
-    lastTickCheckNs_ = monotonicNs();
-    lastPresentedNs_ = lastTickCheckNs_;
+    lastPresentedNs_ = monotonicNs();
+    scheduler_.start(lastPresentedNs_);
 }
 
 // With vsync presenting waits for the display. Without it, or when the
@@ -188,9 +187,7 @@ void SdlGameLoop::Run::windowEvent(const SDL_WindowEvent& event) {
 }
 
 bool SdlGameLoop::Run::runDueTicks() {
-    const int64_t now = monotonicNs();
-    const int ticks = scheduler_.ticksFor(now - lastTickCheckNs_);
-    lastTickCheckNs_ = now;
+    const int ticks = scheduler_.ticksAt(monotonicNs());
     for (int i = 0; i < ticks; i++) {
         if (!client_->Update()) return false;
         keys_.tickDone();

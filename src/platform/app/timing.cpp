@@ -5,10 +5,11 @@
 
 namespace shardfall {
 
-int TickScheduler::ticksFor(int64_t elapsedNs) {
+int TickScheduler::ticksAt(int64_t nowNs) {
     // Anything beyond a second is a stall whose ticks are dropped anyway;
     // clamping keeps the arithmetic small.
-    elapsedNs = std::clamp<int64_t>(elapsedNs, 0, kSecondNs);
+    const int64_t elapsedNs = std::clamp<int64_t>(nowNs - lastNs_, 0, kSecondNs);
+    lastNs_ = nowNs;
     accumulator_ += elapsedNs * kTicksPerSecond;
     int64_t ticks = accumulator_ / kSecondNs;
     accumulator_ %= kSecondNs;
@@ -35,7 +36,7 @@ bool VsyncWatch::waits(int64_t frameNs) {
     if (!waits_ || frames_ >= kSkipped + kFrames) return waits_;
     if (++frames_ <= kSkipped) return waits_;  // the first frames upload textures
     totalNs_ += frameNs;
-    if (frames_ == kSkipped + kFrames) waits_ = totalNs_ * 5 >= periodNs_ * kFrames * 4;  // 80 % of the rate
+    if (frames_ == kSkipped + kFrames) waits_ = totalNs_ * 5 >= periodNs_ * kFrames * 4;  // 80 % of a period
     return waits_;
 }
 

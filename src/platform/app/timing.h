@@ -1,26 +1,31 @@
 // The loop's timing: the fixed tick rate, the frame cap and the check that
-// presenting really waits for the display. Plain arithmetic on durations in
-// nanoseconds of the monotonic clock; the loop (sdl_loop.cpp) feeds it.
+// presenting really waits for the display. Plain arithmetic on the monotonic
+// clock's readings and durations, in nanoseconds; the loop (sdl_loop.cpp)
+// feeds it.
 #pragma once
 
 #include <cstdint>
 
 namespace shardfall {
 
-// Fixed 60 ticks per second from the measured frame times. The accumulator
-// starts half a tick full, so the jitter of a frame cadence near 60 Hz does
-// not make single frames run zero or two ticks.
+// Fixed 60 ticks per second from the frames' readings of the monotonic
+// clock. The accumulator starts half a tick full, so the jitter of a frame
+// cadence near 60 Hz does not make single frames run zero or two ticks.
 class TickScheduler {
 public:
     static constexpr int64_t kTicksPerSecond = 60;
     static constexpr int kMaxTicksPerFrame = 8;
-    // Ticks to run for a frame that follows the previous one after
-    // `elapsedNs` nanoseconds; at most kMaxTicksPerFrame (the rest of a long
-    // stall is dropped).
-    int ticksFor(int64_t elapsedNs);
+    // The ticks are counted from this reading on.
+    void start(int64_t nowNs) { lastNs_ = nowNs; }
+    // Ticks to run for a frame that reads the clock at `nowNs`, for the time
+    // since the last reading; at most kMaxTicksPerFrame (the rest of a long
+    // stall is dropped). A clock that stepped back counts as no time passing,
+    // and the count goes on from where it stepped to.
+    int ticksAt(int64_t nowNs);
 
 private:
     static constexpr int64_t kSecondNs = 1'000'000'000;
+    int64_t lastNs_ = 0;
     int64_t accumulator_ = kSecondNs / 2;  // nanoseconds × 60
 };
 
@@ -49,8 +54,8 @@ public:
     static constexpr int kFrames = 30;
     explicit VsyncWatch(int64_t periodNs) : periodNs_(periodNs) {}
     // Given the time between two presented frames. False from the moment
-    // that kFrames frames (after kSkipped) came on average faster than 80 %
-    // of the display's rate; true before and otherwise.
+    // that kFrames frames (after kSkipped) took on average less than 80 % of
+    // a display period; true before and otherwise.
     bool waits(int64_t frameNs);
 
 private:

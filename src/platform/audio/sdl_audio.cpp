@@ -9,6 +9,9 @@ namespace shardfall {
 
 namespace {
 
+// The device's buffer, in frames: about 23 ms a callback at 44,100 Hz.
+constexpr int kDeviceBufferFrames = 1024;
+
 // Pulls the mixer through SDL's audio callback.
 class SdlOutput : public MixerOutput {
 public:
@@ -24,7 +27,7 @@ public:
         want.freq = framesPerSecond;
         want.format = AUDIO_S16SYS;
         want.channels = kChannels;
-        want.samples = 1024;  // about 23 ms a callback
+        want.samples = kDeviceBufferFrames;
         want.callback = &SdlOutput::callback;
         want.userdata = mixer_.get();
         SDL_AudioSpec have{};

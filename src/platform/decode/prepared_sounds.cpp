@@ -1,9 +1,17 @@
 #include "platform/decode/prepared_sounds.h"
 
-#include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace shardfall {
+
+namespace {
+
+// What a prepared file reads as, before its name; a sound file begins with
+// "OggS".
+constexpr std::string_view kPreparedMark{"\0prepared sound: ", 17};
+
+}  // namespace
 
 PreparedSounds::PreparedSounds(Files& files, SoundDecoder& decoder, std::vector<std::string> paths)
     : files_(files), decoder_(decoder), paths_(std::move(paths)) {}
@@ -15,7 +23,7 @@ bool PreparedSounds::prepareNext() {
         auto bytes = files_.read(path, kMaxAssetBytes);
         if (bytes) {
             auto pcm = decoder_.decodeVorbis(*bytes);
-            prepared_.push_back(Prepared{std::move(*bytes), std::move(pcm)});
+            prepared_.insert_or_assign(path, Prepared{bytes->size(), std::move(pcm)});
         }
     } catch (...) {
         // Left to start-up, which reports it.
@@ -28,12 +36,41 @@ double PreparedSounds::progress() const {
 }
 
 Result<std::vector<int16_t>> PreparedSounds::decodeVorbis(const std::string& fileBytes) {
-    auto found = std::find_if(prepared_.begin(), prepared_.end(),
-                              [&](const Prepared& p) { return p.bytes == fileBytes; });
-    if (found == prepared_.end()) return decoder_.decodeVorbis(fileBytes);
-    Result<std::vector<int16_t>> pcm = std::move(found->pcm);
+    if (!fileBytes.starts_with(kPreparedMark)) return decoder_.decodeVorbis(fileBytes);
+    const std::string path = fileBytes.substr(kPreparedMark.size());
+    auto found = prepared_.find(path);
+    if (found == prepared_.end()) {
+        // Handed over already: the file itself, now.
+        auto bytes = files_.read(path, kMaxAssetBytes);
+        if (!bytes) return bytes.error();
+        return decoder_.decodeVorbis(*bytes);
+    }
+    Result<std::vector<int16_t>> pcm = std::move(found->second.pcm);
     prepared_.erase(found);
     return pcm;
+}
+
+Result<std::string> PreparedSounds::StartupFiles::read(const std::string& path, size_t maxBytes) {
+    auto found = prepared_.prepared_.find(path);
+    if (found == prepared_.prepared_.end() || found->second.bytes > maxBytes)
+        return prepared_.files_.read(path, maxBytes);
+    return std::string(kPreparedMark) + path;
+}
+
+bool PreparedSounds::StartupFiles::write(const std::string& path, const std::string& data) {
+    return prepared_.files_.write(path, data);
+}
+
+bool PreparedSounds::StartupFiles::writeAtomic(const std::string& path, const std::string& data) {
+    return prepared_.files_.writeAtomic(path, data);
+}
+
+bool PreparedSounds::StartupFiles::keepAside(const std::string& path, const std::string& suffix) {
+    return prepared_.files_.keepAside(path, suffix);
+}
+
+std::unique_ptr<FileLock> PreparedSounds::StartupFiles::lock(const std::string& path) {
+    return prepared_.files_.lock(path);
 }
 
 }  // namespace shardfall

@@ -91,10 +91,4 @@ Result<std::vector<int16_t>> StereoResampler::finish() {
     return std::move(out_);
 }
 
-Result<std::vector<int16_t>> ResampleStereo(const std::vector<int16_t>& in, int fromRate, int toRate) {
-    StereoResampler resampler(fromRate, toRate, static_cast<int64_t>(in.size() / 2));
-    if (auto st = resampler.put(in.data(), static_cast<int64_t>(in.size() / 2)); !st) return st.error();
-    return resampler.finish();
-}
-
 }  // namespace shardfall

@@ -47,7 +47,4 @@ private:
     bool failed_ = false;
 };
 
-// The same in one call, over the whole input.
-Result<std::vector<int16_t>> ResampleStereo(const std::vector<int16_t>& in, int fromRate, int toRate);
-
 }  // namespace shardfall

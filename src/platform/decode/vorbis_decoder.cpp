@@ -12,14 +12,13 @@
 
 #include "logic/core/platform.h"
 #include "platform/decode/ogg_check.h"
+#include "platform/decode/piece_seams.h"
 #include "platform/decode/resample.h"
 #include "platform/decode/vorbis_file.h"
 
 namespace shardfall {
 
 namespace {
-
-constexpr int64_t kMinPieceSeconds = 10;  // shorter pieces cost more in opening than they save
 
 // A sound buffer is written once from end to end right after it is made, a
 // page fault for every 4 KiB: on a virtual machine that costs as much as a
@@ -54,7 +53,7 @@ using Take = std::function<Status(const int16_t* frames, int64_t count)>;
 // `take`, at most `maxFrames` frames.
 Status decodeOnePass(OggVorbis_File& vf, const StreamFormat& format, int64_t maxFrames, const Take& take) {
     const int64_t maxSeconds = maxFrames / format.rate;
-    std::array<int16_t, 8192> chunk;
+    std::array<int16_t, kReadChunkSamples> chunk;
     int64_t decoded = 0;
     for (;;) {
         auto frames = ReadStereoFrames(vf, format, chunk.data(), static_cast<int64_t>(chunk.size() / 2));
@@ -70,15 +69,10 @@ Status decodeOnePass(OggVorbis_File& vf, const StreamFormat& format, int64_t max
 // How one piece of a pieced decode went.
 enum class Piece { Exact, Mismatch, Failed };
 
-// Frames that each piece decodes beyond its end, to be held against the
-// start of the next piece: two of the largest blocks, so that the seam
-// covers whole packets on both sides.
-constexpr int64_t kSeamFrames = 2 * kMaxVorbisPacketFrames;
-
 // Decodes frames [first, first + count) with a decoder of its own, handing
-// them to `take` and keeping the first kSeamFrames of them in `head`, then
-// up to kSeamFrames more into `seam` (unless it is the last piece, which
-// must end with the stream); all stereo. The decoder seeks to its
+// them to `take` and keeping its edges (piece_seams.h): the first
+// kSeamFrames of them, then up to kSeamFrames more (unless it is the last
+// piece, which must end with the stream); all stereo. The decoder seeks to its
 // first frame, the first piece's to frame 0 as the one pass does: in a
 // damaged stream the two may start at different pages, and a piece that
 // started where opening the file left it would begin with other sound than
@@ -90,13 +84,15 @@ constexpr int64_t kSeamFrames = 2 * kMaxVorbisPacketFrames;
 // each in step; Mismatch when the stream did not fit its length or its
 // positions; Failed on a decoding error.
 Piece decodePiece(const std::string& bytes, const StreamFormat& format, int64_t first, int64_t count, bool last,
-                  const Take& take, std::vector<int16_t>& head, std::vector<int16_t>& seam) {
+                  const Take& take, PieceEdges& edges) {
+    std::vector<int16_t>& head = edges.head;
+    std::vector<int16_t>& seam = edges.beyond;
     VorbisFile file(bytes);
     if (file.status() != 0) return Piece::Failed;
     if (ov_pcm_seek(&file.vf, first) != 0) return Piece::Mismatch;
     int64_t position = first;  // of the next frame
     bool inStep = ov_pcm_tell(&file.vf) == position;
-    std::array<int16_t, 8192> chunk;
+    std::array<int16_t, kReadChunkSamples> chunk;
     // Reads up to `want` frames into `to`, or without it to `take`, a chunk
     // at a time, keeping the first ones in `head`.
     auto read = [&](int16_t* to, int64_t want) -> Result<int64_t> {
@@ -160,71 +156,50 @@ Result<Stream> checkStream(OggVorbis_File& vf, const OggPageScan& scan, int64_t 
 }
 
 // Decodes `pieces` stretches of the stream, each with a decoder of its own
-// seeking to its start, and hands each stretch's frames to `takeFrom(its
-// first frame)`: as jobs of `pool`, or without one here, one after the
-// other and in order (stopping at the first that fails). True when every
-// piece decoded in step with the stream's positions and each joins up with
-// the next exactly as one pass would.
-bool decodeByPieces(const std::string& bytes, const Stream& stream, int pieces, WorkPool* pool,
-                    const std::function<Take(int64_t first)>& takeFrom) {
-    const int64_t claimed = stream.frames;
+// seeking to its start, as jobs of `pool`, into their places in `out` (room
+// for the claimed length). True when every piece decoded in step with the
+// stream's positions and each joins up with the next exactly as one pass
+// would.
+bool decodeByPieces(const std::string& bytes, const Stream& stream, int pieces, WorkPool& pool, int16_t* out) {
     const auto n = static_cast<size_t>(pieces);
+    std::vector<int64_t> starts(n + 1);
+    for (size_t i = 0; i <= n; i++) starts[i] = stream.frames * static_cast<int64_t>(i) / pieces;
     std::vector<Piece> results(n, Piece::Failed);
-    std::vector<std::vector<int16_t>> heads(n), seams(n);
-    auto start = [&](size_t i) { return claimed * static_cast<int64_t>(i) / pieces; };
+    std::vector<PieceEdges> edges(n);
     auto run = [&](size_t i) {
         try {
-            results[i] = decodePiece(bytes, stream.format, start(i), start(i + 1) - start(i), i == n - 1,
-                                     takeFrom(start(i)), heads[i], seams[i]);
+            int16_t* to = out + starts[i] * 2;
+            const Take take = [&to](const int16_t* frames, int64_t count) -> Status {
+                std::copy(frames, frames + count * 2, to);
+                to += count * 2;
+                return Ok{};
+            };
+            results[i] =
+                decodePiece(bytes, stream.format, starts[i], starts[i + 1] - starts[i], i == n - 1, take, edges[i]);
         } catch (...) {
             results[i] = Piece::Failed;  // nothing may leave the job
         }
     };
-    if (pool) {
-        // The first piece is decoded here; the others go before every job
-        // that waits in the queue, so that idle workers help with this file
-        // first, and a piece that none has taken by the time the first is
-        // done is decoded here too.
-        WorkPool::Group group;
-        for (size_t i = n - 1; i >= 1; i--) pool->post(group, [&run, i] { run(i); }, WorkPool::Place::First);
-        run(0);
-        pool->wait(group);
-    } else {
-        for (size_t i = 0; i < n; i++) {
-            run(i);
-            if (results[i] != Piece::Exact) break;
-        }
-    }
-    bool whole = std::all_of(results.begin(), results.end(), [](Piece r) { return r == Piece::Exact; });
-    // Where a piece ends, the decoder that went on past its end must have
-    // heard what the next piece's decoder heard after seeking there: then
-    // the pieces join up into what one pass gives.
-    for (size_t i = 0; whole && i + 1 < n; i++) {
-        const auto expected = static_cast<size_t>(std::min(kSeamFrames, claimed - start(i + 1))) * 2;
-        // What the next piece heard from its start: its own frames, then
-        // those past its end (a piece may be shorter than a seam).
-        std::vector<int16_t> opening = heads[i + 1];
-        const auto& beyond = seams[i + 1];
-        const size_t missing = expected > opening.size() ? expected - opening.size() : 0;
-        opening.insert(opening.end(), beyond.begin(),
-                       beyond.begin() + static_cast<std::ptrdiff_t>(std::min(missing, beyond.size())));
-        if (opening.size() < expected) return false;
-        const int16_t* next = opening.data();
-        whole = seams[i].size() == expected && std::equal(seams[i].begin(), seams[i].end(), next);
-    }
-    return whole;
+    // The first piece is decoded here; the others go before every job that
+    // waits in the queue, so that idle workers help with this file first,
+    // and a piece that none has taken by the time the first is done is
+    // decoded here too.
+    WorkPool::Group group;
+    for (size_t i = n - 1; i >= 1; i--) pool.post(group, [&run, i] { run(i); }, WorkPool::Place::First);
+    run(0);
+    pool.wait(group);
+    return std::all_of(results.begin(), results.end(), [](Piece r) { return r == Piece::Exact; }) &&
+           PiecesJoinUp(starts, edges);
 }
 
-// Decodes in at most `maxPieces` pieces of at least `minPieceSeconds` each
-// (0: of at least one frame), a sound of at most `maxSeconds`. A stream at
-// 44,100 Hz is decoded straight into the result, its pieces side by side. A
-// stream at another rate goes through the resampler in its own order as it
-// is decoded, never held whole at its own rate (192 kHz would be 4.4 times
-// the result): pieces of it, if any (`piecesAtAnyRate`), come one after the
-// other, which gains nothing but shows that they join up.
-Result<std::vector<int16_t>> decode(const std::string& bytes, int maxPieces, int64_t minPieceSeconds,
-                                    bool piecesAtAnyRate, int64_t maxSeconds, WorkPool* pool,
-                                    VorbisDecoder::Report& report) {
+// Decodes a sound of at most `maxSeconds`. A stream at 44,100 Hz is decoded
+// straight into the result, in as many pieces as `pool` has workers (none
+// without one), each at least `minPieceSeconds` long (0: a frame), side by
+// side. A stream at another rate goes through the resampler in one pass as
+// it is decoded, never held whole at its own rate (192 kHz would be 4.4
+// times the result).
+Result<std::vector<int16_t>> decodeStream(const std::string& bytes, int64_t minPieceSeconds, int64_t maxSeconds,
+                                    WorkPool* pool, VorbisDecoder::Report& report) {
     if (bytes.empty()) return Error{"empty file"};
     auto scan = CheckOggPages(bytes);
     if (!scan) return scan.error();
@@ -235,31 +210,19 @@ Result<std::vector<int16_t>> decode(const std::string& bytes, int maxPieces, int
 
     const auto rate = static_cast<int>(stream->format.rate);
     const bool resampled = rate != kSampleRate;
-    if (resampled && !piecesAtAnyRate) maxPieces = 1;
     std::vector<int16_t> pcm;                   // the result, when the rate is 44,100 Hz
     std::optional<StereoResampler> resampler;  // otherwise
-    auto toResampler = [&](const int16_t* frames, int64_t count) { return resampler->put(frames, count); };
     const int64_t minPieceFrames = std::max<int64_t>(1, minPieceSeconds * stream->format.rate);
+    const auto workers = static_cast<int64_t>(pool && !resampled ? pool->workers() : 1);
     const int pieces =
-        static_cast<int>(std::clamp<int64_t>(stream->frames / minPieceFrames, 1, std::max(maxPieces, 1)));
+        static_cast<int>(std::clamp<int64_t>(stream->frames / minPieceFrames, 1, std::max<int64_t>(workers, 1)));
     bool whole = false;
     report.pieces = 1;
     if (pieces > 1 && ov_streams(&file.vf) == 1) {
         report.pieces = pieces;
-        if (resampled) {
-            resampler.emplace(rate, kSampleRate, stream->frames);
-            whole = decodeByPieces(bytes, *stream, pieces, nullptr, [&](int64_t) -> Take { return toResampler; });
-        } else {
-            sizeOnce(pcm, static_cast<size_t>(stream->frames) * 2);
-            whole = decodeByPieces(bytes, *stream, pieces, pool, [&](int64_t first) -> Take {
-                return [to = pcm.data() + first * 2](const int16_t* frames, int64_t count) mutable -> Status {
-                    std::copy(frames, frames + count * 2, to);
-                    to += count * 2;
-                    return Ok{};
-                };
-            });
-            if (!whole) std::vector<int16_t>().swap(pcm);
-        }
+        sizeOnce(pcm, static_cast<size_t>(stream->frames) * 2);
+        whole = decodeByPieces(bytes, *stream, pieces, *pool, pcm.data());
+        if (!whole) std::vector<int16_t>().swap(pcm);
         // A stream whose pieces fail or do not join up (a damaged one) is
         // decoded once more, in one pass, which has the last word.
         report.onePassAfterAll = !whole;
@@ -271,7 +234,7 @@ Result<std::vector<int16_t>> decode(const std::string& bytes, int maxPieces, int
         Take take;
         if (resampled) {
             resampler.emplace(rate, kSampleRate, stream->frames);
-            take = toResampler;
+            take = [&resampler](const int16_t* frames, int64_t count) { return resampler->put(frames, count); };
         } else {
             pcm.reserve(static_cast<size_t>(stream->frames) * 2);
             preferHugePages(pcm.data(), static_cast<size_t>(stream->frames) * 2 * sizeof(int16_t));
@@ -286,33 +249,19 @@ Result<std::vector<int16_t>> decode(const std::string& bytes, int maxPieces, int
     return pcm;
 }
 
-// `decode` with what the standard library throws (running out of memory,
-// above all) turned into an error value.
-Result<std::vector<int16_t>> decodeCatching(const std::string& bytes, int maxPieces, int64_t minPieceSeconds,
-                                            bool piecesAtAnyRate, int64_t maxSeconds, WorkPool* pool,
-                                            VorbisDecoder::Report& report) {
+}  // namespace
+
+Result<std::vector<int16_t>> VorbisDecoder::decode(const std::string& fileBytes, Report* report) {
+    Report ignored;
+    // What the standard library throws (running out of memory, above all)
+    // turned into an error value.
     try {
-        return decode(bytes, maxPieces, minPieceSeconds, piecesAtAnyRate, maxSeconds, pool, report);
+        return decodeStream(fileBytes, minPieceSeconds_, maxSeconds_, pool_, report ? *report : ignored);
     } catch (const std::bad_alloc&) {
         return Error{"out of memory"};
     } catch (const std::exception& e) {
         return Error{e.what()};
     }
-}
-
-}  // namespace
-
-Result<std::vector<int16_t>> VorbisDecoder::decodeInPieces(const std::string& fileBytes, int pieces,
-                                                           Report* report) {
-    Report ignored;
-    return decodeCatching(fileBytes, pieces, 0, true, maxSeconds_, pool_, report ? *report : ignored);
-}
-
-Result<std::vector<int16_t>> VorbisDecoder::decodeVorbis(const std::string& fileBytes) {
-    // As many pieces as the pool has workers: one a core.
-    const int pieces = pool_ ? static_cast<int>(std::max<size_t>(1, pool_->workers())) : 1;
-    Report ignored;
-    return decodeCatching(fileBytes, pieces, kMinPieceSeconds, false, maxSeconds_, pool_, ignored);
 }
 
 }  // namespace shardfall

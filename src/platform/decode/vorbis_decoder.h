@@ -22,9 +22,9 @@ namespace shardfall {
 // of memory is an error too.
 //
 // A long stream at 44,100 Hz is decoded in pieces, as jobs of the decoding
-// pool (one piece a worker), each piece by a decoder of its own that seeks
-// to the piece's first frame (the first piece too, to frame 0, as one pass
-// does). Each piece must hand on every frame at the position that the
+// pool (one piece a worker, each at least a given length), each piece by a
+// decoder of its own that seeks to the piece's first frame (the first piece
+// too, to frame 0, as one pass does). Each piece must hand on every frame at the position that the
 // stream's granule positions give it, and also decodes a little past its
 // end, which must match the start of the next piece sample for sample; so
 // the result is the same as decoding the stream in one pass, and when the
@@ -37,14 +37,18 @@ public:
     static constexpr long kMinRate = 8000;      // frames per second
     static constexpr long kMaxRate = 192000;    // frames per second
     static constexpr int64_t kMaxSeconds = 20 * 60;  // checked at the stream's own rate
+    // Shorter pieces cost more in opening than they save.
+    static constexpr int64_t kMinPieceSeconds = 10;
 
     // `maxSeconds`: the longest sound accepted. `pool`: the workers that
-    // decode a long stream's pieces; without one a stream is decoded in one
-    // pass on the calling thread.
-    explicit VorbisDecoder(int64_t maxSeconds = kMaxSeconds, WorkPool* pool = nullptr)
-        : maxSeconds_(maxSeconds), pool_(pool) {}
+    // decode a long stream's pieces, each piece at least `minPieceSeconds`
+    // long (0: a frame); without one a stream is decoded in one pass on the
+    // calling thread.
+    explicit VorbisDecoder(int64_t maxSeconds = kMaxSeconds, WorkPool* pool = nullptr,
+                           int64_t minPieceSeconds = kMinPieceSeconds)
+        : maxSeconds_(maxSeconds), minPieceSeconds_(minPieceSeconds), pool_(pool) {}
 
-    Result<std::vector<int16_t>> decodeVorbis(const std::string& fileBytes) override;
+    Result<std::vector<int16_t>> decodeVorbis(const std::string& fileBytes) override { return decode(fileBytes); }
 
     // How a decoding went: into how many pieces the stream was cut, and
     // whether they had to be thrown away for one pass over the whole stream
@@ -54,16 +58,12 @@ public:
         int pieces = 0;
         bool onePassAfterAll = false;
     };
-    // The same, in exactly `pieces` pieces when the stream has that many
-    // frames (1: in one pass), as jobs of the pool or, without one, one
-    // after the other; at another rate than 44,100 Hz always one after the
-    // other, in order, into the resampler (decodeVorbis cuts such a stream
-    // into no pieces at all).
-    Result<std::vector<int16_t>> decodeInPieces(const std::string& fileBytes, int pieces,
-                                                Report* report = nullptr);
+    // decodeVorbis, telling how it went.
+    Result<std::vector<int16_t>> decode(const std::string& fileBytes, Report* report = nullptr);
 
 private:
     int64_t maxSeconds_;
+    int64_t minPieceSeconds_;
     WorkPool* pool_;
 };
 

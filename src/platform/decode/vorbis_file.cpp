@@ -54,7 +54,7 @@ std::string VorbisErrorText(long code) {
 }
 
 Result<int64_t> ReadStereoFrames(OggVorbis_File& vf, const StreamFormat& format, int16_t* out, int64_t maxFrames) {
-    std::array<int16_t, 8192> buf;
+    std::array<int16_t, kReadChunkSamples> buf;
     constexpr int kBigEndian = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0;  // native samples
     const int64_t wantBytes =
         std::min<int64_t>(static_cast<int64_t>(buf.size() * 2), maxFrames * format.channels * 2);

@@ -48,6 +48,9 @@ private:
 // The text for one of the library's error codes (OV_...).
 std::string VorbisErrorText(long code);
 
+// Decoded sound is read this many samples at a time: 4096 stereo frames.
+inline constexpr size_t kReadChunkSamples = 8192;
+
 // Reads decoded frames into `out` as stereo (a mono stream in both
 // channels, in the machine's native byte order), at most `maxFrames` of
 // them. Returns the frames read (0 at the stream's end) or an error; a

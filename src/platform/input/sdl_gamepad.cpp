@@ -12,7 +12,7 @@ static_assert(SdlGamepads::kButtons == SDL_CONTROLLER_BUTTON_MAX);
 namespace {
 
 // The keys a controller can hold (never Escape).
-constexpr Key kPadKeys[] = {Key::Up, Key::Down, Key::Left, Key::Right, Key::Space, Key::E,
+constexpr Key kPadKeys[] = {Key::Up, Key::Down, Key::Left, Key::Right, Key::Space, Key::FastBullets,
                             Key::P,  Key::Enter, Key::M, Key::Backspace, Key::O};
 
 using KeySet = std::array<bool, KeyTracker::kKeys>;
@@ -27,7 +27,7 @@ void buttonKeys(int button, KeySet& keys) {
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT: hold(keys, Key::Left); break;
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: hold(keys, Key::Right); break;
         case SDL_CONTROLLER_BUTTON_A: hold(keys, Key::Space); break;
-        case SDL_CONTROLLER_BUTTON_X: hold(keys, Key::E); break;
+        case SDL_CONTROLLER_BUTTON_X: hold(keys, Key::FastBullets); break;
         case SDL_CONTROLLER_BUTTON_B: hold(keys, Key::Backspace); break;
         case SDL_CONTROLLER_BUTTON_Y: hold(keys, Key::O); break;
         case SDL_CONTROLLER_BUTTON_BACK: hold(keys, Key::M); break;

@@ -89,7 +89,7 @@ bool KeyFromSdl(int32_t keycode, Key& key) {
         case SDLK_DOWN: key = Key::Down; return true;
         case SDLK_LEFT: key = Key::Left; return true;
         case SDLK_RIGHT: key = Key::Right; return true;
-        case SDLK_e: key = Key::E; return true;
+        case SDLK_e: key = Key::FastBullets; return true;
         case SDLK_o: key = Key::O; return true;
         case SDLK_BACKSPACE: key = Key::Backspace; return true;
         case SDLK_RETURN:

@@ -42,21 +42,37 @@ open(sys.argv[1], 'wb').write(out)
 PY
 oggenc -Q -q 2 --serial 1 --raw --raw-rate=44100 --raw-chan=2 -o bursts_stereo_44100.ogg "$tmp/bursts.raw"
 
-# Twenty seconds of mono at 22,050 Hz, a second of the 441 Hz sine and then
+# Six seconds of mono noise over a 300 Hz tone, quiet for 0.3 s on either
+# side of 2 s and 4 s, where the pieces of a stream cut in three meet: a
+# piece that lands elsewhere joins up with its neighbours all the same.
+python3 - "$tmp/quiet_seams.raw" <<'PY'
+import math, random, struct, sys
+random.seed(11)
+rate, out = 44100, bytearray()
+for n in range(rate * 6):
+    t = n / rate
+    quiet = any(abs(t - seam) < 0.3 for seam in (2.0, 4.0))
+    v = 0.0 if quiet else random.uniform(-0.4, 0.4) + 0.3 * math.sin(2 * math.pi * 300 * t)
+    out += struct.pack('<h', int(v * 32767))
+open(sys.argv[1], 'wb').write(out)
+PY
+oggenc -Q -q 0 --serial 1 --raw --raw-rate=44100 --raw-chan=1 -o quiet_seams_mono_44100.ogg "$tmp/quiet_seams.raw"
+
+# Twenty seconds of mono at 44,100 Hz, a second of the 441 Hz sine and then
 # silence, whose first page of sound has lost its granule position (-1, "no
 # packet ends here"; the checksums made right again). Decoding it in one pass
 # starts at the second page of sound, a decoder that starts where opening the
-# file left it at the first, and in the silence the two cannot be told apart:
-# a damaged file whose pieces must still give what one pass gives.
+# file left it at the first: a damaged file whose pieces must still give what
+# one pass gives.
 python3 - "$tmp/tone_then_silence.raw" <<'PY'
 import math, struct, sys
-rate = 22050
+rate = 44100
 out = bytearray()
 for n in range(rate * 20):
     out += struct.pack('<h', int(0.5 * 32767 * math.sin(2 * math.pi * 441 * n / rate)) if n < rate else 0)
 open(sys.argv[1], 'wb').write(out)
 PY
-oggenc -Q -q -1 --serial 1 --raw --raw-rate=22050 --raw-chan=1 -o "$tmp/tone_then_silence.ogg" "$tmp/tone_then_silence.raw"
+oggenc -Q -q -1 --serial 1 --raw --raw-rate=44100 --raw-chan=1 -o "$tmp/tone_then_silence.ogg" "$tmp/tone_then_silence.raw"
 python3 - "$tmp/tone_then_silence.ogg" first_sound_page_unpositioned.ogg <<'PY'
 import struct, sys
 

@@ -23,7 +23,7 @@ Keys keysOf(const KeyBindings& b) {
 }
 
 const Keys kDefaults = {fakeCode(Key::Left), fakeCode(Key::Right), fakeCode(Key::Up), fakeCode(Key::Space),
-                        fakeCode(Key::E),    fakeCode(Key::P),     fakeCode(Key::M)};
+                        fakeCode(Key::FastBullets), fakeCode(Key::P), fakeCode(Key::M)};
 
 // The defaults with some actions' keys changed.
 Keys with(std::initializer_list<std::pair<Action, KeyCode>> changes) {

@@ -60,7 +60,7 @@ TEST(NameEntry, KeysInOneTick) {
         {"Right moves", U"", 5, {Key::Right}, U"", 6},
         {"Left and Right together: back where it was", U"", 5, {Key::Left, Key::Right}, U"", 5},
         {"Up, then the cursor moves", U"", 3, {Key::Up, Key::Right}, U"   -", 4},
-        {"other keys do nothing", U"K", 0, {Key::Space, Key::P, Key::M, Key::E}, U"K", 0},
+        {"other keys do nothing", U"K", 0, {Key::Space, Key::P, Key::M, Key::FastBullets}, U"K", 0},
     };
     for (const auto& c : cases) {
         GameRig rig;

@@ -113,7 +113,7 @@ TEST(LivesOverlay, ShipIconsFromTheTopRightLeftwards) {
         rig.game.ship.image = fakes::image("raumschiff", 200, 121);  // ih ÷ 2 = 60
         rig.game.lives = lives;
         RecordingScreen screen(1920, 1080);
-        rig.game.renderLives(screen);
+        fakes::drawLives(rig.game, screen);
         const auto calls = screen.images("raumschiff");
         ASSERT_EQ(calls.size(), static_cast<size_t>(lives));
         EXPECT_EQ(screen.calls.size(), calls.size());
@@ -136,7 +136,7 @@ TEST(ScoreOverlay, ScoreTextAndPointIcons) {
         rig.game.score = 1234567;
         rig.game.collectedExtraPoints = points;
         RecordingScreen screen;
-        rig.game.renderScore(screen);
+        fakes::drawScore(rig.game, screen);
         const auto texts = screen.texts();
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0].name, "1.234.567");
@@ -161,7 +161,7 @@ TEST(ScoreOverlay, NegativeScoreShowsZero) {
     GameRig rig;
     rig.game.score = -20;
     RecordingScreen screen;
-    rig.game.renderScore(screen);
+    fakes::drawScore(rig.game, screen);
     ASSERT_EQ(screen.texts().size(), 1u);
     EXPECT_EQ(screen.texts()[0].name, "0.000.000");
 }
@@ -194,7 +194,7 @@ TEST(LevelIntroOverlay, FadesInAndOut) {
         giveLevels(rig, 15, "hint one", "hint two");
         rig.game.levelIntro = c.levelIntro;
         RecordingScreen screen;
-        rig.game.renderLevelIntro(screen);
+        fakes::drawLevelIntro(rig.game, screen);
         ASSERT_EQ(screen.calls.size(), 5u) << c.levelIntro;
         for (const auto& call : screen.calls) {
             EXPECT_TRUE(call.hasColor) << call.name;
@@ -220,7 +220,7 @@ TEST(LevelIntroOverlay, DigitsLevelPictureAndHints) {
         rig.game.level = c.level;
         rig.game.levelIntro = 100;
         RecordingScreen screen(1921, 1081);  // integer halves 960, 540
-        rig.game.renderLevelIntro(screen);
+        fakes::drawLevelIntro(rig.game, screen);
         ASSERT_EQ(screen.calls.size(), 5u);
         const auto& tens = screen.calls[0];
         const auto& units = screen.calls[1];
@@ -262,7 +262,7 @@ TEST(LevelIntroOverlay, EmptyHintsDrawNothing) {
         rig.game.level = 2;
         rig.game.levelIntro = 100;
         RecordingScreen screen;
-        rig.game.renderLevelIntro(screen);
+        fakes::drawLevelIntro(rig.game, screen);
         std::vector<std::string> texts;
         for (const auto& t : screen.texts()) texts.push_back(t.name);
         EXPECT_EQ(texts, c.texts);
@@ -288,7 +288,7 @@ TEST(PauseOverlay, BlinksByTheWallClock) {
         rig.game.paused = true;
         rig.game.pauseStartedAt = c.wall + 300;
         RecordingScreen screen(1921, 1081);
-        rig.game.renderPause(screen);
+        fakes::drawPause(rig.game, screen);
         const auto texts = screen.texts();
         ASSERT_EQ(texts.size(), c.shown ? 1u : 0u) << c.wall;
         if (!c.shown) continue;
@@ -316,9 +316,9 @@ TEST(Overlays, IndependentOfTheViewScale) {
         rig.game.levelIntro = 100;
         RecordingScreen screen;
         rig.game.renderShield(screen);
-        rig.game.renderLives(screen);
-        rig.game.renderScore(screen);
-        rig.game.renderLevelIntro(screen);
+        fakes::drawLives(rig.game, screen);
+        fakes::drawScore(rig.game, screen);
+        fakes::drawLevelIntro(rig.game, screen);
         std::vector<double> out;
         for (const auto& c : screen.calls) {
             double x = 0, y = 0;
@@ -354,8 +354,8 @@ TEST(Hud, NeverSmallerOnTheDisplayThanAtTwelveEightyBySevenTwenty) {
         rig.game.collectedExtraPoints = 2;
         RecordingScreen screen(1920, 1080, c.pixelsPerUnit);
         EXPECT_NEAR(rig.game.hudScale(screen), c.hud, 1e-12) << c.pixelsPerUnit;
-        rig.game.renderLives(screen);
-        rig.game.renderScore(screen);
+        fakes::drawLives(rig.game, screen);
+        fakes::drawScore(rig.game, screen);
         const double h = c.hud;
         const auto texts = screen.texts();
         ASSERT_EQ(texts.size(), 1u) << c.pixelsPerUnit;
@@ -477,8 +477,8 @@ TEST(Hud, AFrameDrawsEveryIconHoweverMany) {
         RecordingScreen frame;
         g.Draw(frame);
         RecordingScreen alone;
-        g.renderLives(alone);
-        g.renderScore(alone);
+        fakes::drawLives(g, alone);
+        fakes::drawScore(g, alone);
         for (const char* icon : {"raumschiff", "extra_point"}) {
             std::vector<DrawCall> icons, shadows;
             for (const auto& call : frame.images(icon)) (call.hasColor ? shadows : icons).push_back(call);

@@ -2,6 +2,7 @@
 // credit line and the outro with the highscore table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,31 @@ void expectCentredText(const DrawCall& c, const std::string& text, double x, dou
     EXPECT_EQ(c.color.a, 1.0f) << text;
 }
 
+// Draws the intro screen as the frame does, and keeps what comes before the
+// key hints drawn after it (each a text aligned at its start, while the
+// intro's own texts are centred).
+void drawIntro(GameRig& rig, RecordingScreen& screen) {
+    ASSERT_FALSE(rig.game.inGame || rig.game.inOutro);
+    rig.game.Draw(screen);
+    auto& calls = screen.calls;
+    const auto hints = std::find_if(calls.begin(), calls.end(), [](const DrawCall& c) {
+        return c.kind == DrawCall::TextCall && c.align == TextAlign::Start;
+    });
+    calls.erase(hints, calls.end());
+}
+
+// Draws the outro screen as the frame does, and keeps what comes before the
+// prompt of a new highscore, which begins with its headline.
+void drawOutro(GameRig& rig, RecordingScreen& screen) {
+    ASSERT_TRUE(rig.game.inOutro && !rig.game.inGame);
+    rig.game.Draw(screen);
+    auto& calls = screen.calls;
+    const auto prompt = std::find_if(calls.begin(), calls.end(),
+                                     [](const DrawCall& c) { return c.name == "new highscore - sign the book!"; });
+    EXPECT_EQ(prompt != calls.end(), rig.game.enteringHighscore);
+    calls.erase(prompt, calls.end());
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------- intro ----
@@ -48,7 +74,7 @@ TEST(IntroScreen, BackdropLogoAndTexts) {
         rig.game.logoImage = fakes::image("logo", 800, 301);
         rig.clock.now = kBase;
         RecordingScreen screen(c.sw, c.sh);
-        rig.game.renderIntro(screen);
+        drawIntro(rig, screen);
         ASSERT_EQ(screen.calls.size(), 4u);
         const auto& backdrop = screen.calls[0];
         const auto& logo = screen.calls[1];
@@ -86,7 +112,7 @@ TEST(IntroScreen, CreditLineChangesEveryThreeSeconds) {
         GameRig rig;
         rig.clock.now = kBase + c.gameMs;
         RecordingScreen screen;
-        rig.game.renderIntro(screen);
+        drawIntro(rig, screen);
         const auto texts = screen.texts();
         ASSERT_EQ(texts.size(), 2u);
         EXPECT_EQ(texts[1].name, credits[c.index]) << c.gameMs;
@@ -98,7 +124,7 @@ TEST(IntroScreen, CreditLineFollowsTheGameClock) {
     rig.clock.now = kBase + 3000;
     rig.game.pausedOffset = 1;  // game clock 2999 past kBase
     RecordingScreen screen;
-    rig.game.renderIntro(screen);
+    drawIntro(rig, screen);
     ASSERT_EQ(screen.texts().size(), 2u);
     EXPECT_EQ(screen.texts()[1].name, "--- coded by Tobrin ---");
 }
@@ -121,7 +147,7 @@ TEST(OutroScreen, ScoreTableAndPressSpace) {
         rig.game.score = c.score;
         rig.game.inOutro = true;
         RecordingScreen screen(1920, 1080);
-        rig.game.renderOutro(screen);
+        drawOutro(rig, screen);
         ASSERT_EQ(screen.calls.size(), 1u + 1 + 11 + 1);
         EXPECT_EQ(screen.calls[0].name, "intro_ground");
         EXPECT_TRUE(mapsTo(screen.calls[0].transform, 0, 0, 0, 480));
@@ -152,7 +178,7 @@ TEST(OutroScreen, PressSpaceOnlyAfterEnter) {
 
     auto pressSpaceShown = [&] {
         RecordingScreen screen(1920, 1080);
-        rig.game.renderOutro(screen);
+        drawOutro(rig, screen);
         bool shown = false;
         for (const auto& t : screen.texts())
             if (t.name == "Press space") {
@@ -184,7 +210,7 @@ TEST(OutroScreen, EditedRowShownDuringEntry) {
     rig.game.newEntryName[0] = U'Q';
     rig.clock.now = kBase;  // caret on
     RecordingScreen screen;
-    rig.game.renderOutro(screen);
+    drawOutro(rig, screen);
     const auto texts = screen.texts();
     ASSERT_EQ(texts.size(), 1u + 1 + 10 + 1);  // score, header, rows, caret
     EXPECT_EQ(texts[2].name, " 1.  Q                  15     3.000.000");

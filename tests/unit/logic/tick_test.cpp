@@ -89,7 +89,7 @@ TEST(Flight, ThrustReachesAndHoldsTopSpeed) {
     EXPECT_NE(p->backgroundPosY, 0);
 }
 
-TEST(Flight, ViewEasesAFifthOfATenthOfTheGapPerTick) {
+TEST(Flight, ViewEasesATwentiethOfTheGapPerTick) {
     Play p;
     p.quietLevel();
     p->scale = 0.5;
@@ -232,7 +232,7 @@ TEST(Contacts, UnshieldedHitExplodesLosesALifeAndRestarts) {
     EXPECT_TRUE(g.rocks.empty());
     // Keys do nothing while exploding.
     p.keyboard.hold(Key::Up);
-    p.keyboard.hold(Key::E);
+    p.keyboard.hold(Key::FastBullets);
     int ticks = 0;  // ticks after the one that hit
     while (!g.running() && ticks < 200) {
         p.ticks(1);

@@ -23,10 +23,10 @@ namespace {
 constexpr int kRest = 0;                  // a stick at rest
 constexpr int kTriggerFull = 32767;
 
-const char* const kKeyNames[] = {"Escape", "M",     "P",     "Space", "Up",        "Down",
-                                 "Left",   "Right", "E",     "Enter", "Backspace", "O"};
-constexpr Key kAllKeys[] = {Key::Escape, Key::M,     Key::P, Key::Space, Key::Up,        Key::Down,
-                            Key::Left,   Key::Right, Key::E, Key::Enter, Key::Backspace, Key::O};
+const char* const kKeyNames[] = {"Escape", "M",     "P",           "Space", "Up",        "Down",
+                                 "Left",   "Right", "FastBullets", "Enter", "Backspace", "O"};
+constexpr Key kAllKeys[] = {Key::Escape, Key::M,     Key::P,           Key::Space, Key::Up,        Key::Down,
+                            Key::Left,   Key::Right, Key::FastBullets, Key::Enter, Key::Backspace, Key::O};
 
 class Gamepads : public ::testing::Test {
 protected:
@@ -78,7 +78,7 @@ TEST_F(Gamepads, EveryButtonAndAxisMapsOntoTheGamesKeys) {
         const char* seen;  // in the tick after the press
     } rows[] = {
         {"A", SDL_CONTROLLER_BUTTON_A, -1, 0, 0, "Space HD"},
-        {"X", SDL_CONTROLLER_BUTTON_X, -1, 0, 0, "E HD"},
+        {"X", SDL_CONTROLLER_BUTTON_X, -1, 0, 0, "FastBullets HD"},
         {"Start", SDL_CONTROLLER_BUTTON_START, -1, 0, 0, "P HD, Enter HD"},
         {"Back", SDL_CONTROLLER_BUTTON_BACK, -1, 0, 0, "M HD"},
         {"B", SDL_CONTROLLER_BUTTON_B, -1, 0, 0, "Backspace HD"},
@@ -220,7 +220,7 @@ TEST_F(Gamepads, PluggedInAnyTimeUnpluggedMidPressReleases) {
     late.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kTriggerFull);
     early->button(SDL_CONTROLLER_BUTTON_X, true);
     pump(pads);
-    EXPECT_EQ(tick(), "P HD, Up HD, E HD, Enter HD");
+    EXPECT_EQ(tick(), "P HD, Up HD, FastBullets HD, Enter HD");
 
     // Unplugged while held. SDL lets go of the buttons on the way out;
     // unplugging alone must release them as well, so those releases are
@@ -230,7 +230,7 @@ TEST_F(Gamepads, PluggedInAnyTimeUnpluggedMidPressReleases) {
     while (SDL_PollEvent(&event))
         if (event.type == SDL_CONTROLLERDEVICEREMOVED) pads.handle(event);
     EXPECT_EQ(pads.connected(), 1u);
-    EXPECT_EQ(tick(), "E H");
+    EXPECT_EQ(tick(), "FastBullets H");
 
     early->unplug();
     pump(pads);

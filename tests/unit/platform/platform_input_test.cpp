@@ -187,7 +187,7 @@ TEST(KeyFromSdl, MapsTheGamesKeysOnly) {
         {SDLK_p, true, Key::P},           {SDLK_SPACE, true, Key::Space},
         {SDLK_UP, true, Key::Up},         {SDLK_DOWN, true, Key::Down},
         {SDLK_LEFT, true, Key::Left},     {SDLK_RIGHT, true, Key::Right},
-        {SDLK_e, true, Key::E},           {SDLK_RETURN, true, Key::Enter},
+        {SDLK_e, true, Key::FastBullets}, {SDLK_RETURN, true, Key::Enter},
         {SDLK_KP_ENTER, true, Key::Enter}, {SDLK_o, true, Key::O},
         {SDLK_BACKSPACE, true, Key::Backspace}, {SDLK_a, false, Key::Escape},
         {SDLK_q, false, Key::Escape},     {SDLK_LSHIFT, false, Key::Escape},
@@ -258,15 +258,24 @@ TEST(FocusedPresses, AKeyHeldAcrossTheFocusCountsOnlyOnceReleased) {
 
 namespace {
 
+// Frames of the loop, each reading the clock some time after the last.
+struct Frames {
+    TickScheduler scheduler;
+    int64_t now = 1'000'000'000'000;  // the monotonic clock, from some time after boot
+    Frames() { scheduler.start(now); }
+    // Ticks to run for a frame `ns` after the last one.
+    int after(int64_t ns) { return scheduler.ticksAt(now += ns); }
+};
+
 // Ticks run over `seconds` of frames that follow each other every `frameNs`.
 int64_t ticksOver(int64_t frameNs, int64_t seconds, int& maxPerFrame, int& minPerFrame) {
-    TickScheduler scheduler;
+    Frames frames;
     int64_t total = 0, elapsed = 0;
     maxPerFrame = 0;
     minPerFrame = 1000;
     while (elapsed + frameNs <= seconds * 1'000'000'000) {
         elapsed += frameNs;
-        int n = scheduler.ticksFor(frameNs);
+        int n = frames.after(frameNs);
         total += n;
         maxPerFrame = std::max(maxPerFrame, n);
         minPerFrame = std::min(minPerFrame, n);
@@ -295,15 +304,15 @@ TEST(TickScheduler, SixtyTicksPerSecondAtAnyFrameRate) {
 }
 
 TEST(TickScheduler, JitterAroundSixtyHertzStillOneTickPerFrame) {
-    TickScheduler scheduler;
+    Frames frames;
     const int64_t period = 16'666'667;
     const int64_t jitter[] = {-3'000'000, 2'500'000, 500'000, -1'000'000, 4'000'000, -4'000'000};
     int64_t total = 0;
     for (int i = 0; i < 600; i++) {
         // Each frame is early or late, the next one makes up for it.
         const int64_t j = jitter[i % 6];
-        const int n1 = scheduler.ticksFor(period + j);
-        const int n2 = scheduler.ticksFor(period - j);
+        const int n1 = frames.after(period + j);
+        const int n2 = frames.after(period - j);
         EXPECT_EQ(n1, 1) << "frame " << i;
         EXPECT_EQ(n2, 1) << "frame " << i;
         total += n1 + n2;
@@ -312,15 +321,27 @@ TEST(TickScheduler, JitterAroundSixtyHertzStillOneTickPerFrame) {
 }
 
 TEST(TickScheduler, SlowFramesCatchUpButAStallDropsTheExcess) {
-    TickScheduler scheduler;
-    EXPECT_EQ(scheduler.ticksFor(100'000'000), 6);    // a 100 ms frame: six ticks
-    EXPECT_EQ(scheduler.ticksFor(133'333'333), 8);    // eight: the bound
-    EXPECT_EQ(scheduler.ticksFor(5'000'000'000), 8);  // a 5 s stall: still eight
+    Frames frames;
+    EXPECT_EQ(frames.after(100'000'000), 6);    // a 100 ms frame: six ticks
+    EXPECT_EQ(frames.after(133'333'333), 8);    // eight: the bound
+    EXPECT_EQ(frames.after(5'000'000'000), 8);  // a 5 s stall: still eight
     // After the stall the cadence is back to normal, no burst follows.
-    EXPECT_EQ(scheduler.ticksFor(16'666'667), 1);
-    EXPECT_EQ(scheduler.ticksFor(16'666'667), 1);
-    EXPECT_EQ(scheduler.ticksFor(0), 0);
-    EXPECT_EQ(scheduler.ticksFor(-5), 0);  // a clock that went backwards
+    EXPECT_EQ(frames.after(16'666'667), 1);
+    EXPECT_EQ(frames.after(16'666'667), 1);
+    EXPECT_EQ(frames.after(0), 0);
+}
+
+// The monotonic clock should never step back; if it does, that frame runs no
+// tick, and the frames after it run theirs as before: none owed for the
+// step, none lost waiting for the clock to come back to where it was.
+TEST(TickScheduler, AClockThatStepsBackCountsAsNoTime) {
+    const int64_t period = 16'666'667;
+    for (const int64_t back : {int64_t{5}, period, int64_t{1'000'000'000}, int64_t{3600} * 1'000'000'000}) {
+        Frames frames;
+        EXPECT_EQ(frames.after(period), 1);
+        EXPECT_EQ(frames.after(-back), 0) << back;
+        for (int i = 0; i < 3; i++) EXPECT_EQ(frames.after(period), 1) << back << " ns back, frame " << i;
+    }
 }
 
 TEST(FramePacer, CapsFramesToThePeriod) {

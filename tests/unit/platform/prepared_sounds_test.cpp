@@ -1,5 +1,6 @@
 // Sounds decoded ahead, a file a step: start-up is handed exactly what it
-// would have decoded, once, and every failure is still left for it to meet.
+// would have decoded, once, by the file's name and without reading the file
+// again, and every failure is still left for it to meet.
 #include "platform/decode/prepared_sounds.h"
 
 #include <gtest/gtest.h>
@@ -47,15 +48,17 @@ TEST(PreparedSounds, EachFileDecodesOnceAStepAndStartUpIsHandedTheSame) {
     EXPECT_EQ(steps, 5);
     EXPECT_FALSE(prepared.prepareNext());
 
-    // Start-up decodes through it as always, and nothing is decoded again:
-    // the samples, and the failure, are the ones a decoder gives.
+    EXPECT_EQ(files.reads, soundPaths());
+
+    // Start-up reads and decodes through it as always, and nothing is read
+    // or decoded again: the samples, and the failure, are the ones a decoder
+    // gives, each file its own (three of them hold the same bytes).
     InPlaceJobs jobs;
-    PendingSounds sounds(files, prepared, jobs);
+    PendingSounds sounds(prepared.files(), prepared, jobs);
     FakeDecoder plain;
     for (size_t i = 0; i < kSoundNames.size(); i++) {
         auto got = sounds.take(i);
-        auto bytes = files.read(SoundPath(kSoundNames[i]));
-        auto want = plain.decodeVorbis(*bytes);
+        auto want = plain.decodeVorbis(files.files[SoundPath(kSoundNames[i])]);
         ASSERT_EQ(got.ok(), want.ok()) << kSoundNames[i];
         if (want.ok()) {
             EXPECT_EQ(**got, *want) << kSoundNames[i];
@@ -64,10 +67,41 @@ TEST(PreparedSounds, EachFileDecodesOnceAStepAndStartUpIsHandedTheSame) {
         }
     }
     EXPECT_EQ(decoder.calls, 5);
+    EXPECT_EQ(files.reads, soundPaths());
 
-    // Handed over, not copied: the same bytes again are decoded anew.
-    EXPECT_EQ(*prepared.decodeVorbis("frames:3"), *plain.decodeVorbis("frames:3"));
-    EXPECT_EQ(decoder.calls, 6);
+    // Handed over, not copied: the file read again is the file, and decodes
+    // anew; so do bytes from anywhere else.
+    auto again = prepared.files().read(SoundPath("intro"));
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(*again, "frames:3");
+    EXPECT_EQ(*prepared.decodeVorbis(*again), *plain.decodeVorbis("frames:3"));
+    EXPECT_EQ(*prepared.decodeVorbis("frames:1"), *plain.decodeVorbis("frames:1"));
+    EXPECT_EQ(decoder.calls, 7);
+}
+
+// Start-up's files are the files: what is no prepared sound goes through,
+// both ways.
+TEST(PreparedSounds, StartUpsFilesAreTheFiles) {
+    MemFiles files;
+    putSounds(files, "frames:3", "frames:1", "frames:1", "frames:1", "frames:1");
+    files.files["highscore.json"] = "[]";
+    CountingDecoder decoder;
+    PreparedSounds prepared(files, decoder, {SoundPath("intro")});
+    while (prepared.prepareNext()) {
+    }
+    Files& startup = prepared.files();
+    EXPECT_EQ(*startup.read("highscore.json"), "[]");
+    EXPECT_EQ(*startup.read(SoundPath("shot")), "frames:1");  // not prepared
+    EXPECT_EQ(startup.read("missing.json").error().text, files.read("missing.json").error().text);
+    // A prepared file longer than a reader takes is refused as the file is.
+    EXPECT_EQ(startup.read(SoundPath("intro"), 3).error().text, files.read(SoundPath("intro"), 3).error().text);
+    EXPECT_TRUE(startup.writeAtomic("highscore.json", "[1]"));
+    EXPECT_EQ(files.files["highscore.json"], "[1]");
+    EXPECT_TRUE(startup.write("audio_settings.json", "{}"));
+    EXPECT_EQ(files.files["audio_settings.json"], "{}");
+    EXPECT_TRUE(startup.keepAside("highscore.json", ".unreadable"));
+    EXPECT_EQ(files.files["highscore.json.unreadable"], "[1]");
+    EXPECT_EQ(decoder.calls, 1);
 }
 
 // A file that cannot be read, or whose decoder throws, is passed over; when
@@ -84,7 +118,7 @@ TEST(PreparedSounds, FailuresAreLeftForStartUp) {
     EXPECT_THROW((void)prepared.decodeVorbis("throw"), std::bad_alloc);
 
     InPlaceJobs jobs;
-    PendingSounds sounds(files, prepared, jobs);
+    PendingSounds sounds(prepared.files(), prepared, jobs);
     EXPECT_TRUE(sounds.take(0).ok());
     auto thrown = sounds.take(1);
     ASSERT_FALSE(thrown.ok());

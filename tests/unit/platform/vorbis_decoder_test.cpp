@@ -5,7 +5,12 @@
 // are damaged: chained_bad_second_link.ogg, found by fuzzing, two streams in
 // a row, the second with broken headers; and
 // first_sound_page_unpositioned.ogg, twenty seconds of a tone and then
-// silence whose first page of sound has lost its granule position.
+// silence whose first page of sound has lost its granule position. And
+// quiet_seams_mono_44100.ogg, six seconds of noise, quiet where the pieces of
+// a stream cut in three meet.
+//
+// A decoder with a pool cuts a stream at 44,100 Hz into one piece a worker;
+// these decoders take pieces of any length, so that a short file is cut too.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +18,7 @@
 #include <sstream>
 
 #include "platform/decode/ogg_check.h"
+#include "platform/decode/piece_seams.h"
 #include "platform/decode/resample.h"
 #include "platform/decode/vorbis_decoder.h"
 
@@ -187,25 +193,70 @@ long firstDifference(const std::vector<int16_t>& a, const std::vector<int16_t>& 
     return a.size() == b.size() ? -1 : static_cast<long>(std::min(a.size(), b.size()));
 }
 
+// A decoder that cuts a stream at 44,100 Hz into `pieces` (one a worker),
+// however short.
+struct PiecedDecoder {
+    explicit PiecedDecoder(int pieces) : pool(static_cast<size_t>(pieces)) {}
+    WorkPool pool;
+    VorbisDecoder decoder{VorbisDecoder::kMaxSeconds, &pool, 0};
+};
+
+// Where a program can have no threads (a browser's), a pool has no workers
+// and the decoder cuts nothing.
+bool threadsHere() { return WorkPool(1).workers() == 1; }
+constexpr const char* kNoThreads = "no threads here: the decoder cuts no stream into pieces";
+
 TEST(VorbisDecoder, PiecesGiveTheSameSamplesAsOnePass) {
-    const char* files[] = {"bursts_stereo_44100.ogg", "sine441_mono_44100.ogg", "sine441_mono_48000.ogg",
-                           "sine441_882_stereo_22050.ogg"};
-    WorkPool pool(3);
-    VorbisDecoder decoder(VorbisDecoder::kMaxSeconds, &pool);
-    for (const char* file : files) {
-        const std::string bytes = fixture(file);
-        VorbisDecoder::Report onePass;
-        auto reference = decoder.decodeInPieces(bytes, 1, &onePass);
-        ASSERT_TRUE(reference.ok()) << file << ": " << reference.error().text;
-        EXPECT_EQ(onePass.pieces, 1);
-        for (int pieces : {2, 3, 7, 16}) {
+    if (!threadsHere()) GTEST_SKIP() << kNoThreads;
+    struct Case {
+        const char* file;
+        bool pieced;  // a stream at another rate is resampled in one pass
+    } cases[] = {
+        {"bursts_stereo_44100.ogg", true},
+        {"sine441_mono_44100.ogg", true},
+        {"sine441_mono_48000.ogg", false},
+        {"sine441_882_stereo_22050.ogg", false},
+    };
+    for (int pieces : {2, 3, 7, 16}) {
+        PiecedDecoder pieced(pieces);
+        for (const auto& c : cases) {
+            const std::string bytes = fixture(c.file);
+            VorbisDecoder::Report onePass;
+            auto reference = VorbisDecoder().decode(bytes, &onePass);
+            ASSERT_TRUE(reference.ok()) << c.file << ": " << reference.error().text;
+            EXPECT_EQ(onePass.pieces, 1);
             VorbisDecoder::Report report;
-            auto pcm = decoder.decodeInPieces(bytes, pieces, &report);
-            ASSERT_TRUE(pcm.ok()) << file << " in " << pieces << ": " << pcm.error().text;
-            EXPECT_EQ(report.pieces, pieces) << file;
-            EXPECT_FALSE(report.onePassAfterAll) << file << " in " << pieces;
-            EXPECT_EQ(firstDifference(pcm.value(), reference.value()), -1) << file << " in " << pieces;
+            auto pcm = pieced.decoder.decode(bytes, &report);
+            ASSERT_TRUE(pcm.ok()) << c.file << " in " << pieces << ": " << pcm.error().text;
+            EXPECT_EQ(report.pieces, c.pieced ? pieces : 1) << c.file;
+            EXPECT_FALSE(report.onePassAfterAll) << c.file << " in " << pieces;
+            EXPECT_EQ(firstDifference(pcm.value(), reference.value()), -1) << c.file << " in " << pieces;
         }
+    }
+}
+
+// A stream is cut into at most one piece a worker, each at least the least
+// length (the game's: ten seconds).
+TEST(VorbisDecoder, PiecesOfTheLeastLengthAtMostOneAWorker) {
+    if (!threadsHere()) GTEST_SKIP() << kNoThreads;
+    struct Case {
+        const char* file;
+        size_t workers;
+        int64_t leastSeconds;
+        int pieces;
+    } cases[] = {
+        {"quiet_seams_mono_44100.ogg", 4, 2, 3},  // six seconds
+        {"quiet_seams_mono_44100.ogg", 2, 2, 2},
+        {"quiet_seams_mono_44100.ogg", 4, 4, 1},
+        {"first_sound_page_unpositioned.ogg", 4, VorbisDecoder::kMinPieceSeconds, 2},  // twenty seconds
+        {"quiet_seams_mono_44100.ogg", 4, VorbisDecoder::kMinPieceSeconds, 1},
+    };
+    for (const auto& c : cases) {
+        WorkPool pool(c.workers);
+        VorbisDecoder::Report report;
+        auto pcm = VorbisDecoder(VorbisDecoder::kMaxSeconds, &pool, c.leastSeconds).decode(fixture(c.file), &report);
+        ASSERT_TRUE(pcm.ok()) << c.file;
+        EXPECT_EQ(report.pieces, c.pieces) << c.file << " on " << c.workers << ", at least " << c.leastSeconds << " s";
     }
 }
 
@@ -268,6 +319,7 @@ TEST(VorbisDecoder, RefusesWhatNoGameSoundIs) {
 // through, makes pieces that do not join up, or a stream that yields more or
 // fewer frames than it claims: the pieces give way to one pass.
 TEST(VorbisDecoder, PiecesThatDoNotJoinUpGiveWayToOnePass) {
+    if (!threadsHere()) GTEST_SKIP() << kNoThreads;
     const std::string good = fixture("bursts_stereo_44100.ogg");
     const auto starts = pages(good);
     ASSERT_GE(starts.size(), 5u);
@@ -290,26 +342,53 @@ TEST(VorbisDecoder, PiecesThatDoNotJoinUpGiveWayToOnePass) {
         // The decoder cuts no more off the end than the last packet holds.
         {"the last page's a frame past the one before: more than claimed", moved(lastPage, 1 - lastStep)},
     };
-    WorkPool pool(2);
-    VorbisDecoder decoder(VorbisDecoder::kMaxSeconds, &pool);
+    PiecedDecoder pieced(3);
     for (const auto& c : cases) {
-        auto onePass = decoder.decodeInPieces(c.bytes, 1);
+        auto onePass = VorbisDecoder().decodeVorbis(c.bytes);
         ASSERT_TRUE(onePass.ok()) << c.what << ": " << onePass.error().text;
         VorbisDecoder::Report report;
-        auto pcm = decoder.decodeInPieces(c.bytes, 3, &report);
+        auto pcm = pieced.decoder.decode(c.bytes, &report);
         ASSERT_TRUE(pcm.ok()) << c.what << ": " << pcm.error().text;
         EXPECT_TRUE(report.onePassAfterAll) << c.what;
         EXPECT_EQ(firstDifference(pcm.value(), onePass.value()), -1) << c.what;
     }
 }
 
+// Where the pieces meet in silence, a piece that lands elsewhere than one
+// pass would be (a page's granule position wrong) joins up with its
+// neighbours all the same: only the positions give it away.
+TEST(VorbisDecoder, APieceOutOfStepGivesWayWhereItsSeamsAgree) {
+    if (!threadsHere()) GTEST_SKIP() << kNoThreads;
+    const std::string good = fixture("quiet_seams_mono_44100.ogg");
+    const auto starts = pages(good);
+    ASSERT_GE(starts.size(), 5u);
+    struct Case {
+        size_t page;
+        int64_t frames;
+    } cases[] = {{2, 100}, {3, -100}};  // the first two pages of sound
+    PiecedDecoder pieced(3);
+    for (const auto& c : cases) {
+        std::string bytes = good;
+        put64(bytes, starts[c.page] + 6, get64(good, starts[c.page] + 6) + static_cast<uint64_t>(c.frames));
+        bytes = withChecksums(bytes);
+        auto onePass = VorbisDecoder().decodeVorbis(bytes);
+        ASSERT_TRUE(onePass.ok()) << c.page << ": " << onePass.error().text;
+        VorbisDecoder::Report report;
+        auto pcm = pieced.decoder.decode(bytes, &report);
+        ASSERT_TRUE(pcm.ok()) << c.page << ": " << pcm.error().text;
+        EXPECT_EQ(report.pieces, 3);
+        EXPECT_TRUE(report.onePassAfterAll) << "page " << c.page;
+        EXPECT_EQ(firstDifference(pcm.value(), onePass.value()), -1) << "page " << c.page;
+    }
+}
+
 // A first page of sound without a granule position (-1) gets past the page
 // check, and the library then starts the stream elsewhere when it seeks to
 // frame 0 (as one pass does) than when it starts where opening the file left
-// it: from sample 0 on, the sound depends on how it is cut. In silence the
-// seams match whatever the shift, so only the positions tell. Whatever the
+// it: from sample 0 on, the sound depends on how it is cut. Whatever the
 // number of pieces, the result is what one pass gives.
 TEST(VorbisDecoder, AFirstPageWithoutPositionGivesWhatOnePassGives) {
+    if (!threadsHere()) GTEST_SKIP() << kNoThreads;
     const std::string bursts = fixture("bursts_stereo_44100.ogg");
     const auto starts = pages(bursts);
     ASSERT_GE(starts.size(), 4u);
@@ -320,21 +399,75 @@ TEST(VorbisDecoder, AFirstPageWithoutPositionGivesWhatOnePassGives) {
         std::string bytes;
     } cases[] = {
         {"three seconds of tones and noise, stereo at 44,100 Hz", withChecksums(unpositioned)},
-        {"twenty seconds of a tone and silence, mono at 22,050 Hz", fixture("first_sound_page_unpositioned.ogg")},
+        {"twenty seconds of a tone and silence, mono", fixture("first_sound_page_unpositioned.ogg")},
     };
-    WorkPool pool(3);
-    VorbisDecoder decoder(VorbisDecoder::kMaxSeconds, &pool);
     for (const auto& c : cases) {
-        auto onePass = decoder.decodeInPieces(c.bytes, 1);
+        auto onePass = VorbisDecoder().decodeVorbis(c.bytes);
         ASSERT_TRUE(onePass.ok()) << c.what << ": " << onePass.error().text;
         for (int pieces : {2, 3, 4}) {
+            PiecedDecoder pieced(pieces);
             VorbisDecoder::Report report;
-            auto pcm = decoder.decodeInPieces(c.bytes, pieces, &report);
+            auto pcm = pieced.decoder.decode(c.bytes, &report);
             ASSERT_TRUE(pcm.ok()) << c.what << " in " << pieces << ": " << pcm.error().text;
             EXPECT_EQ(firstDifference(pcm.value(), onePass.value()), -1) << c.what << " in " << pieces;
             EXPECT_TRUE(report.onePassAfterAll) << c.what << " in " << pieces;
         }
     }
+}
+
+// Pieces whose decoders heard the same at every seam join up; a single
+// sample heard otherwise on either side of a seam, or a seam that ends
+// early, keeps them apart (and the stream is decoded in one pass instead).
+// Decoders in step with the stream's positions hear the same, so this is
+// shown on edges made up here: those of pieces cut from one sound.
+TEST(PieceSeams, OnlyPiecesThatHeardTheSameJoinUp) {
+    // A sound of 20,000 frames cut at 10,000 and 10,005: the middle piece is
+    // shorter than a seam, and the seam after the first reaches through it.
+    const std::vector<int64_t> starts = {0, 10000, 10005, 20000};
+    std::vector<int16_t> sound;
+    for (int64_t f = 0; f < starts.back(); f++) {
+        sound.push_back(static_cast<int16_t>(f * 7 % 30011 - 15000));
+        sound.push_back(static_cast<int16_t>(f * 13 % 29989 - 14000));
+    }
+    auto frames = [&](int64_t from, int64_t to) {
+        return std::vector<int16_t>(sound.begin() + from * 2, sound.begin() + std::min(to, starts.back()) * 2);
+    };
+    // The edges a decoder of each piece hears in that sound.
+    std::vector<PieceEdges> heard;
+    for (size_t i = 0; i + 1 < starts.size(); i++) {
+        const bool last = i + 2 == starts.size();
+        heard.push_back({frames(starts[i], std::min(starts[i] + kSeamFrames, starts[i + 1])),
+                         last ? std::vector<int16_t>{} : frames(starts[i + 1], starts[i + 1] + kSeamFrames)});
+    }
+    ASSERT_TRUE(PiecesJoinUp(starts, heard));
+
+    struct Case {
+        const char* what;
+        size_t piece;
+        bool beyond;  // its frames past its end, else its own first ones
+        size_t sample;
+        bool joins;
+    } cases[] = {
+        {"the first piece past its end, at the seam's first sample", 0, true, 0, false},
+        {"the first piece past its end, through the short piece", 0, true, 2 * 5 + 1, false},
+        {"the first piece past its end, at the seam's last sample", 0, true, 2 * kSeamFrames - 1, false},
+        {"the short piece's own first sample", 1, false, 0, false},
+        {"the short piece past its end, at its seam's last sample", 1, true, 2 * kSeamFrames - 1, false},
+        {"the last piece's own first sample", 2, false, 0, false},
+        {"the first piece's own first sample: no seam before it", 0, false, 0, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<PieceEdges> edges = heard;
+        std::vector<int16_t>& heardThere = c.beyond ? edges[c.piece].beyond : edges[c.piece].head;
+        ASSERT_LT(c.sample, heardThere.size()) << c.what;
+        heardThere[c.sample] ^= 1;
+        EXPECT_EQ(PiecesJoinUp(starts, edges), c.joins) << c.what;
+    }
+    // A seam that ends early: the decoder past the first piece's end heard
+    // a frame less than the stream holds there.
+    std::vector<PieceEdges> shortSeam = heard;
+    shortSeam[0].beyond.resize(shortSeam[0].beyond.size() - 2);
+    EXPECT_FALSE(PiecesJoinUp(starts, shortSeam));
 }
 
 // ------------------------------------------------ the page check's limits ----
@@ -392,6 +525,13 @@ TEST(OggPages, GranulePositionsAndPagesAtTheirLimits) {
 
 // ------------------------------------------------------------ resampling ----
 
+// The whole of `in` put at once.
+Result<std::vector<int16_t>> resampleWhole(const std::vector<int16_t>& in, int fromRate, int toRate) {
+    StereoResampler resampler(fromRate, toRate, static_cast<int64_t>(in.size() / 2));
+    if (auto st = resampler.put(in.data(), static_cast<int64_t>(in.size() / 2)); !st) return st.error();
+    return resampler.finish();
+}
+
 TEST(Resample, TheLengthIsRoundedToTheNearestFrame) {
     struct Case {
         int frames, from, to;
@@ -403,7 +543,7 @@ TEST(Resample, TheLengthIsRoundedToTheNearestFrame) {
         {1000, 22050, 44100, 2000},
     };
     for (const auto& c : cases) {
-        auto out = ResampleStereo(std::vector<int16_t>(static_cast<size_t>(c.frames) * 2, 1000), c.from, c.to);
+        auto out = resampleWhole(std::vector<int16_t>(static_cast<size_t>(c.frames) * 2, 1000), c.from, c.to);
         ASSERT_TRUE(out.ok()) << out.error().text;
         EXPECT_EQ(out.value().size(), c.expected * 2) << c.frames << " frames at " << c.from;
     }
@@ -431,7 +571,7 @@ TEST(Resample, PiecesOfAnySizeGiveWhatTheWholeGives) {
         {22050, 44100, {0, 5000}},
     };
     for (const auto& c : cases) {
-        auto whole = ResampleStereo(sound, c.from, c.to);
+        auto whole = resampleWhole(sound, c.from, c.to);
         ASSERT_TRUE(whole.ok()) << whole.error().text;
         StereoResampler resampler(c.from, c.to, frames);
         int64_t at = 0;

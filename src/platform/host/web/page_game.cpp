@@ -59,7 +59,9 @@ void PageGame::frame() {
 }
 
 void PageGame::build() {
-    StartupServices services{jobs_, files_, images_, fonts_, prepared_, audio_, loop_, clock_, random_};
+    // Start-up reads the sounds prepared ahead by their names, and decodes
+    // none of them again.
+    StartupServices services{jobs_, prepared_.files(), images_, fonts_, prepared_, audio_, loop_, clock_, random_};
     auto game = BuildGame(services);
     if (!game) fatal(game.error());
     game_ = std::move(*game);
