@@ -38,7 +38,7 @@ public:
         if (g.inOutro) {
             if (g.enteringHighscore) {
                 if (chance(1.0 / 8)) keys_.press(pick({Key::Up, Key::Down, Key::Left, Key::Right}));
-                if (chance(1.0 / 200)) keys_.press(Key::FastBulletsnter);
+                if (chance(1.0 / 200)) keys_.press(Key::Enter);
             } else if (chance(1.0 / 90)) {
                 keys_.press(Key::Space);
             }

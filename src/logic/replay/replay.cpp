@@ -7,6 +7,7 @@
 #include "logic/core/bits.h"
 #include "logic/core/utf8.h"
 #include "logic/rules/game.h"
+#include "logic/rules/game_rules.h"
 
 namespace shardfall {
 

@@ -4,6 +4,7 @@
 #include "logic/core/utf8.h"
 #include "logic/replay/state_checksum.h"
 #include "logic/rules/game.h"
+#include "logic/rules/game_rules.h"
 
 namespace shardfall {
 
