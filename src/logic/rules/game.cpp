@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "logic/core/trig.h"
+#include "logic/replay/replay_store.h"
 #include "logic/replay/state_checksum.h"
 #include "logic/rules/game_rules.h"
 #include "logic/world/lists.h"
@@ -91,7 +92,10 @@ bool Game::Update() {
         focusLostMs_.reset();
         playTick(input);
         if (recorder_.checksumDue()) recorder_.addChecksum(stateChecksum());
-        if (!inGame && recorder_.recording()) lastReplay_ = recorder_.finish(score, level + 1);
+        if (!inGame && recorder_.recording()) {
+            lastReplay_ = recorder_.finish(score, level + 1);
+            SaveLastReplay(services_.files, *lastReplay_);
+        }
         return true;
     }
     if (inOutro) {

@@ -271,6 +271,8 @@ private:
     void ram();
     void levelEnd();
 
+    // The entry just stored under `name`: the game's replay is kept for its row.
+    void keepReplayOfEntry(const std::string& name);
     // P, or the window losing the focus: the game clock stops or goes on.
     void togglePause();
 

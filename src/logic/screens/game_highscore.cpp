@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "logic/core/utf8.h"
+#include "logic/replay/replay_store.h"
 #include "logic/rules/game.h"
 #include "logic/rules/game_rules.h"
 #include "logic/screens/screen_layout.h"
@@ -75,8 +76,10 @@ void Game::updateHighscoreEntry() {
         // folder may have changed: the table shown from here on is that one,
         // with the entry where it ranks there (the edited row is no longer
         // marked, wherever it went).
+        const std::string stored = entry.Name;
         highscores = StoreHighscore(services().files, std::move(highscores), newEntryIndex, std::move(entry));
         enteringHighscore = false;
+        keepReplayOfEntry(stored);
     }
 }
 
@@ -141,6 +144,15 @@ void Game::renderHighscoreTable(Screen& screen, double top, double rowsEnd) {
             screen.drawText(face, "^", x, y + kCaretDrop, TextAlign::Start, 1, color);
         }
     }
+}
+
+void Game::keepReplayOfEntry(const std::string& name) {
+    if (!lastReplay_) return;
+    // The game's replay takes the name its row has, and stays with the row
+    // for as long as the row is in the table.
+    lastReplay_->header.name = name;
+    SaveLastReplay(services().files, *lastReplay_);
+    KeepRowReplay(services().files, *lastReplay_, highscores);
 }
 
 }  // namespace shardfall
