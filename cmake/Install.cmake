@@ -52,6 +52,8 @@ add_custom_target(shardfall_manpage ALL DEPENDS ${generated}/shardfall.6.gz)
 
 install(TARGETS shardfall RUNTIME DESTINATION ${SHARDFALL_PROGRAM_DIR})
 install(PROGRAMS ${generated}/shardfall DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The replay checker needs no window, sound or data folder: on PATH as it is.
+install(TARGETS shardfall-replay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY assets/ DESTINATION ${SHARDFALL_DATA_DIR}/assets)
 install(FILES ${packaging}/${SHARDFALL_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -138,7 +138,7 @@ for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libvorbisfile3; d
     e2e_check "Depends lists $lib" grep -qE "(^|, )$lib( |,|$)" <<<"$depends"
 done
 contents=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
-for path in ./usr/bin/shardfall ./usr/libexec/shardfall/shardfall \
+for path in ./usr/bin/shardfall ./usr/bin/shardfall-replay ./usr/libexec/shardfall/shardfall \
     ./usr/share/shardfall/assets/polylines/raumschiff.poly.json \
     "./usr/share/applications/$ID.desktop" "./usr/share/metainfo/$ID.metainfo.xml" \
     ./usr/share/man/man6/shardfall.6.gz ./usr/share/doc/shardfall/copyright; do
