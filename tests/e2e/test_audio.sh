@@ -29,6 +29,36 @@ check_intro_start() {  # DESCRIPTION RAW FROM
     fi
 }
 
+# The samples of LEN bytes of FILE at byte FROM, one a line.
+samples() {  # FILE FROM LEN
+    tail -c +$(($2 + 1)) "$1" | head -c "$3" | od -An -v -td2 -w2
+}
+
+# How the output follows the intro track over LEN bytes, the output's from
+# byte OUT and the track's from byte AT: "FADING MOST", where FADING counts
+# the samples played at between a tenth and nine tenths of the track's (of
+# those where the track is louder than 1000) and MOST is the largest share
+# of the track played, in hundredths. Where the output is the track as it
+# is, FADING is 0 and MOST 100; where it fades out or in, FADING is high.
+follows_intro() {  # RAW OUT INTRO-AT LEN
+    awk 'NR == FNR { t[FNR] = $1; next }
+         { if (t[FNR] > 1000 || t[FNR] < -1000) { r = $1 / t[FNR]; if (r > most) most = r
+                                                   if (r >= 0.1 && r <= 0.9) fading++ } }
+         END { printf "%d %d\n", fading, int(most * 100 + 0.5) }' \
+        <(samples "$INTRO_RAW" "$3" "$4") <(samples "$1" "$2" "$4")
+}
+
+# The byte offset in the intro track, within [FROM, TO), where the output's
+# 64 frames from byte OUT are found sample for sample, or -1.
+find_in_intro() {  # RAW OUT FROM TO
+    awk -v from="$3" 'NR == FNR { w[FNR] = $1; n = FNR; next }
+         { t[FNR] = $1; m = FNR }
+         END { for (i = 1; i + n - 1 <= m; i += 2) { for (k = 1; k <= n && t[i + k - 1] == w[k]; k++) ;
+                   if (k > n) { print from + (i - 1) * 2; exit } }
+               print -1 }' \
+        <(samples "$1" "$2" 256) <(samples "$INTRO_RAW" "$3" $(($4 - $3)))
+}
+
 check_loud() {  # DESCRIPTION FILE FROM TO
     local p
     p=$(e2e_raw_peak "$2" "$3" "$4")
@@ -80,6 +110,21 @@ ended=$(last_sound_end "$raw" "$before_m" "$silent_to")
 lag_ms=$(((ended - before_m) * 1000 / E2E_RAW_BYTES_PER_SECOND))
 e2e_log "the sound ended ${lag_ms} ms after M went down"
 if [ "$lag_ms" -lt 500 ]; then e2e_pass "the music stops at once"; else e2e_fail "the music went on for $lag_ms ms"; fi
+# Without a click: up to where it ends the output is the intro track as it
+# was played from the start, fading out over its last few milliseconds
+# (the 30 ms before the end, where the output is the track from the first
+# sound on).
+# (Offsets in whole frames; the output is the track shifted by whole frames.)
+track_shift=$(($(e2e_raw_first_sound "$raw" 0) - $(e2e_raw_first_sound "$INTRO_RAW" 0)))
+ended=$((ended / 4 * 4))
+fade_len=$((30 * E2E_RAW_BYTES_PER_SECOND / 1000))
+read -r fading most < <(follows_intro "$raw" $((ended - fade_len)) $((ended - fade_len - track_shift)) "$fade_len")
+e2e_log "the last 30 ms before the end: $fading samples fading, the loudest at $most % of the track"
+if [ "$fading" -ge 100 ] && [ "$most" -le 101 ]; then
+    e2e_pass "M fades the music out"
+else
+    e2e_fail "M does not fade the music out: $fading samples fading, the loudest at $most % of the track"
+fi
 e2e_check_eq "M stores the mute" "$(cat "$dir/audio_settings.json" 2>/dev/null)" "$(printf '{\n  "Muted": true,\n  "MusicVolume": 10,\n  "EffectsVolume": 10\n}')"
 e2e_check_eq "the setting has no line end after the brace" "$(tail -c 1 "$dir/audio_settings.json" | od -An -c | tr -d ' ')" "}"
 
@@ -89,6 +134,25 @@ e2e_raw_wait "$raw" "before_unmute + E2E_RAW_BYTES_PER_SECOND / 2" || e2e_die "t
 loud_from=$(e2e_raw_size "$raw")
 e2e_raw_wait "$raw" "loud_from + E2E_RAW_BYTES_PER_SECOND" || e2e_die "the sound output stopped growing"
 check_loud "M again resumes the music" "$raw" "$loud_from" "$(e2e_raw_size "$raw")"
+# Where it was paused (within a few tenths of a second of where it ended),
+# fading in: the output, once the fade is over, is found in the track there,
+# and in its first 20 ms the music comes in at a share of the track's level.
+back=$(($(e2e_raw_first_sound "$raw" "$before_unmute") / 4 * 4))
+settled=$((back + 20 * E2E_RAW_BYTES_PER_SECOND / 1000))
+ended_in_intro=$((ended - track_shift))
+at=$(find_in_intro "$raw" "$settled" $((ended_in_intro - E2E_RAW_BYTES_PER_SECOND / 2)) $((ended_in_intro + E2E_RAW_BYTES_PER_SECOND / 10)))
+if [ "$at" -ge 0 ]; then
+    e2e_pass "M again resumes the intro where it was paused"
+    read -r fading most < <(follows_intro "$raw" "$back" $((at - settled + back)) $((settled - back)))
+    e2e_log "the first 20 ms after M again: $fading samples fading, the loudest at $most % of the track"
+    if [ "$fading" -ge 100 ] && [ "$most" -le 101 ]; then
+        e2e_pass "M again fades the music in"
+    else
+        e2e_fail "M again does not fade the music in: $fading samples fading, the loudest at $most % of the track"
+    fi
+else
+    e2e_fail "M again: the output 20 ms after the music came back is not the intro track near where it ended"
+fi
 e2e_check_eq "M again stores the sound on" "$(cat "$dir/audio_settings.json" 2>/dev/null)" "$(printf '{\n  "Muted": false,\n  "MusicVolume": 10,\n  "EffectsVolume": 10\n}')"
 
 e2e_quit

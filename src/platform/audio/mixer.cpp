@@ -32,8 +32,18 @@ struct Mixer::Voice {
     bool playing = false;
     bool closed = false;
     uint64_t generation = 0;
-    Voice* prev = nullptr;  // among the open voices
+    Voice* prev = nullptr;  // among the open voices (or the closing ones)
     Voice* next = nullptr;
+
+    // The fades, under the mixer's mutex too. What was last heard of it, as
+    // the passes leave it: its own gain at its last frame mixed (0 when
+    // silent, kUnityGain as recorded) and the frame after that one. Set by
+    // the logic thread: `fadingOut` from a pause (or close) while playing
+    // until the fade is over, `fadeIn` from a pause until it plays again.
+    int32_t level = 0;
+    int64_t heardTo = 0;  // frames
+    bool fadingOut = false;
+    bool fadeIn = false;
 
     // The audio thread's, for the pass under way: the voices it plays,
     // linked through `nextTaken`, and where each stood as the pass began.
@@ -41,6 +51,9 @@ struct Mixer::Voice {
     int64_t takenFrom = 0;    // frames
     int64_t takenFrames = 0;  // frames the pass plays of it
     uint64_t takenGeneration = 0;
+    bool takenFading = false;  // its fade-out: played from heardTo, moving no position
+    int32_t mixLevel = 0;      // its own gain, frame by frame as the pass goes
+    int32_t mixTarget = 0;     // where that gain goes: kUnityGain or 0
 
     // The logic thread's, once closed: the pass that may still be reading
     // it, and the next voice waiting to be freed.
@@ -57,17 +70,23 @@ public:
         std::lock_guard lock(mixer_->mutex_);
         if (!voice_ || voice_->position >= voice_->length) return;
         voice_->playing = true;
+        voice_->fadingOut = false;  // still heard: its gain turns back up from where it is
     }
+    // From where it was heard it fades out; when it plays again, it fades
+    // in from where it was paused.
     void pause() override {
         std::lock_guard lock(mixer_->mutex_);
         if (!voice_) return;
+        if (voice_->playing) voice_->fadingOut = voice_->fadeIn = true;
         voice_->playing = false;
         voice_->generation++;
     }
+    // A new position starts as recorded.
     void setPosition(int64_t frame) override {
         std::lock_guard lock(mixer_->mutex_);
         if (!voice_) return;
         voice_->position = std::clamp<int64_t>(frame, 0, voice_->length);
+        voice_->fadeIn = false;
         if (voice_->position >= voice_->length) voice_->playing = false;
         voice_->generation++;
     }
@@ -75,23 +94,28 @@ public:
         std::lock_guard lock(mixer_->mutex_);
         return voice_ && voice_->playing;
     }
-    // The voice leaves the mix under the lock and is handed to the mixer,
-    // which frees it once no pass can be reading it.
+    // The voice leaves the open ones under the lock and is handed to the
+    // mixer: one that is heard fades out among the closing voices first; the
+    // mixer frees it once no pass can be reading it.
     void close() override {
         Voice* voice = nullptr;
         uint64_t started = 0, done = 0;
+        bool fades = false;
         {
             std::lock_guard lock(mixer_->mutex_);
             if (!voice_) return;
             voice = std::exchange(voice_, nullptr);
+            fades = (voice->playing || voice->fadingOut) && voice->level > 0;
             voice->closed = true;
             voice->playing = false;
+            voice->fadingOut = fades;
             voice->generation++;
             mixer_->unlink(*voice);
+            if (fades) linkInto(mixer_->closing_, *voice);
             started = mixer_->passesStarted_;
             done = mixer_->passesDone_;
         }
-        mixer_->retire(voice, started);
+        if (!fades) mixer_->retire(voice, started);
         mixer_->release(done);
     }
 
@@ -104,6 +128,11 @@ Mixer::Mixer() = default;
 
 Mixer::~Mixer() {
     // No pass runs any more: whoever pulls the mixer holds it.
+    while (closing_) {
+        Voice* v = closing_;
+        unlinkFrom(closing_, *v);
+        delete v;
+    }
     release(std::numeric_limits<uint64_t>::max());
 }
 
@@ -134,18 +163,26 @@ size_t Mixer::openPlayers() const {
 }
 
 void Mixer::link(Voice& voice) {
-    voice.prev = nullptr;
-    voice.next = open_;
-    if (open_) open_->prev = &voice;
-    open_ = &voice;
+    linkInto(open_, voice);
     openCount_++;
 }
 
 void Mixer::unlink(Voice& voice) {
-    (voice.prev ? voice.prev->next : open_) = voice.next;
+    unlinkFrom(open_, voice);
+    openCount_--;
+}
+
+void Mixer::linkInto(Voice*& first, Voice& voice) {
+    voice.prev = nullptr;
+    voice.next = first;
+    if (first) first->prev = &voice;
+    first = &voice;
+}
+
+void Mixer::unlinkFrom(Voice*& first, Voice& voice) {
+    (voice.prev ? voice.prev->next : first) = voice.next;
     if (voice.next) voice.next->prev = voice.prev;
     voice.prev = voice.next = nullptr;
-    openCount_--;
 }
 
 void Mixer::retire(Voice* voice, uint64_t passesStarted) {
@@ -156,6 +193,13 @@ void Mixer::retire(Voice* voice, uint64_t passesStarted) {
 }
 
 void Mixer::release(uint64_t passesDone) {
+    // The closed voices that have faded out: no pass reaches them any more.
+    Voice* faded = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        faded = std::exchange(faded_, nullptr);
+    }
+    while (faded) delete std::exchange(faded, faded->next);
     // The voices retired before the pass `passesDone` finished, from the
     // front of the list (one retired by another thread meanwhile may wait a
     // little longer behind a later one), are cut off under the lock and
@@ -180,6 +224,36 @@ void Mixer::mixInterrupted(int16_t* out, int64_t frames, const std::function<voi
     mixPass(out, frames, &midPass);
 }
 
+namespace {
+
+// Notes what the pass plays of `v`, if anything: a playing voice from its
+// position, a fading one from where it was last heard until it is silent.
+bool takeVoice(Mixer::Voice& v, int64_t frames) {
+    if (v.playing) {
+        v.takenFading = false;
+        v.takenFrom = v.position;
+        v.takenFrames = std::clamp<int64_t>(v.length - v.position, 0, frames);
+        // Heard already: its gain goes on from where it is. Starting: as
+        // recorded, or from silence when it resumes after a pause.
+        v.mixLevel = v.level > 0 ? v.level : v.fadeIn ? 0 : Mixer::kUnityGain;
+        v.mixTarget = Mixer::kUnityGain;
+        v.fadeIn = false;
+    } else if (v.fadingOut && v.level > 0 && v.heardTo < v.length) {
+        v.takenFading = true;
+        v.takenFrom = v.heardTo;
+        const int64_t toSilence = (v.level + Mixer::kGainStepPerFrame - 1) / Mixer::kGainStepPerFrame;
+        v.takenFrames = std::min({v.length - v.heardTo, frames, toSilence});
+        v.mixLevel = v.level;
+        v.mixTarget = 0;
+    } else {
+        return false;
+    }
+    v.takenGeneration = v.generation;
+    return true;
+}
+
+}  // namespace
+
 void Mixer::mixPass(int16_t* out, int64_t frames, const std::function<void()>* midPass) {
     if (frames <= 0) return;
     // 1. Under the lock: which voices play, and from where.
@@ -188,13 +262,12 @@ void Mixer::mixPass(int16_t* out, int64_t frames, const std::function<void()>* m
     {
         std::lock_guard lock(mutex_);
         passesStarted_++;
-        for (Voice* v = open_; v; v = v->next) {
-            if (!v->playing) continue;
-            v->takenFrom = v->position;
-            v->takenFrames = std::clamp<int64_t>(v->length - v->position, 0, frames);
-            v->takenGeneration = v->generation;
-            v->nextTaken = std::exchange(taken, v);
-            sounding[v->channel] = true;
+        for (Voice* list : {open_, closing_}) {
+            for (Voice* v = list; v; v = v->next) {
+                if (!takeVoice(*v, frames)) continue;
+                v->nextTaken = std::exchange(taken, v);
+                sounding[v->channel] = true;
+            }
         }
     }
     if (midPass) (*midPass)();
@@ -207,8 +280,9 @@ void Mixer::mixPass(int16_t* out, int64_t frames, const std::function<void()>* m
         sounded_[c] = sounding[c];
     }
     // 2. Without the lock: sum their samples block by block, each times its
-    // channel's gain, and saturate to 16 bits. The buffers are read-only,
-    // and no voice taken is freed before this pass has finished.
+    // channel's gain (and its own while it fades), and saturate to 16 bits.
+    // The buffers are read-only, and no voice taken is freed before this
+    // pass has finished.
     constexpr int64_t lo = std::numeric_limits<int16_t>::min(), hi = std::numeric_limits<int16_t>::max();
     for (int64_t first = 0; first < frames; first += kBlockFrames) {
         const int64_t n = std::min(kBlockFrames, frames - first);
@@ -222,27 +296,54 @@ void Mixer::mixPass(int16_t* out, int64_t frames, const std::function<void()>* m
             gain_[c] = g;
         }
         std::fill_n(sum_.begin(), samples, 0);
-        for (const Voice* v = taken; v; v = v->nextTaken) {
+        for (Voice* v = taken; v; v = v->nextTaken) {
             const int64_t m = std::min(n, v->takenFrames - first);
             if (m <= 0) continue;
             const int16_t* src = v->data + (v->takenFrom + first) * 2;
             const auto& gain = blockGain_[v->channel];
-            for (size_t i = 0; i < static_cast<size_t>(m) * 2; i++)
-                sum_[i] += static_cast<int64_t>(src[i]) * gain[i / 2];
+            if (v->mixLevel == kUnityGain && v->mixTarget == kUnityGain) {
+                for (size_t i = 0; i < static_cast<size_t>(m) * 2; i++)
+                    sum_[i] += static_cast<int64_t>(src[i]) * gain[i / 2];
+                continue;
+            }
+            // Fading: its own gain moves at the pace of a volume change.
+            int32_t level = v->mixLevel;
+            for (size_t f = 0; f < static_cast<size_t>(m); f++) {
+                level += std::clamp(v->mixTarget - level, -kGainStepPerFrame, kGainStepPerFrame);
+                const int64_t g = static_cast<int64_t>(gain[f]) * level;
+                sum_[2 * f] += (src[2 * f] * g) >> kGainBits;
+                sum_[2 * f + 1] += (src[2 * f + 1] * g) >> kGainBits;
+            }
+            v->mixLevel = level;
         }
         int16_t* dst = out + first * 2;
         // (An arithmetic shift: rounded down, also below zero.)
         for (size_t i = 0; i < samples; i++) dst[i] = static_cast<int16_t>(std::clamp(sum_[i] >> kGainBits, lo, hi));
     }
-    // 3. Under the lock: move the voices on, unless the logic thread changed
-    // them meanwhile. A voice at its end stops there. From here on the
+    // 3. Under the lock: note what was heard of each voice, whatever the
+    // logic thread did meanwhile, and move the playing ones on, unless the
+    // logic thread changed them meanwhile. A voice at its end stops there
+    // (it has ended by itself: nothing to fade). Closed voices that have
+    // faded out wait for the logic thread to free them. From here on the
     // closed ones may be freed.
     {
         std::lock_guard lock(mutex_);
         for (Voice* v = taken; v; v = v->nextTaken) {
+            v->heardTo = v->takenFrom + v->takenFrames;
+            v->level = v->heardTo < v->length ? v->mixLevel : 0;
+            if (v->level == 0) v->fadingOut = false;
+            if (v->takenFading) continue;  // a fade-out moves no position
             if (v->generation != v->takenGeneration || v->closed) continue;
             v->position = v->takenFrom + v->takenFrames;
             if (v->position >= v->length) v->playing = false;
+        }
+        for (Voice* v = closing_; v;) {
+            Voice* next = v->next;
+            if (!v->fadingOut) {
+                unlinkFrom(closing_, *v);
+                v->next = std::exchange(faded_, v);
+            }
+            v = next;
         }
         passesDone_ = passesStarted_;
     }

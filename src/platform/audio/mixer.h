@@ -39,6 +39,14 @@ namespace shardfall {
 //
 // A player changed by the logic thread while a pass runs (paused, rewound,
 // closed) keeps the state the logic thread gave it.
+//
+// Stopping a sound in the middle would click, so a player that is paused or
+// closed while it is heard fades out over kFadeFrames (a few milliseconds)
+// from where the sound had got to, and one that resumes after a pause fades
+// in from where it was paused. What the players report does not change: a
+// paused or closed player is not playing from that call on, and a paused one
+// keeps its position. A closed player's fading voice is the mixer's, and is
+// freed by the logic thread once it has faded out.
 class Mixer : public std::enable_shared_from_this<Mixer> {
 public:
     // The most frames summed at once; a longer request is summed block by block.
@@ -61,14 +69,17 @@ public:
     // sample jumps (no click). A channel that had nothing playing in the
     // last pass takes the new gain at once.
     static constexpr int32_t kGainStepPerFrame = 10;
+    // A player that stops or resumes in the middle of its sound fades out or
+    // in at the same pace: over this many frames (410, 9.3 ms).
+    static constexpr int64_t kFadeFrames = (kUnityGain + kGainStepPerFrame - 1) / kGainStepPerFrame;
     // Sets a channel's volume, 0..kFullVolume (clamped); full at the start.
     // Any thread.
     void setVolume(SoundChannel channel, int volume);
 
     // Fills `out` with `frames` stereo frames (2·frames samples): the sum of
-    // every playing player, each sample times its channel's gain (rounded
-    // down), saturated to the int16 range. Players that reach the end of
-    // their buffer stop and stay at the end.
+    // every playing (or fading) player, each sample times its channel's gain
+    // and its fade (rounded down), saturated to the int16 range. Players that
+    // reach the end of their buffer stop and stay at the end.
     void mix(int16_t* out, int64_t frames);
 
     // As mix, and calls `midPass` once on the way, on the mixing thread:
@@ -89,11 +100,13 @@ private:
 
     void link(Voice& voice);    // into the open voices; under mutex_
     void unlink(Voice& voice);  // out of them; under mutex_
+    static void linkInto(Voice*& first, Voice& voice);  // at the front of a list
+    static void unlinkFrom(Voice*& first, Voice& voice);
     // Keeps a closed voice until no pass can be reading it: until the pass
     // that was `passesStarted` (if it was under way) has finished.
     void retire(Voice* voice, uint64_t passesStarted);
     // Frees the retired voices that the passes up to `passesDone` were the
-    // last to see.
+    // last to see, and the closed ones that have faded out.
     void release(uint64_t passesDone);
     // One pass of mix; `midPass`, unless null, as mixInterrupted says.
     void mixPass(int16_t* out, int64_t frames, const std::function<void()>* midPass);
@@ -102,6 +115,8 @@ private:
     mutable std::mutex mutex_;
     Voice* open_ = nullptr;  // the open voices, linked through Voice::prev/next
     size_t openCount_ = 0;
+    Voice* closing_ = nullptr;  // closed voices fading out, linked the same way
+    Voice* faded_ = nullptr;    // closed voices that have faded out, through Voice::next
     uint64_t passesStarted_ = 0;  // passes begun, counting from 1
     uint64_t passesDone_ = 0;     // passes finished; equal to passesStarted_ between passes
 

@@ -3,6 +3,7 @@
 // effects are forgotten.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -46,9 +47,12 @@ protected:
 }  // namespace
 
 TEST_F(Heard, MuteUnmuteAndTrackChanges) {
-    // Steps: "mix N" lets N frames play; "M" is the M key; "game" and "intro"
-    // are a new game and game over; "shot"/"boom" play effects; "clean" is the
-    // per-tick clean-up.
+    // Steps: "mix N" lets N frames play; "fade" lets a fade run its course
+    // (Mixer::kFadeFrames: a track that stops or resumes in the middle fades
+    // out or in over them); "M" is the M key; "game" and "intro" are a new
+    // game and game over; "shot"/"boom" play effects; "clean" is the per-tick
+    // clean-up.
+    const int fade = static_cast<int>(Mixer::kFadeFrames);
     struct Case {
         const char* what;
         bool startMuted;
@@ -59,16 +63,16 @@ TEST_F(Heard, MuteUnmuteAndTrackChanges) {
         {"intro runs", false, {"mix 10"}, 11, 0},
         {"effects overlap the music", false, {"mix 10", "shot", "boom", "clean"}, 11, 2},
         {"effect ends", false, {"shot", "mix 100", "clean"}, 101, 0},
-        {"M silences at once", false, {"mix 10", "shot", "M"}, 0, 0},
-        {"M again resumes where it paused", false, {"mix 10", "M", "mix 50", "M"}, 11, 0},
+        {"M silences at once", false, {"mix 10", "shot", "M", "fade"}, 0, 0},
+        {"M again resumes where it paused", false, {"mix 10", "M", "fade", "mix 50", "M", "fade"}, 11 + fade, 0},
         {"effects while muted are dropped", false, {"mix 10", "M", "shot", "boom", "M"}, 11, 0},
-        {"new game: in-game track from 0", false, {"mix 10", "game"}, -1, 0},
-        {"game over: intro from 0", false, {"mix 10", "game", "mix 20", "intro"}, 1, 0},
-        {"M in game stops effects and music", false, {"game", "mix 10", "shot", "boom", "M"}, 0, 0},
+        {"new game: in-game track from 0", false, {"mix 10", "game", "fade"}, -1 - fade, 0},
+        {"game over: intro from 0", false, {"mix 10", "game", "mix 20", "intro", "fade"}, 1 + fade, 0},
+        {"M in game stops effects and music", false, {"game", "mix 10", "shot", "boom", "M", "fade"}, 0, 0},
         {"M again: in-game resumes, effects gone", false, {"game", "mix 10", "shot", "M", "clean", "M"}, -11, 0},
-        {"game started while muted", false, {"mix 10", "M", "game", "M"}, -1, 0},
+        {"game started while muted", false, {"mix 10", "M", "fade", "game", "M"}, -1, 0},
         {"game over while muted does not rewind", false,
-         {"mix 10", "game", "mix 20", "M", "intro", "M"}, 11, 0},
+         {"mix 10", "game", "fade", "mix 20", "M", "fade", "intro", "M", "fade"}, 11 + fade, 0},
         {"ended track stays silent", false, {"mix 1000"}, 0, 0},
         {"ended track stays silent after M, M", false, {"mix 1000", "M", "M"}, 0, 0},
         {"ended track restarts at game over", false, {"game", "mix 1000", "intro"}, 1, 0},
@@ -82,6 +86,7 @@ TEST_F(Heard, MuteUnmuteAndTrackChanges) {
         ASSERT_NE(audio, nullptr) << c.what;
         for (const auto& step : c.steps) {
             if (step.rfind("mix ", 0) == 0) system.pull(std::stol(step.substr(4)));
+            else if (step == "fade") system.pull(fade);
             else if (step == "M") audio->toggleMuted();
             else if (step == "game") audio->PlayInGame();
             else if (step == "intro") audio->PlayIntro();
@@ -121,4 +126,41 @@ TEST_F(Heard, BigExplosionLastsItsLength) {
     EXPECT_EQ(listen().second, 1);
     audio->CleanUp();
     EXPECT_EQ(audio->effectPlayerCount(), 0u);
+}
+
+// M and M again without a click: over loud, steady music and a loud effect,
+// no sample moves by more than a fade's step between two frames, and within
+// a fade the sound is gone, or back as recorded.
+TEST_F(Heard, MAndMAgainWithoutAClick) {
+    constexpr int kLoud = 20000;
+    const int mostStep = kLoud * Mixer::kGainStepPerFrame / Mixer::kUnityGain + 1;
+    putSounds(files, "frames:100000:20000:0", "frames:100000:20000:0", "frames:3000:0:20000",
+              "frames:3000:0:20000", "frames:3000:0:20000");
+    auto made = Audio::NewAudio(system, files, decoder, false);
+    ASSERT_TRUE(made.ok()) << made.error().text;
+    auto audio = std::move(made.value());
+    system.pull(100);
+    audio->PlayShot();  // (it starts as recorded: here, at once)
+    std::pair<int, int> last = listen();
+    ASSERT_EQ(last, std::make_pair(kLoud, kLoud));
+    // Listens to `frames` frames; every step within the bound.
+    auto listenSmoothly = [&](const char* what, int64_t frames) {
+        const auto out = system.pull(frames);
+        for (size_t f = 0; f < out.size() / 2; f++) {
+            const std::pair<int, int> now = {out[2 * f], out[2 * f + 1]};
+            ASSERT_LE(std::abs(now.first - last.first), mostStep) << what << ", left, frame " << f;
+            ASSERT_LE(std::abs(now.second - last.second), mostStep) << what << ", right, frame " << f;
+            last = now;
+        }
+    };
+    listenSmoothly("music and shot", 200);
+    audio->toggleMuted();
+    listenSmoothly("M", Mixer::kFadeFrames);
+    EXPECT_EQ(last, std::make_pair(0, 0)) << "silent after the fade";
+    listenSmoothly("muted", 1000);
+    audio->CleanUp();
+    EXPECT_EQ(audio->effectPlayerCount(), 0u);
+    audio->toggleMuted();
+    listenSmoothly("M again", Mixer::kFadeFrames);
+    EXPECT_EQ(last, std::make_pair(kLoud, 0)) << "the music back as recorded, the shot gone";
 }

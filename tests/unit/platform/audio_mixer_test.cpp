@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <thread>
 
 #include "fake_audio.h"
@@ -148,16 +149,152 @@ TEST(Mixer, PlaysInterleavedFramesInOrder) {
     EXPECT_EQ(mix(*m, 2), (V{4, -4, 5, -5}));
 }
 
-TEST(Mixer, PauseKeepsThePositionAndPlayResumes) {
+// A pause fades the sound out from where it was heard, at the pace of a
+// volume change, and then it is silent; play() resumes where it was paused
+// and fades in the same way. The player tells neither: it stops playing at
+// the pause and plays again at play().
+TEST(Mixer, PauseFadesOutKeepsThePositionAndPlayFadesIn) {
+    const int64_t fade = Mixer::kFadeFrames, step = Mixer::kGainStepPerFrame, unity = Mixer::kUnityGain;
     auto m = Mixer::create();
-    auto p = m->newPlayer(ramp(10));
+    auto p = m->newPlayer(ramp(2000));
     p->play();
     mix(*m, 4);
     p->pause();
     EXPECT_FALSE(p->isPlaying());
-    EXPECT_EQ(mix(*m, 2), V(4, 0));
+    const auto out = lefts(mix(*m, fade + 2));
+    for (int64_t k = 0; k < fade + 2; k++) {
+        const int64_t level = std::max<int64_t>(0, unity - step * (k + 1));
+        ASSERT_EQ(out[k], (5 + k) * level / unity) << "fading out, frame " << k;
+    }
+    EXPECT_EQ(out[fade - 1], 0);
+    EXPECT_FALSE(p->isPlaying());
     p->play();
-    EXPECT_EQ(lefts(mix(*m, 2)), (V{5, 6}));
+    EXPECT_TRUE(p->isPlaying());
+    const auto back = lefts(mix(*m, fade + 2));
+    for (int64_t k = 0; k < fade + 2; k++) {
+        const int64_t level = std::min(unity, step * (k + 1));
+        ASSERT_EQ(back[k], (5 + k) * level / unity) << "fading in, frame " << k;
+    }
+    EXPECT_EQ(back[fade - 1], 5 + fade - 1) << "as recorded from the end of the fade on";
+}
+
+// Only a pause makes a player fade in: one that starts, or starts again
+// from a position it was given, plays as recorded from its first frame.
+TEST(Mixer, StartsAndSeeksPlayAsRecorded) {
+    struct Case {
+        const char* what;
+        void (*before)(Player&);  // done to the player after it has faded out
+        V next;                   // left samples of the first three frames played
+    } cases[] = {
+        {"rewound", [](Player& p) { p.setPosition(0); }, {1000, 1001, 1002}},
+        {"moved on", [](Player& p) { p.setPosition(100); }, {1100, 1101, 1102}},
+        // (Against that, a resume after a pause: it fades in.)
+        {"paused again", [](Player& p) { p.pause(); }, {1004 * 10 / 4096, 1005 * 20 / 4096, 1006 * 30 / 4096}},
+    };
+    for (const auto& c : cases) {
+        auto m = Mixer::create();
+        auto p = m->newPlayer(ramp(2000, 1000));
+        p->play();
+        mix(*m, 4);
+        p->pause();
+        mix(*m, Mixer::kFadeFrames);
+        c.before(*p);
+        p->play();
+        EXPECT_EQ(lefts(mix(*m, 3)), c.next) << c.what;
+    }
+    auto m = Mixer::create();
+    auto fresh = m->newPlayer(ramp(10));
+    fresh->play();
+    EXPECT_EQ(lefts(mix(*m, 3)), (V{1, 2, 3})) << "a new player";
+}
+
+// Stopping and starting in the middle of a loud, steady sound: no sample
+// moves by more than a volume change's step between two frames, however
+// the pass and the change fall, and the fade is over within kFadeFrames,
+// silent or back as recorded. The other channel (the effects; the music)
+// plays on untouched.
+TEST(Mixer, StopsAndResumesWithoutAStep) {
+    constexpr int16_t kLoud = 32000;
+    const int mostStep = kLoud * Mixer::kGainStepPerFrame / Mixer::kUnityGain + 1;
+    struct Case {
+        const char* what;
+        void (*change)(Player&);
+        bool midPass;  // the change comes while a pass runs (after it has taken the player)
+        int settled;   // the player's sample once the fade is over
+    } cases[] = {
+        {"pause", [](Player& p) { p.pause(); }, false, 0},
+        {"pause during a pass", [](Player& p) { p.pause(); }, true, 0},
+        {"close", [](Player& p) { p.close(); }, false, 0},
+        {"close during a pass", [](Player& p) { p.close(); }, true, 0},
+        {"resume", [](Player& p) { p.play(); }, false, kLoud},
+        {"resume during a pass", [](Player& p) { p.play(); }, true, kLoud},
+        {"pause while fading in", [](Player& p) { p.pause(); }, false, 0},
+        {"resume while fading out", [](Player& p) { p.play(); }, false, kLoud},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.what;
+        for (SoundChannel channel : {SoundChannel::Music, SoundChannel::Effects}) {
+            const size_t side = channel == SoundChannel::Music ? 0 : 1;  // the player's side of a frame
+            auto m = Mixer::create();
+            auto p = m->newPlayer(side == 0 ? constant(kSampleRate, kLoud, 0) : constant(kSampleRate, 0, kLoud),
+                                  channel);
+            auto other = m->newPlayer(constant(kSampleRate, 100, 100),
+                                      channel == SoundChannel::Music ? SoundChannel::Effects : SoundChannel::Music);
+            p->play();
+            other->play();
+            mix(*m, 100);
+            if (what.rfind("resume", 0) == 0 || what == "pause while fading in") {
+                p->pause();
+                mix(*m, what == "resume while fading out" ? 100 : 2 * Mixer::kFadeFrames);
+                if (what == "pause while fading in") {
+                    p->play();
+                    mix(*m, 100);
+                }
+            }
+            std::vector<int16_t> out(2 * 300, 0);
+            int previous = mix(*m, 1)[side] - 100;
+            if (c.midPass) {
+                m->mixInterrupted(out.data(), 300, [&] { c.change(*p); });
+            } else {
+                c.change(*p);
+                m->mix(out.data(), 300);
+            }
+            const auto rest = mix(*m, 3 * Mixer::kFadeFrames);
+            out.insert(out.end(), rest.begin(), rest.end());
+            for (size_t f = 0; f < out.size() / 2; f++) {
+                const int now = out[2 * f + side] - 100;
+                ASSERT_LE(std::abs(now - previous), mostStep) << what << ", frame " << f << ", side " << side;
+                ASSERT_EQ(out[2 * f + 1 - side], 100) << what << ": the other channel, frame " << f;
+                previous = now;
+            }
+            EXPECT_EQ(previous, c.settled) << what << ", side " << side;
+        }
+    }
+}
+
+// A closed player that fades out stays the mixer's only until it has
+// faded: then the logic thread's next call lets go of it and its sound.
+TEST(Mixer, AFadedClosedPlayerIsFreed) {
+    const std::vector<int16_t> samples(2 * 5000, 1000);
+    std::weak_ptr<const void> held;
+    auto m = Mixer::create();
+    {
+        auto sound = SoundBuffer(std::make_shared<std::vector<int16_t>>(samples));
+        held = sound;
+        auto p = m->newPlayer(sound);
+        p->play();
+        mix(*m, 10);
+        p->close();
+        EXPECT_EQ(m->openPlayers(), 0u) << "closed at once";
+    }
+    EXPECT_FALSE(held.expired()) << "still fading out";
+    mix(*m, Mixer::kFadeFrames - 1);
+    (void)m->newPlayer(nullptr);
+    EXPECT_FALSE(held.expired()) << "one frame of the fade left";
+    mix(*m, 1);
+    EXPECT_EQ(mix(*m, 1), V(2, 0));
+    (void)m->newPlayer(nullptr);
+    EXPECT_TRUE(held.expired());
 }
 
 TEST(Mixer, SetPositionMovesTheReadPoint) {
@@ -467,8 +604,9 @@ TEST(Mixer, ChangesDuringAPassAreKept) {
         {"pause", [](Player& p) { p.pause(); }, false, {3, 4}},
         {"pause and play", [](Player& p) { p.pause(); p.play(); }, true, {3, 4}},
         // The pass still reads the closed player's samples, which are freed
-        // only after it.
-        {"close", [](Player& p) { p.close(); }, false, {0, 0}},
+        // only after it; then it fades out from where the pass left it
+        // (lefts 6 and 7, a fade's step and two down).
+        {"close", [](Player& p) { p.close(); }, false, {6 * 4086 / 4096, 7 * 4076 / 4096}},
     };
     for (const auto& c : cases) {
         auto m = Mixer::create();

@@ -27,8 +27,22 @@ struct Job {
     bool music;
     double target;  // music: integrated loudness (LUFS); effect: peak (dBFS)
     double driveDb; // effects: how hard the sound is pushed into the limiter
+    double mixLufs; // loudness in the game's mix, over the sound's whole length
     std::function<SongRender()> render;
 };
+
+// The game's mixer adds every sound that plays, as recorded, with no
+// headroom of its own: the levels leave it. In play the in-game music, the
+// shot every 300 ms (150 ms with fast bullets), the explosions of the rocks
+// it hits (0.85 s each, so they overlap, and two rocks may burst in the same
+// tick) and now and then the ship's all sound at once. Each sound is first
+// shaped (limited, with its own drive) and then brought, by gain alone, to
+// its loudness in the mix: the music near -21 LUFS, which leaves its peaks
+// 7 dB below full scale; the shot, heard several times a second for as long
+// as fire is held, 5 LU below it; an explosion, a single event, 3 LU below
+// it; the ship's as loud as the music. Loudness here is the K-weighted, gated
+// integrated loudness over the whole sound (a sound shorter than 400 ms
+// counts as one block).
 
 constexpr double kMusicCeilingDb = -1.5;   // limiter ceiling before encoding
 constexpr double kFilePeakLimitDb = -1.0;  // decoded files must stay under this
@@ -53,6 +67,8 @@ void master(const Job& job, StereoBuffer& audio) {
         limit(audio, job.target, 0.002, 0.05);
         fade(audio, 0.0, 0.03);
     }
+    // Its level in the game's mix.
+    audio.scale(dbToGain(job.mixLufs - integratedLoudness(audio)));
 }
 
 // Encodes, decodes again and, should the codec have pushed a peak over the
@@ -118,11 +134,11 @@ int main(int argc, char** argv) {
     }
 
     const std::vector<Job> jobs{
-        {"intro", 0x53460001, true, -16.0, 0.0, [] { return renderSong(introSong()); }},
-        {"in_game", 0x53460002, true, -15.0, 0.0, [] { return renderSong(inGameSong()); }},
-        {"shot", 0x53460003, false, -6.0, 2.0, [] { return effect(shotSound); }},
-        {"explosion", 0x53460004, false, -2.0, 5.0, [] { return effect(explosionSound); }},
-        {"big_explosion", 0x53460005, false, -1.5, 5.0, [] { return effect(bigExplosionSound); }},
+        {"intro", 0x53460001, true, -16.0, 0.0, -22.0, [] { return renderSong(introSong()); }},
+        {"in_game", 0x53460002, true, -15.0, 0.0, -21.0, [] { return renderSong(inGameSong()); }},
+        {"shot", 0x53460003, false, -6.0, 2.0, -26.0, [] { return effect(shotSound); }},
+        {"explosion", 0x53460004, false, -2.0, 5.0, -24.0, [] { return effect(explosionSound); }},
+        {"big_explosion", 0x53460005, false, -1.5, 5.0, -21.0, [] { return effect(bigExplosionSound); }},
     };
 
     std::printf("%-14s %8s %10s %10s %10s %9s\n", "file", "seconds", "peak dBFS", "RMS dBFS", "LUFS", "bytes");
