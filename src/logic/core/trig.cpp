@@ -50,15 +50,19 @@ SinCos sinCos(double angle) {
         // is exact), so the result still has the same bits everywhere.
         x = std::fmod(x, 4.0 * kPio2Hi);
     }
-    // The nearest multiple n of π/2, and x − n·π/2 as a value plus a tail.
-    const double nf = std::floor(x * kTwoOverPi + 0.5);
+    // The nearest multiple n of π/2 (floor of q + 1/2, without a library
+    // call), and x − n·π/2 as a value plus a tail.
+    const double q = x * kTwoOverPi + 0.5;
+    int64_t n = static_cast<int64_t>(q);
+    if (static_cast<double>(n) > q) n--;
+    const double nf = static_cast<double>(n);
     const double hi = x - nf * kPio2Hi;
     const double mid = nf * kPio2Mid;
     const double reduced = hi - mid;
     const double tail = ((hi - reduced) - mid) - nf * kPio2Lo;
     const double s = kernelSin(reduced, tail);
     const double c = kernelCos(reduced, tail);
-    switch (static_cast<int64_t>(nf) & 3) {
+    switch (n & 3) {
         case 0: return {s, c};
         case 1: return {c, -s};
         case 2: return {-s, -c};
