@@ -281,13 +281,14 @@ document.addEventListener('fullscreenchange', () => {
   if (!document.fullscreenElement) leftFullscreenAt = performance.now();
 });
 // Shown again: what another tab saved meanwhile, and what is left to
-// write; hidden: the files written at once (a phone may end a tab in the
-// background without another word). A tab switch that comes back leaves
-// the game as it was: only the page going asks the game to save.
+// write; hidden: what the game saved is written at once, unless a write is
+// under way already (a phone may end a tab in the background without
+// another word). A tab switch that comes back leaves the game as it was
+// (the name being entered goes on): only the page going asks it to save.
 document.addEventListener('visibilitychange', () => {
   if (!store) return;
   if (document.visibilityState === 'visible') store.refresh();
-  else store.saveNow();
+  else if (!state.storage.flushing) store.saveNow();
 });
 window.addEventListener('focus', () => store && store.refresh());
 window.addEventListener('pagehide', closing);

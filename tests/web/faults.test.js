@@ -122,6 +122,8 @@ test('a browser that refuses storage: the game plays and saves nothing', async (
   const storage = await page.evaluate(() => window.shardfall.storage);
   assert.equal(storage.off, true);
   assert.equal(storage.flushes + storage.failures, 0, 'no flush was tried');
+  assert.equal(await page.$eval('#store-note', (n) => (n.hidden ? '' : n.textContent)),
+    'highscores cannot be saved in this browser', 'the page says so');
   // The setting is kept for this page's life, in memory.
   assert.match(await storedFile(page, 'audio_settings.json'), /"Muted"\s*:\s*true/);
   assert.equal(await waitPhase(page, 'playing', 100), 'playing', 'the game plays on');

@@ -60,6 +60,29 @@ async function hideAndShow(page, context) {
   await other.close();
 }
 
+test('a table stored by an earlier version of the page is read', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await playing(context);
+  // As the page kept its folder before: emscripten's IDBFS records.
+  await page.evaluate((text) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/store', 21);
+    open.onsuccess = () => {
+      const tx = open.result.transaction('FILE_DATA', 'readwrite');
+      tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 0o100644, contents: new TextEncoder().encode(text) },
+        '/store/highscore.json');
+      tx.oncomplete = () => {
+        open.result.close();
+        resolve();
+      };
+      tx.onabort = () => reject(tx.error);
+    };
+  }), table([['EARLIER', 300]]));
+  await page.reload();
+  assert.equal(await waitPhase(page, 'playing'), 'playing');
+  assert.deepEqual(names(await storedFile(page, 'highscore.json')), ['EARLIER']);
+  await context.close();
+});
+
 test('a second tab loaded in the background keeps the table that the first saved', async () => {
   const context = await browser.createBrowserContext();
   const a = await playing(context);
@@ -78,7 +101,7 @@ test('a second tab loaded in the background keeps the table that the first saved
   assert.ok(await written(b, before), 'B saved its sound setting');
   const stored = await storedInBrowser(a);
   assert.match(stored['audio_settings.json'] || '', /"Muted"\s*:\s*true/, 'B\'s setting is stored');
-  assert.deepEqual(names(stored['highscore.json'] || 'null') || [], ['FROM A'], 'A\'s table is still stored');
+  assert.deepEqual(names(stored['highscore.json'] || '[]'), ['FROM A'], 'A\'s table is still stored');
   assert.deepEqual(names(await storedFile(b, 'highscore.json')), ['FROM A'], 'B\'s game sees it');
   await context.close();
 });
