@@ -132,7 +132,7 @@ function mountStore() {
   M.addRunDependency('store');
   M.FS.mkdir(STORE_DIR);
   store = createStore({ FS: M.FS, dir: STORE_DIR, merge: mergeHighscores, state: state.storage, changed: showStoreNote });
-  store.load().then(() => M.removeRunDependency('store'));
+  store.load().finally(() => M.removeRunDependency('store'));
 }
 
 // The page goes (closed, reloaded, left for another), or may be discarded

@@ -189,33 +189,6 @@ export function createStore({ FS, dir, merge, state, changed }) {
     const files = tx.objectStore(STORE);
     const written = new Map();
     const merged = new Map();
-    for (const { path, mine } of list) {
-      if (!mine) {
-        files.delete(path);
-        written.set(path, null);
-        continue;
-      }
-      const put = (bytes) => {
-        files.put({ timestamp: new Date(mine.mtime), mode: mine.mode, contents: bytes }, path);
-        written.set(path, bytes);
-      };
-      if (blind || path !== dir + '/' + MERGED) {
-        put(mine.bytes);
-        continue;
-      }
-      const request = files.get(path);
-      request.onsuccess = () => {
-        const stored = request.result && request.result.contents ? new Uint8Array(request.result.contents) : null;
-        const base = known.get(path) || null;
-        if (!stored || same(stored, base)) {
-          put(mine.bytes);
-          return;
-        }
-        const table = merge(base || new Uint8Array(0), mine.bytes, stored);
-        merged.set(path, { mine: mine.bytes, table });
-        put(table);
-      };
-    }
     tx.oncomplete = () => {
       for (const [path, bytes] of written) {
         if (bytes) known.set(path, bytes);
@@ -239,6 +212,40 @@ export function createStore({ FS, dir, merge, state, changed }) {
       console.warn('Shardfall: the stored files could not be written: ' + (error ? (error.message || error.name) : 'aborted'));
       done(false);
     };
+    try {
+      for (const { path, mine } of list) {
+        if (!mine) {
+          files.delete(path);
+          written.set(path, null);
+          continue;
+        }
+        const put = (bytes) => {
+          files.put({ timestamp: new Date(mine.mtime), mode: mine.mode, contents: bytes }, path);
+          written.set(path, bytes);
+        };
+        if (blind || path !== dir + '/' + MERGED) {
+          put(mine.bytes);
+          continue;
+        }
+        // What is stored now decides; a throw in here aborts the transaction.
+        const request = files.get(path);
+        request.onsuccess = () => {
+          const stored = request.result && request.result.contents ? new Uint8Array(request.result.contents) : null;
+          const base = known.get(path) || null;
+          if (!stored || same(stored, base)) {
+            put(mine.bytes);
+            return;
+          }
+          const table = merge(base || new Uint8Array(0), mine.bytes, stored);
+          merged.set(path, { mine: mine.bytes, table });
+          put(table);
+        };
+      }
+    } catch (e) {
+      try {
+        tx.abort();
+      } catch (ended) {}
+    }
   }
 
   async function writeChanges() {
@@ -264,7 +271,11 @@ export function createStore({ FS, dir, merge, state, changed }) {
   // Start: every stored file into the folder. Where the browser keeps
   // nothing, the folder stays in memory and the game plays without saving.
   async function load() {
-    if (!(await readIn())) {
+    let read = false;
+    try {
+      read = await readIn();
+    } catch (e) {}
+    if (!read) {
       state.off = true;
       console.info('Shardfall: this browser keeps no files for the page; the game plays without saving.');
     }

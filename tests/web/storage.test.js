@@ -202,6 +202,33 @@ test('what is not yet written is written when the page goes, after the game save
   await context.close();
 });
 
+test('a tab switch leaves the game as it was; a tab the browser freezes saves first', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await playing(context);
+  await sleep(500);
+  await page.evaluate(() => {
+    const closing = Module._shardfall_closing;
+    Module._shardfall_closing = (game) => {
+      Module.FS.writeFile('/store/closing-seen', 'yes');
+      return closing(game);
+    };
+  });
+  await hideAndShow(page, context);
+  await sleep(500);
+  assert.equal(await storedFile(page, 'closing-seen'), '', 'hidden and shown again, the game was not asked to save');
+  // Frozen in the background, a tab may be discarded without another word.
+  // Another page of the site in front, to look at the stored files from.
+  const other = await context.newPage();
+  await other.goto(server.url + 'files.json');
+  await other.bringToFront();
+  const cdp = await page.createCDPSession();
+  await cdp.send('Page.setWebLifecycleState', { state: 'frozen' });
+  const saved = await waitFor(async () => 'closing-seen' in (await storedInBrowser(other)), 5000);
+  await cdp.send('Page.setWebLifecycleState', { state: 'active' });
+  assert.ok(saved, 'the game saved, and the files were written, as the tab froze');
+  await context.close();
+});
+
 // These two wait for the game's own save as the page goes (Game::Closing):
 // until it saves the options and the entry, they fail.
 const closingTodo = 'the game\'s Closing saves the options as they stand and the entry being made';
