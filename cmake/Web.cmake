@@ -14,13 +14,16 @@ target_link_options(shardfall PRIVATE
   ${SHARDFALL_WEB_LINK_OPTIONS}
   # The decoded sounds take most of the heap; it grows as they come.
   -sALLOW_MEMORY_GROWTH=1
-  # The stored files live in IndexedDB (the page mounts it), the assets in
-  # the packed data, preloaded before main runs.
-  -lidbfs.js -sFORCE_FILESYSTEM=1
+  # The stored files live in a folder in memory that the page keeps in
+  # IndexedDB (web/store.js), the assets in the packed data, preloaded
+  # before main runs.
+  -sFORCE_FILESYSTEM=1
   "--preload-file=${CMAKE_CURRENT_SOURCE_DIR}/assets@/assets"
   --exclude-file=*.md
   # The page's script keeps the Module; the runtime stays when main returns.
-  -sEXIT_RUNTIME=0 -sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency]
+  # It calls into the program through the functions of page_calls.cpp.
+  -sEXIT_RUNTIME=0 -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency]
+  -sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_shardfall_closing,_shardfall_merge_highscores]
   -sENVIRONMENT=web)
 set_property(TARGET shardfall APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/assets)
 
@@ -37,7 +40,10 @@ target_link_options(shardfall-replay PRIVATE ${SHARDFALL_WEB_LINK_OPTIONS} -sALL
                     -sENVIRONMENT=node -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)
 
 # The page and what it shows beside the program.
-set(WEB_PAGE_FILES index.html page.js page.css)
+# page.js starts the rest: download.js (the downloads and their checks, with
+# sha256.js where the browser has no digest of its own) and store.js (the
+# stored files in IndexedDB).
+set(WEB_PAGE_FILES index.html page.js download.js sha256.js store.js page.css)
 set(WEB_PAGE_OUTPUTS)
 foreach(file ${WEB_PAGE_FILES})
   add_custom_command(OUTPUT ${WEB_SITE}/${file}
@@ -66,6 +72,8 @@ if(SHARDFALL_TESTS)
       work_pool)
   list(TRANSFORM WEB_PLATFORM_TESTS REPLACE "(.+)" "${CMAKE_CURRENT_SOURCE_DIR}/tests/unit/platform/\\1_test.cpp"
        OUTPUT_VARIABLE PLATFORM_TEST_SOURCES)
+  # And the page's own pieces of the program (src/platform/host/web).
+  list(APPEND PLATFORM_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/unit/web/highscore_merge_test.cpp)
   add_executable(logic_tests ${LOGIC_TEST_SOURCES})
   target_link_libraries(logic_tests PRIVATE shardfall_logic gtest_main)
   add_executable(platform_tests ${PLATFORM_TEST_SOURCES})

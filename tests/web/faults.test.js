@@ -122,6 +122,8 @@ test('a browser that refuses storage: the game plays and saves nothing', async (
   const storage = await page.evaluate(() => window.shardfall.storage);
   assert.equal(storage.off, true);
   assert.equal(storage.flushes + storage.failures, 0, 'no flush was tried');
+  assert.equal(await page.$eval('#store-note', (n) => (n.hidden ? '' : n.textContent)),
+    'highscores cannot be saved in this browser', 'the page says so');
   // The setting is kept for this page's life, in memory.
   assert.match(await storedFile(page, 'audio_settings.json'), /"Muted"\s*:\s*true/);
   assert.equal(await waitPhase(page, 'playing', 100), 'playing', 'the game plays on');
@@ -160,9 +162,12 @@ test('two tabs of the game: a tab brought to the front reads what the other save
   const server = await serveSite();
   const context = await browser.createBrowserContext();
   // One after the other: a tab in the background gets no frames to load in.
+  // B as a browser whose tabs cannot tell each other that they saved: it
+  // learns of A's save only when it is shown again.
   const pages = [];
   for (let i = 0; i < 2; i++) {
     const page = await context.newPage();
+    if (i === 1) await page.evaluateOnNewDocument(() => delete window.BroadcastChannel);
     await page.goto(server.url);
     assert.equal(await waitPhase(page, 'playing'), 'playing');
     pages.push(page);
@@ -180,6 +185,112 @@ test('two tabs of the game: a tab brought to the front reads what the other save
   await b.evaluate(() => window.dispatchEvent(new Event('focus')));
   const seen = await waitFor(async () => (await storedFile(b, 'highscore.json')).includes('FROM A'), 10000);
   assert.ok(seen, 'B read what A saved');
+  await context.close();
+  await server.close();
+});
+
+// The page's own digest, as on a plain-HTTP host: no crypto.subtle.
+const noDigest = () => {
+  Object.defineProperty(Crypto.prototype, 'subtle', { get: () => undefined, configurable: true });
+};
+
+// shardfall.js damaged on the way, of the right size: "var Module=" made
+// "var Module:", which no browser can run.
+function damageProgram(dir) {
+  const file = path.join(dir, 'shardfall.js');
+  const text = fs.readFileSync(file, 'latin1');
+  assert.ok(text.includes('var Module='));
+  fs.writeFileSync(file, text.replace('var Module=', 'var Module:'), 'latin1');
+}
+
+test('without the browser\'s digest the page checks the files itself: a whole site plays', async () => {
+  const server = await serveSite();
+  const { page, context, log } = await openPage(browser, server.url, { before: noDigest });
+  assert.equal(await page.evaluate(() => window.crypto.subtle), undefined);
+  assert.equal(await waitPhase(page, 'playing'), 'playing');
+  assert.deepEqual(log.errors, []);
+  await context.close();
+  await server.close();
+});
+
+test('without the browser\'s digest a damaged program of the right size gives a message naming it', async () => {
+  const server = await serveSite(damageProgram);
+  const { page, context, log } = await openPage(browser, server.url, { before: noDigest });
+  assert.equal(await failure(page), 'shardfall.js is damaged: its checksum does not match');
+  assert.deepEqual(log.errors, [], 'no uncaught error');
+  await context.close();
+  await server.close();
+});
+
+test('a program that cannot start gives a message naming it', async () => {
+  const server = await serveSite((dir) => {
+    damageProgram(dir);
+    relist(dir);
+  });
+  const { page, context, log } = await openPage(browser, server.url);
+  assert.match(await failure(page), /^shardfall\.js could not start: Unexpected token ':'$/);
+  await shot(page, 'fault-program-cannot-start');
+  assert.deepEqual(log.errors, [], 'no uncaught error');
+  await context.close();
+  await server.close();
+});
+
+// Serves the site as serve.js does, but sends only the first half of the
+// first shardfall.data asked for and leaves that connection open.
+async function stallingServer() {
+  const { contentType } = require('./serve');
+  const { site } = require('./look');
+  const http = require('node:http');
+  let stalls = 1;
+  const sockets = new Set();
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(request.url.split('?')[0]).replace(/^\/+/, '') || 'index.html';
+    const file = path.join(site, path.basename(name));
+    if (!fs.existsSync(file)) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    const bytes = fs.readFileSync(file);
+    response.writeHead(200, { 'Content-Type': contentType(file), 'Content-Length': bytes.length });
+    if (path.basename(name) === 'shardfall.data' && stalls > 0) {
+      stalls--;
+      response.write(bytes.subarray(0, bytes.length >> 1));
+      return;
+    }
+    response.end(bytes);
+  });
+  server.on('connection', (socket) => {
+    sockets.add(socket);
+    socket.on('close', () => sockets.delete(socket));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    close: () => new Promise((resolve) => {
+      for (const socket of sockets) socket.destroy();
+      server.close(resolve);
+    }),
+  };
+}
+
+test('a download that stops coming in is named and offered again', async () => {
+  const server = await stallingServer();
+  // The page's wait for a stalled download, shortened from 20 s.
+  const { page, context, log } = await openPage(browser, server.url, { before: () => { window.shardfallStallMs = 2000; } });
+  assert.ok(await waitFor(() => page.evaluate(() => window.shardfall.stalled), 30000), 'the page sees the stall');
+  assert.equal(await page.evaluate(() => window.shardfall.stalled), 'shardfall.data');
+  assert.equal(await page.$eval('#step', (s) => s.textContent), 'shardfall.data has stopped downloading');
+  assert.equal(await page.$eval('#retry', (b) => (b.hidden ? '' : b.textContent)), 'try again');
+  assert.match(await page.$eval('#percent', (p) => p.textContent), /^\d+ %$/);
+  await shot(page, 'download-stalled-1280x720');
+  await page.setViewport({ width: 390, height: 844 });
+  await sleep(300);
+  await shot(page, 'download-stalled-390x844');
+  await page.setViewport({ width: 1280, height: 720 });
+  await page.click('#retry');
+  assert.equal(await waitPhase(page, 'playing'), 'playing', 'the download went through the second time');
+  assert.deepEqual(log.errors, []);
   await context.close();
   await server.close();
 });

@@ -108,6 +108,46 @@ function storedFile(page, name) {
   }, name);
 }
 
+// The stored files as IndexedDB holds them for the page, by name: what
+// outlasts the page ({} when there is nothing).
+function storedInBrowser(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/store');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const db = open.result;
+      const files = {};
+      if (!db.objectStoreNames.contains('FILE_DATA')) {
+        db.close();
+        resolve(files);
+        return;
+      }
+      const tx = db.transaction('FILE_DATA');
+      const cursor = tx.objectStore('FILE_DATA').openCursor();
+      cursor.onsuccess = () => {
+        const at = cursor.result;
+        if (!at) return;
+        if (at.value.contents) files[String(at.key).replace('/store/', '')] = new TextDecoder().decode(at.value.contents);
+        at.continue();
+      };
+      tx.oncomplete = () => {
+        db.close();
+        resolve(files);
+      };
+    };
+  }));
+}
+
+// Once the page has written what it was asked to: no write under way, and
+// more written than AFTER (a count of the page's writes).
+async function written(page, after = 0, limit = 10000) {
+  return waitFor(() => page.evaluate((n) => {
+    const st = window.shardfall.storage;
+    return st.flushes > n && !st.flushing;
+  }, after), limit);
+}
+
 module.exports = {
   site, shots, sleep, serveSite, openPage, waitFor, phase, waitPhase, shot, countColour, pixelsDiffering, storedFile,
+  storedInBrowser, written,
 };

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "platform/app/sdl_core.h"
+#include "platform/host/web/page.h"
 #include "platform/host/web/page_game.h"
 
 int main() {
@@ -18,6 +19,7 @@ int main() {
     // its frame is kept (its destructors never run), and the page's frames
     // call the game from here on.
     PageGame game;
+    PageHosts(game);
     emscripten_set_main_loop_arg(&PageGame::Frame, &game, 0, /*simulate_infinite_loop=*/1);
     return 0;
 }

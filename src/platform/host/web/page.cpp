@@ -4,6 +4,10 @@
 
 namespace shardfall {
 
+void PageHosts(PageGame& game) {
+    EM_ASM({ Module['shardfallGame'] = $0; }, &game);
+}
+
 // Each hook is the page's own; a page without it (the tests under node) is
 // told nothing.
 void PageDecoding(double done) {

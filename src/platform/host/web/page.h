@@ -4,6 +4,12 @@
 
 namespace shardfall {
 
+class PageGame;
+
+// Hands the page the game it hosts, which the page's own calls into the game
+// name (see page_calls.cpp), for as long as the page lives.
+void PageHosts(PageGame& game);
+
 // The sounds' decoding: the share done, 0 to 1.
 void PageDecoding(double done);
 // The first frame of the game is about to be drawn.

@@ -38,6 +38,14 @@ void PageGame::Frame(void* self) {
     }
 }
 
+void PageGame::closing() {
+    try {
+        if (game_) game_->Closing();
+    } catch (const std::bad_alloc&) {
+        fatal(Error{"out of memory"});
+    }
+}
+
 void PageGame::frame() {
     if (ended_) return;
     if (!game_) {

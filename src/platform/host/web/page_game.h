@@ -32,6 +32,11 @@ public:
     // game built, or one pass of its loop. A fatal error ends the process
     // with its one line.
     static void Frame(void* self);
+    // The page is going away (the tab closed, reloaded or left): the game
+    // saves what the player changed and has not saved yet (Game::Closing).
+    // Between two frames; nothing before the game is built or after it
+    // ended.
+    void closing();
 
 private:
     void frame();

@@ -1,10 +1,10 @@
 // The game's files in a browser page. The assets come with the page (packed
 // into its data, under the working directory); what the game stores
-// (highscores, the sound setting) lives in a folder that the page keeps in
-// the browser's IndexedDB. Every save is written there in memory first, then
-// the page is asked to flush it to IndexedDB: only then does it outlast the
-// page. Where the browser refuses storage the files stay in memory and the
-// game plays on.
+// (highscores, settings) lives in a folder that the page keeps in the
+// browser's IndexedDB (web/store.js). Every save is written there in memory
+// first, then the page is asked to write the files that changed to
+// IndexedDB: only then does it outlast the page. Where the browser refuses
+// storage the files stay in memory and the game plays on.
 #pragma once
 
 #include <string>
@@ -25,8 +25,10 @@ public:
     bool writeAtomic(const std::string& path, const std::string& data) override;
     bool keepAside(const std::string& path, const std::string& suffix) override;
     // One page runs one game: the other tabs of the game are seen through
-    // IndexedDB, whose copy the page reads again when the tab comes back to
-    // the front. There are no file locks to take.
+    // IndexedDB, whose copy the page reads again when another tab saved
+    // and when the tab comes back to the front; a table saved by another
+    // tab in the same moment takes this one's new entries as the page
+    // writes it (highscore_merge.h). There are no file locks to take.
     std::unique_ptr<FileLock> lock(const std::string& path) override;
 
     // Where `path` lies: the assets where the page put them, the rest in the
@@ -34,7 +36,7 @@ public:
     std::string where(const std::string& path) const;
 
 private:
-    // Asks the page to flush the stored folder (after a change).
+    // Asks the page to write what changed in the stored folder.
     static void flush();
 
     std::string storeDir_;
