@@ -1,5 +1,5 @@
-// The game's stored files (the highscores, the settings) in the browser's
-// IndexedDB. The game reads and writes them in a folder in memory; this
+// The game's stored files (the highscores, the settings, the replays in
+// their own folder) in the browser's IndexedDB. The game reads and writes them in a folder in memory; this
 // keeps that folder and IndexedDB in step, file by file:
 //   - at start every stored file is read into the folder;
 //   - after a save, the files this tab's game changed, and only those, are
@@ -70,14 +70,29 @@ export function createStore({ FS, dir, merge, state, changed }) {
     }
   }
 
+  // The paths of the files in a folder and in its folders.
+  function filesIn(folder) {
+    let names = [];
+    try {
+      names = FS.readdir(folder).filter((name) => name !== '.' && name !== '..');
+    } catch (e) {}
+    const paths = [];
+    for (const name of names) {
+      const path = folder + '/' + name;
+      let stat = null;
+      try {
+        stat = FS.stat(path);
+      } catch (e) {}
+      if (stat && FS.isDir(stat.mode)) paths.push(...filesIn(path));
+      else paths.push(path);
+    }
+    return paths;
+  }
+
   // The files that this tab's game changed since they were last read or
   // written: { path, mine } with mine null for a file it removed.
   function changes() {
-    let names = [];
-    try {
-      names = FS.readdir(dir).filter((name) => name !== '.' && name !== '..');
-    } catch (e) {}
-    const paths = new Set([...names.map((name) => dir + '/' + name), ...known.keys()]);
+    const paths = new Set([...filesIn(dir), ...known.keys()]);
     const out = [];
     for (const path of paths) {
       const mine = local(path);
@@ -146,7 +161,7 @@ export function createStore({ FS, dir, merge, state, changed }) {
         if (!at) return;
         const path = String(at.key);
         const record = at.value;
-        const inFolder = path.startsWith(dir + '/') && path.lastIndexOf('/') === dir.length;
+        const inFolder = path.startsWith(dir + '/');
         if (inFolder && record && record.contents && FS.isFile(record.mode)) files.set(path, record);
         at.continue();
       };
@@ -157,6 +172,12 @@ export function createStore({ FS, dir, merge, state, changed }) {
 
   function take(path, record) {
     const bytes = new Uint8Array(record.contents);
+    // A file in a folder of the stored folder (the replays): the folder first.
+    for (let at = path.indexOf('/', dir.length + 1); at !== -1; at = path.indexOf('/', at + 1)) {
+      try {
+        FS.mkdir(path.slice(0, at));
+      } catch (e) {}
+    }
     FS.writeFile(path, bytes);
     try {
       FS.chmod(path, record.mode);

@@ -43,6 +43,16 @@ bool WebFiles::keepAside(const std::string& path, const std::string& suffix) {
 
 std::unique_ptr<FileLock> WebFiles::lock(const std::string&) { return nullptr; }
 
+std::vector<std::string> WebFiles::list(const std::string& dir) { return disk_.list(where(dir)); }
+
+bool WebFiles::makeFolder(const std::string& dir) { return disk_.makeFolder(where(dir)); }
+
+bool WebFiles::remove(const std::string& path) {
+    const bool ok = disk_.remove(where(path));
+    if (ok) flush();
+    return ok;
+}
+
 void WebFiles::flush() {
     // The page's storage flush (see the page's script); absent where no page
     // hosts the game (the tests under node).

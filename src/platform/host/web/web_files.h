@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "logic/core/platform.h"
 #include "platform/files/posix_files.h"
@@ -30,6 +31,11 @@ public:
     // tab in the same moment takes this one's new entries as the page
     // writes it (highscore_merge.h). There are no file locks to take.
     std::unique_ptr<FileLock> lock(const std::string& path) override;
+    // A folder of the stored folder (the replays) is kept in IndexedDB with
+    // its files.
+    std::vector<std::string> list(const std::string& dir) override;
+    bool makeFolder(const std::string& dir) override;
+    bool remove(const std::string& path) override;
 
     // Where `path` lies: the assets where the page put them, the rest in the
     // stored folder.
