@@ -117,6 +117,9 @@ public:
     // line box ends there or above.
     void renderHighscoreTable(Screen& screen, double top);
     void renderHighscoreTable(Screen& screen, double top, double rowsEnd);
+    // The rows the table view holds: the table's, and one more while a name
+    // is entered that goes in below them all.
+    size_t tableRowsShown() const;
 
     // ---- the in-game frame and its overlays
     // Where a frame's HUD and pause text stand (game_overlays.cpp), worked

@@ -80,6 +80,11 @@ void Game::updateHighscoreEntry() {
     }
 }
 
+size_t Game::tableRowsShown() const {
+    const size_t rows = highscores.size();
+    return enteringHighscore && newEntryIndex == static_cast<int64_t>(rows) ? rows + 1 : rows;
+}
+
 bool Game::cursorBlinkOn() const { return getTime() % kBlinkPeriodMs < kBlinkOnMs; }
 
 namespace {
@@ -116,10 +121,11 @@ void Game::renderHighscoreTable(Screen& screen, double top, double rowsEnd) {
 
     screen.drawText(face, " #   NAME              LEVEL       SCORE", left, top, TextAlign::Start, 1, white);
     const double bottom = static_cast<double>(screen.height());
-    for (size_t i = 0; i < highscores.size(); i++) {
+    for (size_t i = 0; i < tableRowsShown(); i++) {
         const int64_t n = static_cast<int64_t>(i) + 1;
         const double y = top + kRowPitch * static_cast<double>(n);
         if (std::isnan(rowsEnd) ? !(y < bottom) : !(y + kLineHeight <= rowsEnd)) break;
+        // (The row past the table's own, if any, is the one being entered.)
         const bool edited = enteringHighscore && static_cast<int64_t>(i) == newEntryIndex;
         // The row being entered stands out in the keys' warm colour.
         const ColorScale& color = edited ? kKeyColor : white;

@@ -179,7 +179,8 @@ std::vector<HighscoreEntry> LoadHighscores(Files& files) {
 int64_t HighscoreRank(const std::vector<HighscoreEntry>& entries, int64_t score) {
     for (size_t i = 0; i < entries.size(); i++)
         if (entries[i].Score < score) return static_cast<int64_t>(i);
-    return -1;
+    // Below every row: a table with free rows still takes it, at the end.
+    return entries.size() < kHighscoreRows ? static_cast<int64_t>(entries.size()) : -1;
 }
 
 std::vector<HighscoreEntry> InsertHighscore(std::vector<HighscoreEntry> entries, int64_t index,

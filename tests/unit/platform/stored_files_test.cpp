@@ -367,6 +367,7 @@ TEST_F(StoredFiles, TwoGamesInOneFolderKeepEachOthersEntries) {
         {"no file at start, the second scores lower", std::nullopt, b, a,
          InsertHighscore(InsertHighscore(defaultHighscores(), 2, b), 4, a)},
         {"a short table: the second no longer ranks where it did", own, a, c, {own[0], a, c, own[1]}},
+        {"an empty table at start: it takes both, the lower below", std::vector<HighscoreEntry>{}, a, c, {a, c}},
     };
     int n = 0;
     for (const auto& k : cases) {
