@@ -61,6 +61,8 @@ public:
     void openOptions();
     // Saves the volumes and the keys, and goes back to the intro.
     void leaveOptions();
+    // Saves the volumes and the keys as they stand.
+    void saveOptions();
     void updateOptions();
     void drawOptionsScreen(Screen& screen);
     // The items of the options screen, in their order: the two volumes,

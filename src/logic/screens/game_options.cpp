@@ -38,7 +38,7 @@ std::vector<KeyHint> optionPadHints(bool bindingKey) {
 // A volume as a bar and a number: "=======---  7".
 std::string volumeText(int volume) {
     return std::string(static_cast<size_t>(volume), '=') + std::string(static_cast<size_t>(kFullVolume - volume), '-') +
-           (volume < 10 ? "   " : "  ") + std::to_string(volume);
+           (volume < kFullVolume ? "   " : "  ") + std::to_string(volume);
 }
 
 }  // namespace
@@ -56,7 +56,11 @@ void Game::leaveOptions() {
     inOptions = false;
     bindingKey = false;
     optionsNote.clear();
-    audio->saveSettings();
+    saveOptions();
+}
+
+void Game::saveOptions() {
+    audio->saveVolumes();
     SaveKeyBindings(services_.files, bindings);
 }
 
