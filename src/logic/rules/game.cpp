@@ -80,6 +80,13 @@ bool Game::Update() {
     return true;
 }
 
+void Game::Closing() {
+    // Escape saves nothing; every other way out keeps what the player
+    // changed and has not saved yet.
+    if (inOptions) saveOptions();
+    if (inOutro && enteringHighscore) storeNewEntry();
+}
+
 void Game::FocusLost() {
     if (inGame && !paused) togglePause();
 }

@@ -51,6 +51,11 @@ public:
     void FocusLost() override;
     // While any are plugged in, the screens name the controller's buttons too.
     void ControllersChanged(size_t connected) override { controllers = connected; }
+    // Closed other than through Escape: the options as they stand are
+    // saved, and a name being entered is stored as typed so far, as Enter
+    // stores it. The game goes on as it was but for the entry, which is
+    // made (so that it is never made twice).
+    void Closing() override;
 
     // ---- the player's keys: an action is held or pressed by its key on
     // the keyboard or by its button on a controller
@@ -113,6 +118,9 @@ public:
 
     // ---- name entry and table view
     void updateHighscoreEntry();
+    // The name as typed so far, trailing blanks removed, stored at its rank;
+    // the entry ends.
+    void storeNewEntry();
     bool cursorBlinkOn() const;
     // The header at `top`, then the rows kRowPitch apart: those whose top
     // lies above the screen's bottom edge, or, given `rowsEnd`, those whose

@@ -67,17 +67,19 @@ void Game::updateHighscoreEntry() {
     if (keys.wentDown(Key::Left) && newEntryCursor > 0) newEntryCursor--;
     if (keys.wentDown(Key::Right) && newEntryCursor < static_cast<int64_t>(kHighscoreNameLength) - 1)
         newEntryCursor++;
-    if (keys.wentDown(Key::Enter)) {
-        std::u32string name = newEntryName;
-        while (!name.empty() && name.back() == U' ') name.pop_back();  // blanks only, not tabs
-        HighscoreEntry entry{runesToUtf8(name), level + 1, score};
-        // Stored into the file as it is now, which another game in the same
-        // folder may have changed: the table shown from here on is that one,
-        // with the entry where it ranks there (the edited row is no longer
-        // marked, wherever it went).
-        highscores = StoreHighscore(services().files, std::move(highscores), newEntryIndex, std::move(entry));
-        enteringHighscore = false;
-    }
+    if (keys.wentDown(Key::Enter)) storeNewEntry();
+}
+
+void Game::storeNewEntry() {
+    std::u32string name = newEntryName;
+    while (!name.empty() && name.back() == U' ') name.pop_back();  // blanks only, not tabs
+    HighscoreEntry entry{runesToUtf8(name), level + 1, score};
+    // Stored into the file as it is now, which another game in the same
+    // folder may have changed: the table shown from here on is that one,
+    // with the entry where it ranks there (the edited row is no longer
+    // marked, wherever it went).
+    highscores = StoreHighscore(services().files, std::move(highscores), newEntryIndex, std::move(entry));
+    enteringHighscore = false;
 }
 
 size_t Game::tableRowsShown() const {
