@@ -220,7 +220,7 @@ TEST(VolumeFile, AnEarlierVersionsVolumesMoveToTheirOwnFile) {
         const char* what;
         Disk before;
         std::function<void(Files&)> save;
-        bool writesFail;
+        bool volumeWriteFails;
         Disk after;
     } cases[] = {
         {"the sound turned on", {{"audio_settings.json", earlier}}, [](Files& f) { saveMutedState(f, false); },
@@ -237,14 +237,22 @@ TEST(VolumeFile, AnEarlierVersionsVolumesMoveToTheirOwnFile) {
         {"the volumes cannot be moved: the file stays", {{"audio_settings.json", earlier}},
          [](Files& f) { saveMutedState(f, false); }, true, {{"audio_settings.json", earlier}}},
     };
+    // Files in memory where "volume.json" alone cannot be written.
+    class NoVolumeFile : public MemFiles {
+    public:
+        bool writeAtomic(const std::string& path, const std::string& data) override {
+            return !(failVolumes && path == "volume.json") && MemFiles::writeAtomic(path, data);
+        }
+        bool failVolumes = false;
+    };
     for (const auto& c : cases) {
-        MemFiles files;
+        NoVolumeFile files;
         files.files = c.before;
         EXPECT_TRUE(LoadMutedState(files, false)) << c.what;
         if (!c.before.count("volume.json")) {
             EXPECT_EQ(LoadVolumes(files), (VolumeSettings{3, 7})) << c.what;
         }
-        files.failWrites = c.writesFail;
+        files.failVolumes = c.volumeWriteFails;
         c.save(files);
         EXPECT_EQ(files.files, c.after) << c.what;
     }
