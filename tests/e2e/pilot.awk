@@ -117,6 +117,10 @@ function coast() {
     answer(0, 0)
 }
 
+# Up let go, two looks at a rock give the ship's course (as the rock's motion
+# on the screen: its own drift is small), which braking then takes away.
+function measure() { mode = "measure"; mx = ""; tries = 0; answer(0, 0) }
+
 # Turns round against the course (VX, VY) and thrusts the speed away.
 function brake(vx, vy,    speed) {
     speed = sqrt(vx * vx + vy * vy)
@@ -147,8 +151,10 @@ $1 ~ /^[0-9]+:$/ && $NF ~ /255/ {
         # Something over the icons: they cannot be counted.
         covered = 1
     }
-    # A rock coming in over an edge shows only a part of itself.
-    if (area <= BIG && (area >= ROCK || area >= EDGE && (box[3] == 0 || box[4] == 0 || box[3] + box[1] >= 480 || box[4] + box[2] >= h))) {
+    # A rock coming in over an edge shows only a part of itself; one inside
+    # is round (a line of text is not).
+    edge = box[3] == 0 || box[4] == 0 || box[3] + box[1] >= 480 || box[4] + box[2] >= h
+    if (area <= BIG && (edge ? area >= EDGE : area >= ROCK && box[1] >= 12 && box[2] >= 12)) {
         n++
         rx[n] = (c[1] * UNITS - 960) / SCALE; ry[n] = (c[2] - h / 2) * UNITS / SCALE
     }
@@ -177,8 +183,25 @@ function decide() {
     if (mode == "coast" || mode == "brake") {
         if (now < until) { answer(0, 0); return }
         # Missed (coast), or stopped (brake).
-        if (mode == "coast") { brake(vx, vy); return }
+        if (mode == "coast") { measure(); return }
         rest(0)
+    }
+
+    if (mode == "measure") {
+        # (After three looks without one, the course last seen.)
+        if (n == 0) { if (++tries >= 3) brake(vx, vy); else answer(0, 0); return }
+        if (mx == "") {
+            i = nearest(0, 0)
+            mx = rx[i]; my = ry[i]; mt = now
+            answer(0, 0); return
+        }
+        dt = now - mt
+        i = nearest(mx + vx * dt, my + vy * dt)
+        nux = (rx[i] - mx) / dt; nuy = (ry[i] - my) / dt
+        mx = rx[i]; my = ry[i]; mt = now
+        # Unlike the course last seen by far: another rock, look again.
+        if ((nux - vx) ^ 2 + (nuy - vy) ^ 2 > 10 ^ 2 && ++tries < 3) { answer(0, 0); return }
+        brake(nux, nuy); return
     }
 
     if (mode == "rest") {
@@ -231,9 +254,9 @@ function decide() {
     # otherwise (the explosion stands still on the screen): if it was to
     # reach the ship by now, it did. Else it is lost.
     if (i == 0 || (nux - ux) ^ 2 + (nuy - uy) ^ 2 > (tracked ? 8 : 12) ^ 2) {
-        if (!tracked) { px = ""; answer(0, -1); return }
         if ((px + ux * dt) ^ 2 + (py + uy * dt) ^ 2 < 600 ^ 2) { coast(); return }
-        brake(vx, vy); return
+        if (!tracked) { px = ""; answer(0, -1); return }
+        measure(); return
     }
     ux = nux; uy = nuy
     px = rx[i]; py = ry[i]; pt = now
