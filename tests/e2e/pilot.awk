@@ -236,6 +236,8 @@ function decide() {
     # Hunting, Up held.
     if (now < thrustFrom + SETTLE) { answer(0, -1); return }
     if (px == "") {
+        # Not seen again within a second: lost.
+        if (now > thrustFrom + SETTLE + 60) { measure(); return }
         if (n == 0) { answer(0, -1); return }
         # The rock aimed at, where it is now if the ship has thrust along
         # its nose since (the world streams the other way); its motion until
