@@ -784,11 +784,12 @@ e2e_ticks_s() {
     printf '%d.%03d' $((ms / 1000)) $((ms % 1000))
 }
 
-# Lets the pilot fly (in a game under way, the ship at rest at the start of
-# a level or flying as it left it) until COMMAND succeeds, which is asked
-# whenever no life icon shows, or until TIMEOUT seconds have passed (status
-# 1). Up, Left and Right are let go at the end. What the pilot saw and did
-# goes to $E2E_OUT/<test>-pilot.log.
+# Lets the pilot fly the ship of a game of the first level under way, at rest
+# with its nose up (as every level starts), until COMMAND succeeds, which is
+# asked whenever no life icon shows, or until TIMEOUT seconds have passed
+# (status 1). Up, Left and Right are let go at the end. What the pilot saw
+# goes to $E2E_OUT/<test>-pilot.log.looks, what it made of it and did to
+# <test>-pilot.log.
 e2e_fly_until() {  # TIMEOUT COMMAND...
     local timeout=$1 log="$E2E_OUT/$E2E_NAME-pilot.log" deadline turn thrust icons up=0 keys done=1 to from
     shift
@@ -799,10 +800,11 @@ e2e_fly_until() {  # TIMEOUT COMMAND...
     # (Copies of the pilot's pipes, which a pipeline's parts can use too.)
     exec {to}>&"${E2E_PILOT_PROC[1]}" {from}<&"${E2E_PILOT_PROC[0]}"
     : >"$log"
+    : >"$log.looks"
     while :; do
         e2e_field_look | tee -a "$log.looks" >&"$to"
         read -r turn thrust icons <&"$from" || break
-        echo "[${SECONDS}s] $turn $thrust $icons" >>"$log"
+        if [ "$icons" = 0 ] && "$@"; then done=0; break; fi
         keys=()
         if [ "$thrust" -ge 0 ] && [ "$up" = 1 ]; then keys+=(keyup Up); up=0; fi
         if [ "$turn" -gt 0 ]; then keys+=(keydown Right sleep "$(e2e_ticks_s "$turn")" keyup Right); fi
@@ -810,7 +812,6 @@ e2e_fly_until() {  # TIMEOUT COMMAND...
         if [ "$thrust" -lt 0 ] && [ "$up" = 0 ]; then keys+=(keydown Up); up=1; fi
         if [ "$thrust" -gt 0 ]; then keys+=(keydown Up sleep "$(e2e_ticks_s "$thrust")" keyup Up); fi
         [ ${#keys[@]} = 0 ] || xdotool "${keys[@]}"
-        if [ "$icons" = 0 ] && "$@"; then done=0; break; fi
         e2e_now
         [ "$E2E_NOW" -lt "$deadline" ] || break
     done

@@ -56,7 +56,7 @@ BEGIN {
     MOST = 15          # ticks of a turn at most, between two looks in flight
     NEAR = 400         # world units: a rock this near that will pass within
     HIT = 150          # this of the ship's centre hits it
-    COAST = 150        # ticks to wait for the level to start again after that
+    COAST = 240        # ticks to wait for the level to start again after that
     rest(1)
     heading = PI / 2
     lives = -1
@@ -164,9 +164,12 @@ $1 ~ /^[0-9]+:$/ && $NF ~ /255/ {
 $1 == "end" { decide(); then = now }
 
 function decide() {
+    # No life icon: no game (over, or not yet shown). No key either: the
+    # arrows would write a name.
+    if (!covered && icons == 0) { answer(0, 0); return }
     # Fewer life icons (and no rock over them): the level started again,
     # with the ship at rest and its nose up.
-    if (!covered && icons > 0) {
+    if (!covered) {
         if (lives < 0) lives = icons
         if (icons < lives) {
             lives = icons

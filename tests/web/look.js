@@ -113,12 +113,13 @@ function storedFile(page, name) {
 // first level into the rocks from what screenshots show.
 const pilotProgram = path.join(__dirname, '..', 'e2e', 'pilot.awk');
 
-// Lets the pilot fly the ship of PAGE's game (in the first level, the ship
-// at rest at the start of a level or flying as the pilot left it) with real
-// key presses until DONE(screenshot file) holds, which is asked whenever no
-// life icon shows, or until LIMIT milliseconds have passed. Returns that
-// screenshot, or null. The arrows are let go at the end. What the pilot saw
-// and did goes to pilot.log.looks and pilot.log among the screenshots.
+// Lets the pilot fly the ship of PAGE's game of the first level, at rest
+// with its nose up (as every level starts), with real key presses until
+// DONE(screenshot file) holds, which is asked whenever no life icon shows,
+// or until LIMIT milliseconds have passed. Returns that screenshot, or null.
+// The arrows are let go at the end. What the pilot saw goes to
+// pilot.log.looks among the screenshots, what it made of it and did to
+// pilot.log.
 async function flyUntil(page, done, limit) {
   const log = fs.openSync(path.join(shots, 'pilot.log'), 'w');
   const looks = fs.openSync(path.join(shots, 'pilot.log.looks'), 'w');
@@ -130,7 +131,7 @@ async function flyUntil(page, done, limit) {
   let up = false;
   let result = null;
   try {
-    while (!result && Date.now() < end) {
+    while (Date.now() < end) {
       const when = Date.now();
       const picture = await page.screenshot();
       // The look the desktop's tests take (tests/e2e/lib.sh, e2e_field_look).
@@ -143,6 +144,14 @@ async function flyUntil(page, done, limit) {
       const answer = await answers.next();
       if (answer.done) throw new Error('the pilot ended');
       const [turn, thrust, icons] = answer.value.trim().split(/\s+/).map(Number);
+      if (icons === 0) {
+        const file = path.join(shots, 'flying.png');
+        fs.writeFileSync(file, picture);
+        if (await done(file)) {
+          result = file;
+          break;
+        }
+      }
       if (thrust >= 0 && up) {
         await page.keyboard.up('ArrowUp');
         up = false;
@@ -161,11 +170,6 @@ async function flyUntil(page, done, limit) {
         await page.keyboard.down('ArrowUp');
         await ticks(thrust);
         await page.keyboard.up('ArrowUp');
-      }
-      if (icons === 0) {
-        const file = path.join(shots, 'flying.png');
-        fs.writeFileSync(file, picture);
-        if (await done(file)) result = file;
       }
     }
   } finally {

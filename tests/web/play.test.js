@@ -189,7 +189,7 @@ test('M mutes, and the page reloaded is still mute', async () => {
   await context.close();
 });
 
-test('a game to its end: the name entered is kept across a reload', { timeout: 180000 }, async () => {
+test('a game to its end: the name entered is kept across a reload', { timeout: 180000 }, async (t) => {
   const { page, context, log } = await startedPage();
   // A full table of its own, kept in IndexedDB before the game that reads
   // it starts: all rows but the first below 0, so that a game that scores
@@ -213,7 +213,7 @@ test('a game to its end: the name entered is kept across a reload', { timeout: 1
   // fails.
   const started = Date.now();
   const outro = await flyUntil(page, (s) => pixelsDiffering(intro, s, BACKDROP) === 0, 60000);
-  console.log(`the flight took ${Math.round((Date.now() - started) / 1000)} s`);
+  t.diagnostic(`the flight took ${Math.round((Date.now() - started) / 1000)} s`);
   assert.ok(outro, 'the game ends after three lives, within 60 s');
   assert.ok(countColour(await shot(page, 'outro-entry'), KEY_COLOUR) >= 200, 'the outro asks for a name');
   // "Z-Y": Down on a blank gives Z, Up the minus sign; Right goes on.
