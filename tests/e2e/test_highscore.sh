@@ -65,7 +65,7 @@ e2e_press p
 e2e_check_alive "the game runs after the pause"
 
 # ---- the pilot flies the ship into the rocks until they have taken all
-# three lives: about 17 s (5 s a life), where a ship that flies in circles
+# three lives: in about 15 s (5 s a life), where a ship that flies in circles
 # took a minute and one that sits still several. Nothing is left to chance:
 # a game not over in 60 s fails.
 low_intro=$(crop "$intro" "$BACKDROP_LOW" intro-low)
