@@ -38,8 +38,9 @@
 # onto the ship in the time left; the nose turns so much off the ship's
 # course. When the rock is as good as on the ship, or vanishes there (it
 # explodes), Up is let go: the ship keeps its speed, and stands still when
-# the level starts again. A rock missed or lost: the ship turns round and
-# thrusts its speed away, and starts again at rest.
+# the level starts again. A rock missed or lost: with Up let go, a rock's
+# motion shows the ship's course; the ship turns round, thrusts its speed
+# away and starts again at rest.
 BEGIN {
     PI = 3.141592653589793
     UNITS = 4          # screen units per pixel of the look (1920 / 480)
