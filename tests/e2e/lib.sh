@@ -791,7 +791,7 @@ e2e_ticks_s() {
 # goes to $E2E_OUT/<test>-pilot.log.looks, what it made of it and did to
 # <test>-pilot.log.
 e2e_fly_until() {  # TIMEOUT COMMAND...
-    local timeout=$1 log="$E2E_OUT/$E2E_NAME-pilot.log" deadline turn thrust icons up=0 keys done=1 to from
+    local timeout=$1 log="$E2E_OUT/$E2E_NAME-pilot.log" deadline turn thrust icons up=0 presses press done=1 to from
     shift
     e2e_now
     deadline=$((E2E_NOW + timeout * 1000000))
@@ -805,13 +805,20 @@ e2e_fly_until() {  # TIMEOUT COMMAND...
         e2e_field_look | tee -a "$log.looks" >&"$to"
         read -r turn thrust icons <&"$from" || break
         if [ "$icons" = 0 ] && "$@"; then done=0; break; fi
-        keys=()
-        if [ "$thrust" -ge 0 ] && [ "$up" = 1 ]; then keys+=(keyup Up); up=0; fi
-        if [ "$turn" -gt 0 ]; then keys+=(keydown Right sleep "$(e2e_ticks_s "$turn")" keyup Right); fi
-        if [ "$turn" -lt 0 ]; then keys+=(keydown Left sleep "$(e2e_ticks_s $((-turn)))" keyup Left); fi
-        if [ "$thrust" -lt 0 ] && [ "$up" = 0 ]; then keys+=(keydown Up); up=1; fi
-        if [ "$thrust" -gt 0 ]; then keys+=(keydown Up sleep "$(e2e_ticks_s "$thrust")" keyup Up); fi
-        [ ${#keys[@]} = 0 ] || xdotool "${keys[@]}"
+        # Each press goes on its own, and with the last life in play (no
+        # spare life shown) only while the game is still on: a press that
+        # came after its end would reach the name entry.
+        if [ "$thrust" -ge 0 ] && [ "$up" = 1 ]; then xdotool keyup Up; up=0; fi
+        presses=()
+        if [ "$turn" -gt 0 ]; then presses+=("keydown Right sleep $(e2e_ticks_s "$turn") keyup Right"); fi
+        if [ "$turn" -lt 0 ]; then presses+=("keydown Left sleep $(e2e_ticks_s $((-turn))) keyup Left"); fi
+        if [ "$thrust" -lt 0 ] && [ "$up" = 0 ]; then presses+=("keydown Up"); up=1; fi
+        if [ "$thrust" -gt 0 ]; then presses+=("keydown Up sleep $(e2e_ticks_s "$thrust") keyup Up"); fi
+        for press in "${presses[@]}"; do
+            if [ "$icons" = 0 ] && "$@"; then done=0; break 2; fi
+            # shellcheck disable=SC2086
+            xdotool $press
+        done
         e2e_now
         [ "$E2E_NOW" -lt "$deadline" ] || break
     done

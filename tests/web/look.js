@@ -195,17 +195,31 @@ async function flyUntil(page, done, limit) {
         await page.keyboard.up('ArrowUp');
         up = false;
       }
+      // With the last life in play (no spare life shown), each press only
+      // while the game is still on: one after its end would reach the name
+      // entry.
+      const over = async () => {
+        if (icons !== 0) return false;
+        const file = path.join(shots, 'flying.png');
+        fs.writeFileSync(file, await page.screenshot());
+        if (!(await done(file))) return false;
+        result = file;
+        return true;
+      };
       if (turn) {
+        if (await over()) break;
         const key = turn > 0 ? 'ArrowRight' : 'ArrowLeft';
         await page.keyboard.down(key);
         await ticks(Math.abs(turn));
         await page.keyboard.up(key);
       }
       if (thrust < 0 && !up) {
+        if (await over()) break;
         await page.keyboard.down('ArrowUp');
         up = true;
       }
       if (thrust > 0) {
+        if (await over()) break;
         await page.keyboard.down('ArrowUp');
         await ticks(thrust);
         await page.keyboard.up('ArrowUp');
