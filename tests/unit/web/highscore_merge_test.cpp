@@ -21,6 +21,12 @@ std::vector<std::string> names(const std::string& document) {
 
 const Table kBase = {{"A", 3, 300}, {"B", 2, 200}, {"C", 1, 100}};
 
+std::vector<std::string> defaultNames() {
+    std::vector<std::string> out;
+    for (const HighscoreEntry& row : defaultHighscores()) out.push_back(row.Name);
+    return out;
+}
+
 }  // namespace
 
 TEST(HighscoreMerge, PutsOurNewRowsIntoTheirTableAtTheirRanks) {
@@ -37,9 +43,12 @@ TEST(HighscoreMerge, PutsOurNewRowsIntoTheirTableAtTheirRanks) {
          encodeHighscores({{"A", 3, 300}, {"B", 2, 200}, {"B", 2, 200}, {"C", 1, 100}}),
          encodeHighscores({{"A", 3, 300}, {"B", 2, 200}, {"B", 2, 200}, {"C", 1, 100}}),
          {"A", "B", "B", "B", "C"}},
-        {"a row that no longer ranks is left out", encodeHighscores(kBase),
+        {"a row that no longer ranks in their full table is left out", encodeHighscores(kBase),
          encodeHighscores({{"A", 3, 300}, {"B", 2, 200}, {"C", 1, 100}, {"LOW", 1, 50}}),
-         encodeHighscores({{"X", 9, 900}, {"Y", 9, 800}, {"Z", 9, 700}}), {"X", "Y", "Z"}},
+         encodeHighscores(defaultHighscores()), defaultNames()},
+        {"one below every row of their table with free rows goes last", encodeHighscores(kBase),
+         encodeHighscores({{"A", 3, 300}, {"B", 2, 200}, {"C", 1, 100}, {"LOW", 1, 50}}),
+         encodeHighscores({{"X", 9, 900}, {"Y", 9, 800}, {"Z", 9, 700}}), {"X", "Y", "Z", "LOW"}},
         {"no table read before: the rows their table lacks", "",
          encodeHighscores({{"A", 3, 300}, {"OURS", 2, 250}, {"B", 2, 200}}),
          encodeHighscores({{"A", 3, 300}, {"THEIRS", 2, 220}, {"B", 2, 200}}), {"A", "OURS", "THEIRS", "B"}},
