@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
+#include "platform/app/address_space.h"
 #include "platform/app/fatal_exit.h"
 #include "platform/video/window_fit.h"
 
@@ -60,6 +62,22 @@ void watchDisplayConnection() {
     auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"));
     if (set) set(&displayConnectionLost);
     // The handle stays open, like the library under SDL.
+}
+
+// The address space that the GL renderer takes as it starts, where no
+// graphics card's driver serves: Mesa's software GL maps its compiler and
+// starts two threads a core, each with a stack of its own; 250 MB and 16 MB
+// a core in all, measured, and room to spare for the code it compiles.
+uint64_t softwareGlBytes() {
+    const uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return (uint64_t{320} << 20) + 2 * cores * ThreadStackBytes();
+}
+
+// SDL's own software renderer, drawing into the window through the X
+// server's shared memory: no GL at all, not even for the window's pixels.
+SDL_Renderer* softwareRenderer(SDL_Window* window) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
 WindowRect usableArea(int display) {
@@ -116,9 +134,13 @@ Status SdlWindow::open() {
     const WindowRect least = MinimumWindow(usable);
     SDL_SetWindowMinimumSize(window_, static_cast<int>(least.w), static_cast<int>(least.h));
 
-    SDL_Renderer* renderer =
-        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    // The GL driver does not survive running out of address space (it
+    // crashes, or its compiler aborts): under a limit that leaves too little
+    // room for it, the game draws without GL.
+    SDL_Renderer* renderer = nullptr;
+    if (AddressSpaceFor(softwareGlBytes()))
+        renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = softwareRenderer(window_);
     if (!renderer) return Error{std::string("open renderer: ") + SDL_GetError()};
     context_ = std::make_shared<RenderContext>(RenderContext{renderer});
     warmUp();

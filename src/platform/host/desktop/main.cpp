@@ -11,6 +11,7 @@
 #include "platform/audio/sdl_audio.h"
 #include "platform/decode/vorbis_decoder.h"
 #include "platform/files/posix_files.h"
+#include "platform/host/desktop/allocator.h"
 #include "platform/host/desktop/x11_keys.h"
 #include "platform/host/host.h"
 #include "platform/image/sdl_image.h"
@@ -24,10 +25,11 @@ namespace {
 
 int main() {
     using namespace shardfall;
-    StartSdlCore();  // before any thread: see its comment
+    FitAllocatorToAddressSpace();  // before any thread
+    StartSdlCore();                // before any thread: see its comment
     // The decoding workers, until loading is done; first made, last gone:
     // everything below may use the pool.
-    WorkPool pool(WorkPool::OneACore());
+    WorkPool pool(WorkPool::WithinAddressSpace(WorkPool::OneACore()));
     PosixFiles files;
     SdlImageLoader images(files, &pool);
     SdlFontLoader fonts;
