@@ -18,6 +18,10 @@ namespace shardfall {
 namespace {
 
 constexpr int64_t kDefaultRefreshHz = 60;
+// How often the display's usable area is looked at, in milliseconds: on X11
+// SDL tells of no change of the screen's size, but the window manager
+// publishes the desktop's new work area, which SDL reads when asked.
+constexpr int64_t kDisplayLookMs = 500;
 
 int64_t monotonicMs() {
     using namespace std::chrono;
@@ -133,6 +137,8 @@ Status SdlWindow::open() {
     if (!window_) return Error{std::string("open window: ") + SDL_GetError()};
     const WindowRect least = MinimumWindow(usable);
     SDL_SetWindowMinimumSize(window_, static_cast<int>(least.w), static_cast<int>(least.h));
+    displaySeen_ = usable;
+    displayLookedAt_ = monotonicMs();
 
     // The GL driver does not survive running out of address space (it
     // crashes, or its compiler aborts): under a limit that leaves too little
@@ -161,7 +167,14 @@ void SdlWindow::fitFrame() {
     if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
     if (top == 0 && left == 0 && bottom == 0 && right == 0) return;
     framed_ = true;
-    const WindowRect usable = usableArea(std::max(0, SDL_GetWindowDisplayIndex(window_)));
+    fitInside(usableArea(std::max(0, SDL_GetWindowDisplayIndex(window_))));
+}
+
+void SdlWindow::fitInside(const WindowRect& usable) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    const WindowRect least = MinimumWindow(usable);
+    SDL_SetWindowMinimumSize(window_, static_cast<int>(least.w), static_cast<int>(least.h));
     const WindowRect inside{usable.x + left, usable.y + top, usable.w - left - right, usable.h - top - bottom};
     if (inside.w <= 0 || inside.h <= 0) return;
     int w = 0, h = 0, x = 0, y = 0;
@@ -171,6 +184,20 @@ void SdlWindow::fitFrame() {
     const WindowRect fitted = FitWindow(inside, std::min<int64_t>(w, inside.w), std::min<int64_t>(h, inside.h));
     SDL_SetWindowSize(window_, static_cast<int>(fitted.w), static_cast<int>(fitted.h));
     SDL_SetWindowPosition(window_, static_cast<int>(fitted.x), static_cast<int>(fitted.y));
+}
+
+void SdlWindow::watchDisplay() {
+    const int64_t now = monotonicMs();
+    if (now - displayLookedAt_ < kDisplayLookMs) return;
+    displayChanged();
+}
+
+void SdlWindow::displayChanged() {
+    displayLookedAt_ = monotonicMs();
+    const WindowRect usable = usableArea(std::max(0, SDL_GetWindowDisplayIndex(window_)));
+    if (usable == displaySeen_) return;
+    displaySeen_ = usable;
+    if (!settings_.Fullscreen) fitInside(usable);
 }
 
 void SdlWindow::warmUp() {
@@ -227,6 +254,7 @@ bool SdlWindow::handle(const SDL_WindowEvent& event) {
             fitFrame();
             return true;
         case SDL_WINDOWEVENT_MOVED: fitFrame(); return false;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: displayChanged(); return false;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED: return true;
         default: return false;
