@@ -193,11 +193,13 @@ void SdlWindow::watchDisplay() {
 }
 
 void SdlWindow::displayChanged() {
+#ifndef __EMSCRIPTEN__  // a page's canvas is sized by the page
     displayLookedAt_ = monotonicMs();
     const WindowRect usable = usableArea(std::max(0, SDL_GetWindowDisplayIndex(window_)));
     if (usable == displaySeen_) return;
     displaySeen_ = usable;
     if (!settings_.Fullscreen) fitInside(usable);
+#endif
 }
 
 void SdlWindow::warmUp() {

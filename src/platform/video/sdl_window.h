@@ -66,6 +66,7 @@ public:
     // one seen before, a window (not full screen) that no longer lies whole
     // inside it, frame included, is fitted into it as at the start, and
     // the least size the player may resize it to follows the display.
+    // (Not in a browser page, whose canvas the page sizes.)
     void displayChanged();
     // The same, looked at twice a second; called once a pass of the loop.
     // (Where the display changes its size under a running game, as when
