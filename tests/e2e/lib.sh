@@ -162,6 +162,7 @@ e2e_package_of() {
         Xvfb) echo xvfb ;;
         xdotool) echo xdotool ;;
         xdpyinfo | xev | xwininfo) echo x11-utils ;;
+        xrandr) echo x11-xserver-utils ;;
         import | compare | identify | convert) echo imagemagick ;;
         setpriv) echo util-linux ;;
         oggdec) echo vorbis-tools ;;

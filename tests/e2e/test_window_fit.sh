@@ -9,9 +9,13 @@
 #     the screen, inside it;
 #  3. 16:9, the last run left a window as large as the screen (from a larger
 #     display): it is fitted so that its frame, title bar and lower border
-#     included, lies inside the screen.
+#     included, lies inside the screen;
+#  4. the display shrinks from 1920 × 1080 to 1280 × 720 under a running
+#     game in a window (xrandr sets a smaller mode, as when a laptop's lid
+#     closes on a large monitor): the window is fitted into the smaller
+#     display, frame and all, as at the start.
 source "$(dirname "$0")/lib.sh" "$@"
-e2e_require xwininfo openbox
+e2e_require xwininfo openbox xrandr
 
 # Waits up to 10 s for the window to take size $1 (WxH); prints the last
 # geometry seen.
@@ -112,6 +116,35 @@ if e2e_start_game "$large" "a stored window as large as the screen"; then
     e2e_shot framed-window >/dev/null
     e2e_quit "a stored window as large as the screen"
     e2e_check_empty_file "a stored window as large as the screen: nothing on stderr" "$E2E_STDERR"
+fi
+
+# ---------------------------------------------------- the display shrinks --
+
+# Xvfb changes its screen's size within the one it started with, to a mode
+# made for it (modes made by a client last as Xvfb runs with -noreset).
+shrink_display() {  # WIDTH HEIGHT
+    local output mode="shardfall-$1x$2"
+    output=$(xrandr 2>/dev/null | awk '/ connected/ { print $1; exit }')
+    xrandr --newmode "$mode" 60 "$1" $(($1 + 8)) $(($1 + 16)) $(($1 + 32)) "$2" $(($2 + 2)) $(($2 + 4)) $(($2 + 8)) &&
+        xrandr --addmode "$output" "$mode" &&
+        xrandr --output "$output" --mode "$mode" --fb "$1x$2"
+}
+framed_inside_small() { has_frame && inside "$(framed)" 1280 720; }
+
+shrinking=$(e2e_workdir_with_assets)
+printf '{"Fullscreen": false}' >"$shrinking/window_settings.json"
+if e2e_start_game "$shrinking" "a display that shrinks"; then
+    e2e_wait_until 10 framed_inside
+    before=$(framed)
+    e2e_check "a display that shrinks: xrandr sets 1280 x 720" shrink_display 1280 720
+    e2e_check_eq "a display that shrinks: the screen is 1280 x 720" \
+        "$(xdpyinfo | awk '/dimensions:/ { print $2; exit }')" 1280x720
+    e2e_wait_until 10 framed_inside_small
+    e2e_check "a display that shrinks: the window was $before, now $(framed), inside 1280 x 720" \
+        framed_inside_small
+    e2e_shot shrunk-display >/dev/null
+    e2e_quit "a display that shrinks"
+    e2e_check_empty_file "a display that shrinks: nothing on stderr" "$E2E_STDERR"
 fi
 stop_window_manager
 

@@ -126,11 +126,13 @@ bool SdlGameLoop::Run::pumpEvents() {
             case SDL_KEYDOWN:
             case SDL_KEYUP: keyEvent(event.key); break;
             case SDL_WINDOWEVENT: windowEvent(event.window); break;
+            case SDL_DISPLAYEVENT: window_.displayChanged(); break;
             default: break;
         }
     }
     if (closeAsked_ && closeAsked_()) return closed();
     reportControllers();
+    window_.watchDisplay();
     window_.saveSettled();
     return true;
 }

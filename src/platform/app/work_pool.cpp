@@ -3,9 +3,20 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/app/address_space.h"
+
 namespace shardfall {
 
 size_t WorkPool::OneACore() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+size_t WorkPool::WithinAddressSpace(size_t workers) {
+    return WithinAddressSpace(workers, AddressSpaceLimit(), ThreadStackBytes());
+}
+
+size_t WorkPool::WithinAddressSpace(size_t workers, std::optional<uint64_t> limit, uint64_t stackBytes) {
+    if (!limit) return workers;
+    return static_cast<size_t>(std::min<uint64_t>(workers, *limit / 8 / (stackBytes + kJobBytes)));
+}
 
 WorkPool::WorkPool(size_t workers) {
     threads_.reserve(workers);

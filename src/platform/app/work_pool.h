@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -39,6 +40,17 @@ public:
     // thread, when its group is waited for.
     explicit WorkPool(size_t workers);
     static size_t OneACore();
+    // What one job holds at most besides its result: a sound's decoder and
+    // the chunks it decodes into, a picture's rows (bytes).
+    static constexpr uint64_t kJobBytes = uint64_t{4} << 20;
+    // At most `workers`, and under a limit on the process's address space
+    // no more than an eighth of it in the workers' stacks and their jobs'
+    // kJobBytes: a worker a core could otherwise take most of a small
+    // limit before the first sound is decoded. From none (every job then
+    // runs on the waiting thread) up.
+    static size_t WithinAddressSpace(size_t workers);
+    // The same for a given limit in bytes (none: no limit) and stack size.
+    static size_t WithinAddressSpace(size_t workers, std::optional<uint64_t> limit, uint64_t stackBytes);
     // Runs what is still queued, then ends the threads.
     ~WorkPool() override;
     WorkPool(const WorkPool&) = delete;

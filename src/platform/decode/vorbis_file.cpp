@@ -6,6 +6,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/app/address_space.h"
+
 namespace shardfall {
 
 size_t VorbisFile::MemorySource::read(void* ptr, size_t size, size_t nmemb, void* source) {
@@ -31,6 +33,10 @@ int VorbisFile::MemorySource::seek(void* source, ogg_int64_t offset, int whence)
 long VorbisFile::MemorySource::tell(void* source) { return static_cast<long>(static_cast<MemorySource*>(source)->pos); }
 
 VorbisFile::VorbisFile(const std::string& bytes) : source_{bytes} {
+    if (!AddressSpaceFor(kDecoderRoomBytes)) {
+        status_ = kNoRoomToDecode;
+        return;
+    }
     const ov_callbacks callbacks{&MemorySource::read, &MemorySource::seek, nullptr, &MemorySource::tell};
     status_ = ov_open_callbacks(&source_, &vf, nullptr, 0, callbacks);
 }
@@ -49,6 +55,7 @@ std::string VorbisErrorText(long code) {
         case OV_HOLE: return "damaged Vorbis data";
         case OV_EBADLINK: return "damaged Ogg stream link";
         case OV_EINVAL: return "invalid Vorbis stream";
+        case kNoRoomToDecode: return "out of memory";
         default: return "Vorbis error " + std::to_string(code);
     }
 }

@@ -19,9 +19,21 @@ struct StreamFormat {
     long rate;
 };
 
+// The address space that must be free before a decoder is opened. The
+// library does not check its allocations: it crashes where one fails, as
+// it makes its tables while opening and the first blocks' buffers as it
+// starts to decode. A decoder of the game's sounds takes under 200 KiB; this
+// is room for one of any encoder's many times over, while the other workers
+// open theirs and take their results at the same time.
+inline constexpr uint64_t kDecoderRoomBytes = uint64_t{32} << 20;
+
+// The status of a decoder that was not opened for want of that room.
+inline constexpr int kNoRoomToDecode = -1000;
+
 // One decoder over the bytes, which must outlive it. A failed open has
 // already been cleaned up by the library itself (ov_clear must then not be
-// called); `status` tells (0: open).
+// called); `status` tells (0: open; kNoRoomToDecode: the library was not
+// asked, for want of address space).
 class VorbisFile {
 public:
     explicit VorbisFile(const std::string& bytes);

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
+#include "platform/app/address_space.h"
 #include "platform/app/fatal_exit.h"
 #include "platform/video/window_fit.h"
 
@@ -16,6 +18,10 @@ namespace shardfall {
 namespace {
 
 constexpr int64_t kDefaultRefreshHz = 60;
+// How often the display's usable area is looked at, in milliseconds: on X11
+// SDL tells of no change of the screen's size, but the window manager
+// publishes the desktop's new work area, which SDL reads when asked.
+constexpr int64_t kDisplayLookMs = 500;
 
 int64_t monotonicMs() {
     using namespace std::chrono;
@@ -60,6 +66,22 @@ void watchDisplayConnection() {
     auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"));
     if (set) set(&displayConnectionLost);
     // The handle stays open, like the library under SDL.
+}
+
+// The address space that the GL renderer takes as it starts, where no
+// graphics card's driver serves: Mesa's software GL maps its compiler and
+// starts two threads a core, each with a stack of its own; 250 MB and 16 MB
+// a core in all, measured, and room to spare for the code it compiles.
+uint64_t softwareGlBytes() {
+    const uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return (uint64_t{320} << 20) + 2 * cores * ThreadStackBytes();
+}
+
+// SDL's own software renderer, drawing into the window through the X
+// server's shared memory: no GL at all, not even for the window's pixels.
+SDL_Renderer* softwareRenderer(SDL_Window* window) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
 WindowRect usableArea(int display) {
@@ -115,10 +137,16 @@ Status SdlWindow::open() {
     if (!window_) return Error{std::string("open window: ") + SDL_GetError()};
     const WindowRect least = MinimumWindow(usable);
     SDL_SetWindowMinimumSize(window_, static_cast<int>(least.w), static_cast<int>(least.h));
+    displaySeen_ = usable;
+    displayLookedAt_ = monotonicMs();
 
-    SDL_Renderer* renderer =
-        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    // The GL driver does not survive running out of address space (it
+    // crashes, or its compiler aborts): under a limit that leaves too little
+    // room for it, the game draws without GL.
+    SDL_Renderer* renderer = nullptr;
+    if (AddressSpaceFor(softwareGlBytes()))
+        renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = softwareRenderer(window_);
     if (!renderer) return Error{std::string("open renderer: ") + SDL_GetError()};
     context_ = std::make_shared<RenderContext>(RenderContext{renderer});
     warmUp();
@@ -139,7 +167,14 @@ void SdlWindow::fitFrame() {
     if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return;
     if (top == 0 && left == 0 && bottom == 0 && right == 0) return;
     framed_ = true;
-    const WindowRect usable = usableArea(std::max(0, SDL_GetWindowDisplayIndex(window_)));
+    fitInside(usableArea(std::max(0, SDL_GetWindowDisplayIndex(window_))));
+}
+
+void SdlWindow::fitInside(const WindowRect& usable) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    const WindowRect least = MinimumWindow(usable);
+    SDL_SetWindowMinimumSize(window_, static_cast<int>(least.w), static_cast<int>(least.h));
     const WindowRect inside{usable.x + left, usable.y + top, usable.w - left - right, usable.h - top - bottom};
     if (inside.w <= 0 || inside.h <= 0) return;
     int w = 0, h = 0, x = 0, y = 0;
@@ -149,6 +184,22 @@ void SdlWindow::fitFrame() {
     const WindowRect fitted = FitWindow(inside, std::min<int64_t>(w, inside.w), std::min<int64_t>(h, inside.h));
     SDL_SetWindowSize(window_, static_cast<int>(fitted.w), static_cast<int>(fitted.h));
     SDL_SetWindowPosition(window_, static_cast<int>(fitted.x), static_cast<int>(fitted.y));
+}
+
+void SdlWindow::watchDisplay() {
+    const int64_t now = monotonicMs();
+    if (now - displayLookedAt_ < kDisplayLookMs) return;
+    displayChanged();
+}
+
+void SdlWindow::displayChanged() {
+#ifndef __EMSCRIPTEN__  // a page's canvas is sized by the page
+    displayLookedAt_ = monotonicMs();
+    const WindowRect usable = usableArea(std::max(0, SDL_GetWindowDisplayIndex(window_)));
+    if (usable == displaySeen_) return;
+    displaySeen_ = usable;
+    if (!settings_.Fullscreen) fitInside(usable);
+#endif
 }
 
 void SdlWindow::warmUp() {
@@ -205,6 +256,7 @@ bool SdlWindow::handle(const SDL_WindowEvent& event) {
             fitFrame();
             return true;
         case SDL_WINDOWEVENT_MOVED: fitFrame(); return false;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: displayChanged(); return false;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED: return true;
         default: return false;

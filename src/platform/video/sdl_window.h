@@ -12,6 +12,7 @@
 
 #include "logic/core/platform.h"
 #include "platform/video/render_context.h"
+#include "platform/video/window_fit.h"
 #include "platform/video/window_settings.h"
 
 namespace shardfall {
@@ -60,6 +61,17 @@ public:
     // Saves the mode and size once they have settled (see
     // WindowSettingsSaver); called once a pass of the loop.
     void saveSettled();
+    // The display may have changed (SDL told of a display event, or the
+    // window went to another display): when its usable area is not the
+    // one seen before, a window (not full screen) that no longer lies whole
+    // inside it, frame included, is fitted into it as at the start, and
+    // the least size the player may resize it to follows the display.
+    // (Not in a browser page, whose canvas the page sizes.)
+    void displayChanged();
+    // The same, looked at twice a second; called once a pass of the loop.
+    // (Where the display changes its size under a running game, as when
+    // xrandr sets another mode, SDL sends no event on X11.)
+    void watchDisplay();
     // The keys down now (SDL scancodes), as SDL knows them and as the host's
     // window system does (on X11, a key pressed while another window had the
     // focus is down there, though SDL has not seen it go down).
@@ -86,12 +98,17 @@ private:
     // Once the window manager's frame is known: a window that does not lie
     // whole, frame included, in the usable area is fitted into it (once).
     void fitFrame();
+    // Fits a window that does not lie whole, frame included, in `usable`
+    // into it.
+    void fitInside(const WindowRect& usable);
 
     WindowSettings settings_;  // the mode, and the size the window has when not full screen
     WindowSettingsSaver saver_;
     Files* files_;
     KeysDownOutside outside_;
     bool framed_ = false;  // the frame was known once, and fitted
+    WindowRect displaySeen_;       // the display's usable area, as last seen
+    int64_t displayLookedAt_ = 0;  // when, in milliseconds of the monotonic clock
     SDL_Window* window_ = nullptr;
     std::shared_ptr<RenderContext> context_;
 };

@@ -4,6 +4,9 @@
 #include <dlfcn.h>
 #include <malloc.h>
 
+#include "platform/app/address_space.h"
+#include "platform/host/desktop/allocator.h"
+
 namespace shardfall {
 
 namespace {
@@ -30,5 +33,9 @@ void QuietSystemSound() {
 
 // The workers' allocator arenas keep what they freed resident until asked.
 void ReturnFreeMemory() { malloc_trim(0); }
+
+void FitAllocatorToAddressSpace() {
+    if (AddressSpaceLimit()) (void)mallopt(M_ARENA_MAX, 1);
+}
 
 }  // namespace shardfall

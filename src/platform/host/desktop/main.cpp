@@ -13,6 +13,7 @@
 #include "platform/audio/sdl_audio.h"
 #include "platform/decode/vorbis_decoder.h"
 #include "platform/files/posix_files.h"
+#include "platform/host/desktop/allocator.h"
 #include "platform/host/desktop/hang_up.h"
 #include "platform/host/desktop/x11_keys.h"
 #include "platform/host/host.h"
@@ -30,11 +31,12 @@ int main() {
     // A save beyond a limit on the size of files (ulimit -f) fails and is
     // ignored like any other failed save, instead of ending the game.
     std::signal(SIGXFSZ, SIG_IGN);
-    HoldHangUps();   // before any thread: see its comment
-    StartSdlCore();  // before any thread: see its comment
+    FitAllocatorToAddressSpace();  // before any thread
+    HoldHangUps();                 // before any thread: see its comment
+    StartSdlCore();                // before any thread: see its comment
     // The decoding workers, until loading is done; first made, last gone:
     // everything below may use the pool.
-    WorkPool pool(WorkPool::OneACore());
+    WorkPool pool(WorkPool::WithinAddressSpace(WorkPool::OneACore()));
     PosixFiles files;
     SdlImageLoader images(files, &pool);
     SdlFontLoader fonts;
