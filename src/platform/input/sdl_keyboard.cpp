@@ -139,11 +139,13 @@ bool latinLetter(int32_t c) {
            (c >= 0x1E00 && c <= 0x1EFF);
 }
 
-// A layout is Latin when a key in the letters' places gives a Latin letter.
+// A layout is Latin when a key in the letters' places gives a Latin letter
+// (not every one need: Dvorak has punctuation in some of them).
 bool latinLayout(const KeyLayout& layout) {
+    int latinLetters = 0;
     for (int scancode = SDL_SCANCODE_A; scancode <= SDL_SCANCODE_Z; scancode++)
-        if (latinLetter(layout(scancode))) return true;
-    return false;
+        if (latinLetter(layout(scancode))) latinLetters++;
+    return latinLetters > 0;
 }
 
 // The key in a scancode's place on a US keyboard: the key of the place's

@@ -269,6 +269,8 @@ TEST(KeyFromEvent, LatinLayoutsKeepTheirKeysOthersCountByPlace) {
     greekPlaces.push_back({SDL_SCANCODE_Q, ';'});
     greekPlaces.push_back({SDL_SCANCODE_SEMICOLON, kNamelessKey});
     const KeyLayout el = layoutWith(greekPlaces);
+    const KeyLayout dvorak = layoutWith({{SDL_SCANCODE_Q, '\''}, {SDL_SCANCODE_W, ','}, {SDL_SCANCODE_E, '.'},
+                                         {SDL_SCANCODE_Z, ';'}, {SDL_SCANCODE_S, 'o'}, {SDL_SCANCODE_SEMICOLON, 's'}});
     // A Latin layout with a dead key in the place of =, and = elsewhere.
     const KeyLayout deadOnEquals = layoutWith({{SDL_SCANCODE_EQUALS, kNamelessKey}, {SDL_SCANCODE_MINUS, '='}});
     const struct Case {
@@ -308,6 +310,8 @@ TEST(KeyFromEvent, LatinLayoutsKeepTheirKeysOthersCountByPlace) {
         {"de: Z", de, 'z', SDL_SCANCODE_Y, 'z'},
         {"de: ä", de, 0xE4, SDL_SCANCODE_APOSTROPHE, 0xE4},
         {"de: ß", de, 0xDF, SDL_SCANCODE_MINUS, 0xDF},
+        {"dvorak: the key marked O", dvorak, 'o', SDL_SCANCODE_S, 'o'},
+        {"dvorak: ' in the place of Q", dvorak, '\'', SDL_SCANCODE_Q, '\''},
         {"us: Compose on the Menu key", us, kNamelessKey, SDL_SCANCODE_APPLICATION, SDLK_APPLICATION},
         {"us: Linefeed on the Pause key", us, kNamelessKey, SDL_SCANCODE_PAUSE, SDLK_PAUSE},
         {"a dead key where = is another key's", deadOnEquals, kNamelessKey, SDL_SCANCODE_EQUALS, kNamelessKey},
@@ -328,7 +332,7 @@ TEST(KeyFromEvent, LatinLayoutsKeepTheirKeysOthersCountByPlace) {
 
 // The events of a Russian keyboard reach the game as the keys in those
 // places: O, P, M and E; a key counts as it went down until it is released,
-// though the layout change in between.
+// though the layout changes in between.
 TEST(KeyTracker, KeysOfAnotherScriptCountByPlaceUntilReleased) {
     KeyTracker keys;
     const KeyLayout ru = layoutWith(lettersFrom(0x430));
@@ -344,11 +348,13 @@ TEST(KeyTracker, KeysOfAnotherScriptCountByPlaceUntilReleased) {
     keys.keyboardUp('p', SDL_SCANCODE_P, usLayout);
     EXPECT_FALSE(keys.held(Key::O));
     EXPECT_FALSE(keys.keyHeld(SDLK_p));
-    // Pressed on the US layout, released on the Russian: the same.
-    keys.keyboardDown('m', SDL_SCANCODE_M, false, usLayout);
+    // M pressed on a French layout (in the place of ;), released once the
+    // layout is a US one: M is let go, not ;.
+    const KeyLayout fr = layoutWith({{SDL_SCANCODE_SEMICOLON, 'm'}, {SDL_SCANCODE_M, ','}});
+    keys.keyboardDown('m', SDL_SCANCODE_SEMICOLON, false, fr);
     EXPECT_TRUE(keys.wentDown(Key::M));
     keys.tickDone();
-    keys.keyboardUp(0x43C, SDL_SCANCODE_M, ru);
+    keys.keyboardUp(';', SDL_SCANCODE_SEMICOLON, usLayout);
     EXPECT_FALSE(keys.held(Key::M));
     EXPECT_FALSE(keys.keyHeld(SDLK_m));
     // Repeats are none.
