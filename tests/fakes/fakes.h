@@ -35,6 +35,8 @@ public:
 inline KeyCode fakeCode(Key key) { return 1 + static_cast<KeyCode>(key); }
 inline constexpr KeyCode kLeftCtrl = 100, kKeyA = 101, kKeyD = 102, kKeyW = 103, kKeyF11 = 104, kKeyQ = 105,
                          kKeyS = 106;
+// A key the keyboard has, but no name for.
+inline constexpr KeyCode kNamelessKey = 200;
 
 class FakeKeyNames : public KeyNames {
 public:

@@ -63,7 +63,10 @@ public:
     // A keyboard key by its code, from the keyboard alone.
     virtual bool keyHeld(KeyCode key) const = 0;
     virtual bool keyWentDown(KeyCode key) const = 0;
-    // The first keyboard key that went down in this tick, or kNoKey.
+    // The first keyboard key pressed in this tick as a key of its own, or
+    // kNoKey: not a key pressed while a modifier (Shift, Ctrl, Alt, Super)
+    // is held, and a modifier only once it is released with no other key
+    // pressed since it went down (in the tick of its release).
     virtual KeyCode firstKeyDown() const = 0;
     // The game's keys as the controllers' buttons give them, from the
     // controllers alone.

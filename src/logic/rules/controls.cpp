@@ -22,6 +22,13 @@ constexpr std::array<ActionInfo, kActionCount> kActions = {{
 // The keys no action may take, by name.
 constexpr const char* kRefusedKeys[] = {"Escape", "F11"};
 
+// The names of the keyboard's keys that give each of the game's keys, in the
+// order of Key.
+constexpr std::array<std::array<const char*, 2>, static_cast<size_t>(Key::O) + 1> kGameKeyNames = {{
+    {"Escape"}, {"M"}, {"P"}, {"Space"}, {"Up"}, {"Down"}, {"Left"}, {"Right"}, {"E"},
+    {"Return", "Keypad Enter"}, {"Backspace"}, {"O"},
+}};
+
 }  // namespace
 
 const ActionInfo& actionInfo(Action action) { return kActions[static_cast<size_t>(action)]; }
@@ -36,13 +43,21 @@ std::string keyLabel(const KeyNames& names, KeyCode key) {
     return name;
 }
 
+std::vector<KeyCode> KeyboardKeysOf(const KeyNames& names, Key key) {
+    std::vector<KeyCode> keys;
+    for (const char* name : kGameKeyNames[static_cast<size_t>(key)])
+        if (name)
+            if (const KeyCode code = names.fromName(name); code != kNoKey) keys.push_back(code);
+    return keys;
+}
+
 KeyBindings::KeyBindings(const KeyNames& names) : names_(&names) {
     for (size_t i = 0; i < kActionCount; i++) defaults_[i] = names.fromName(kActions[i].defaultKey);
     keys_ = defaults_;
 }
 
 bool KeyBindings::refused(KeyCode key) const {
-    if (key == kNoKey) return true;
+    if (key == kNoKey || names_->name(key).empty()) return true;
     return std::any_of(std::begin(kRefusedKeys), std::end(kRefusedKeys),
                        [&](const char* name) { return names_->fromName(name) == key; });
 }

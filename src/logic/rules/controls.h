@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "logic/core/platform.h"
 
@@ -38,9 +39,15 @@ const ActionInfo& actionInfo(Action action);
 // every other key by its name.
 std::string keyLabel(const KeyNames& names, KeyCode key);
 
+// The keyboard's keys that give the game's key `key`, by their names: the
+// key of that name ("Up", "Space", "O"), "E" for FastBullets, "Return" and
+// "Keypad Enter" for Enter. Those the keyboard has no key for are left out.
+std::vector<KeyCode> KeyboardKeysOf(const KeyNames& names, Key key);
+
 // One key for each action, no key for two. The keys that quit or go back
-// (Escape) and switch the window (F11) can never be taken; Alt+Enter never
-// reaches the game.
+// (Escape) and switch the window (F11) can never be taken, nor a key without
+// a name (it could not be shown, nor stored); Alt+Enter never reaches the
+// game.
 class KeyBindings {
 public:
     // Every action on its default key.
@@ -50,7 +57,7 @@ public:
     KeyCode defaultKey(Action action) const { return defaults_[index(action)]; }
     std::string label(Action action) const { return keyLabel(*names_, key(action)); }
     const KeyNames& names() const { return *names_; }
-    // Whether no action may take `key` (also kNoKey).
+    // Whether no action may take `key` (also kNoKey, and a key without a name).
     bool refused(KeyCode key) const;
 
     enum class Outcome {

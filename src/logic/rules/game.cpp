@@ -37,6 +37,30 @@ bool Game::actionWentDown(Action action) const {
     return keys.keyWentDown(bindings.key(action)) || keys.padWentDown(actionInfo(action).padKey);
 }
 
+std::vector<Key> Game::screenKeys() const {
+    if (inOptions) return {Key::Up, Key::Down, Key::Left, Key::Right, Key::Enter, Key::Backspace};
+    if (inGame) return {};  // the keys of play are the actions' own
+    if (inOutro) {
+        if (enteringHighscore) return {Key::Up, Key::Down, Key::Left, Key::Right, Key::Enter};
+        return {Key::Space};
+    }
+    return {Key::Space, Key::O};
+}
+
+bool Game::screenOwns(KeyCode key) const {
+    for (const Key own : screenKeys()) {
+        const std::vector<KeyCode> codes = KeyboardKeysOf(bindings.names(), own);
+        if (std::find(codes.begin(), codes.end(), key) != codes.end()) return true;
+    }
+    return false;
+}
+
+bool Game::soundWentDown() const {
+    const Keyboard& keys = services_.keyboard;
+    const KeyCode key = bindings.key(Action::Sound);
+    return (keys.keyWentDown(key) && !screenOwns(key)) || keys.padWentDown(actionInfo(Action::Sound).padKey);
+}
+
 PlayInput Game::liveInput() const {
     PlayInput input;
     for (Action action : {Action::TurnLeft, Action::TurnRight, Action::Thrust, Action::Fire, Action::FastBullets})
@@ -72,7 +96,7 @@ bool Game::Update() {
         updateOptions();
         return true;
     }
-    if (actionWentDown(Action::Sound)) audio->toggleMuted();
+    if (soundWentDown()) audio->toggleMuted();
     if (keys.wentDown(Key::Escape)) {
         recorder_.drop();  // a game quit is not kept
         return false;

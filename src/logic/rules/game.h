@@ -67,6 +67,15 @@ public:
     // What the keys give for a tick of play: the flight actions held and
     // the pause pressed.
     PlayInput liveInput() const;
+    // The game's keys that the screen shown now takes for its own (a
+    // menu's, the name entry's, the intro's start): there such a key does
+    // only that, whatever action it is the key of as well.
+    std::vector<Key> screenKeys() const;
+    // Whether the keyboard key `key` gives one of them.
+    bool screenOwns(KeyCode key) const;
+    // The sound action went down, by its key where the screen leaves that
+    // key free, or by its button.
+    bool soundWentDown() const;
 
     // ---- the options screen (game_options.cpp), reached from the intro
     void openOptions();

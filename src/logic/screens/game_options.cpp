@@ -107,7 +107,7 @@ void Game::updateOptions() {
         return;
     }
     const Keyboard& keys = services_.keyboard;
-    if (actionWentDown(Action::Sound)) audio->toggleMuted();
+    if (soundWentDown()) audio->toggleMuted();
     if (keys.wentDown(Key::Escape) || keys.wentDown(Key::Backspace)) {
         leaveOptions();
         return;
@@ -136,7 +136,7 @@ void Game::takeNewKey() {
     const auto holder = bindings.actionOf(key);
     switch (bindings.bind(action, key)) {
         case KeyBindings::Outcome::Refused:
-            optionsNote = (name.empty() ? std::string("that key") : name) + " is the game's own";
+            optionsNote = name.empty() ? std::string("that key has no name") : name + " is the game's own";
             return;  // still waiting
         case KeyBindings::Outcome::Swapped:
             optionsNote = std::string(actionInfo(*holder).label) + " now on " + bindings.label(*holder);

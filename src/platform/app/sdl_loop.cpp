@@ -157,20 +157,16 @@ void SdlGameLoop::Run::keyEvent(const SDL_KeyboardEvent& event) {
         return;  // held since before the window had the focus
     }
     if (event.type == SDL_KEYDOWN && IsWindowModeKey(event.keysym.sym, event.keysym.mod)) {
-        if (!event.repeat) toggleMode();
+        if (!event.repeat) {
+            keys_.keyElsewhere();
+            toggleMode();
+        }
         return;
     }
     if (event.type == SDL_KEYDOWN) {
-        keys_.codeDown(event.keysym.sym, event.repeat != 0);
+        keys_.keyboardDown(event.keysym.sym, event.keysym.scancode, event.repeat != 0, SdlLayoutKey);
     } else {
-        keys_.codeUp(event.keysym.sym);
-    }
-    Key key;
-    if (!KeyFromSdl(event.keysym.sym, key)) return;
-    if (event.type == SDL_KEYDOWN) {
-        keys_.keyDown(key, event.repeat != 0);
-    } else {
-        keys_.keyUp(key);
+        keys_.keyboardUp(event.keysym.sym, event.keysym.scancode, SdlLayoutKey);
     }
 }
 

@@ -2,6 +2,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "logic/stored/text_keys.h"
 #include "platform/input/sdl_keyboard.h"
@@ -35,11 +37,49 @@ bool KeyTracker::keyWentDown(KeyCode key) const {
 }
 
 void KeyTracker::codeDown(KeyCode code, bool repeat) {
-    if (repeat || code == kNoKey || !codesDown_.insert(code).second) return;
+    if (repeat || code == kNoKey || codesDown_.count(code) > 0) return;
+    const bool withModifier = std::any_of(codesDown_.begin(), codesDown_.end(), IsModifierKey);
+    codesDown_.insert(code);
+    aloneModifier_ = kNoKey;  // pressed with this key, it is alone no more
+    if (!withModifier) {
+        if (IsModifierKey(code)) {
+            aloneModifier_ = code;  // a key of its own if released before another goes down
+        } else {
+            ownPresses_.push_back(code);
+        }
+    }
     if (!keyWentDown(code)) codesPressed_.push_back(code);
 }
 
-void KeyTracker::codeUp(KeyCode code) { codesDown_.erase(code); }
+void KeyTracker::codeUp(KeyCode code) {
+    codesDown_.erase(code);
+    if (code != kNoKey && code == aloneModifier_) {
+        ownPresses_.push_back(code);
+        aloneModifier_ = kNoKey;
+    }
+}
+
+void KeyTracker::keyboardDown(int32_t keycode, int scancode, bool repeat, const KeyLayout& layout) {
+    auto [it, fresh] = downAs_.try_emplace(scancode, kNoKey);
+    if (fresh) it->second = KeyFromEvent(keycode, scancode, layout);
+    const KeyCode code = it->second;
+    codeDown(code, repeat);
+    Key key;
+    if (KeyFromSdl(static_cast<int32_t>(code), key)) keyDown(key, repeat);
+}
+
+void KeyTracker::keyboardUp(int32_t keycode, int scancode, const KeyLayout& layout) {
+    KeyCode code = kNoKey;
+    if (auto it = downAs_.find(scancode); it != downAs_.end()) {
+        code = it->second;
+        downAs_.erase(it);
+    } else {
+        code = KeyFromEvent(keycode, scancode, layout);
+    }
+    codeUp(code);
+    Key key;
+    if (KeyFromSdl(static_cast<int32_t>(code), key)) keyUp(key);
+}
 
 bool KeyTracker::wentDown(Key key) const { return pressed_[index(key)]; }
 
@@ -67,6 +107,92 @@ void KeyTracker::tickDone() {
     pressed_.fill(false);
     padPressed_.fill(false);
     codesPressed_.clear();
+    ownPresses_.clear();
+}
+
+// ------------------------------------------------------------- layouts ----
+
+namespace {
+
+// A key code that is a character (not a key SDL names by its scancode, nor
+// a control character).
+bool isCharacter(int32_t keycode) { return (keycode & SDLK_SCANCODE_MASK) == 0 && keycode >= 0x20 && keycode != 0x7F; }
+
+// A character of a script other than Latin. The blocks that every script
+// shares (digits, punctuation, symbols) count as Latin here.
+bool ofAnotherScript(int32_t c) {
+    if (c < 0x370) return false;  // Latin, Latin-1, the Latin extensions, IPA, spacing and combining marks
+    static constexpr std::pair<int32_t, int32_t> kLatinOrShared[] = {
+        {0x1E00, 0x1EFF},  // Latin Extended Additional
+        {0x2000, 0x2BFF},  // punctuation, currency, letterlike, arrows, symbols
+        {0x2C60, 0x2C7F},  // Latin Extended-C
+        {0xA720, 0xA7FF},  // Latin Extended-D
+        {0xAB30, 0xAB6F},  // Latin Extended-E
+        {0xFB00, 0xFB06},  // Latin ligatures
+        {0xFF01, 0xFF5E},  // full-width Latin
+    };
+    return std::none_of(std::begin(kLatinOrShared), std::end(kLatinOrShared),
+                        [c](const auto& block) { return c >= block.first && c <= block.second; });
+}
+
+bool latinLetter(int32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) ||
+           (c >= 0x1E00 && c <= 0x1EFF);
+}
+
+// A layout is Latin when a key in the letters' places gives a Latin letter
+// (not every one need: Dvorak has punctuation in some of them).
+bool latinLayout(const KeyLayout& layout) {
+    int latinLetters = 0;
+    for (int scancode = SDL_SCANCODE_A; scancode <= SDL_SCANCODE_Z; scancode++)
+        if (latinLetter(layout(scancode))) latinLetters++;
+    return latinLetters > 0;
+}
+
+// The key in a scancode's place on a US keyboard: the key of the place's
+// name (SDL's names are a US keyboard's); none for a place without a name.
+int32_t usKeyAt(int scancode) {
+    if (scancode <= SDL_SCANCODE_UNKNOWN || scancode >= SDL_NUM_SCANCODES) return SDLK_UNKNOWN;
+    const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
+    return name && *name ? SDL_GetKeyFromName(name) : SDLK_UNKNOWN;
+}
+
+bool named(int32_t keycode) {
+    const char* name = SDL_GetKeyName(keycode);
+    return name && *name;
+}
+
+// Whether the layout gives `keycode` at a scancode other than `scancode`.
+bool givenElsewhere(const KeyLayout& layout, int32_t keycode, int scancode) {
+    for (int other = SDL_SCANCODE_A; other < SDL_NUM_SCANCODES; other++)
+        if (other != scancode && layout(other) == keycode) return true;
+    return false;
+}
+
+}  // namespace
+
+int32_t SdlLayoutKey(int scancode) {
+    if (scancode <= SDL_SCANCODE_UNKNOWN || scancode >= SDL_NUM_SCANCODES) return SDLK_UNKNOWN;
+    return SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
+}
+
+int32_t KeyFromEvent(int32_t keycode, int scancode, const KeyLayout& layout) {
+    const int32_t us = usKeyAt(scancode);
+    if (isCharacter(keycode)) {
+        const bool latin = latinLayout(layout);
+        if (us != SDLK_UNKNOWN && (!latin || ofAnotherScript(keycode))) return us;
+        // A key of a layout that counts by places, in a place a US keyboard
+        // has no key for, keeps its character unless that is another place's.
+        if (!latin && SDL_GetScancodeFromName(SDL_GetKeyName(keycode)) != SDL_SCANCODE_UNKNOWN) return kNamelessKey;
+        return keycode;
+    }
+    if (named(keycode)) return keycode;
+    if (us != SDLK_UNKNOWN && (!latinLayout(layout) || !givenElsewhere(layout, us, scancode))) return us;
+    return kNamelessKey;
+}
+
+bool IsModifierKey(int64_t keycode) {
+    return (keycode >= SDLK_LCTRL && keycode <= SDLK_RGUI) || keycode == SDLK_MODE;
 }
 
 std::string SdlKeyNames::name(KeyCode key) const {

@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -24,11 +25,39 @@ public:
     KeyCode fromName(const std::string& name) const override;
 };
 
+// A keyboard layout as SDL has it: the key code (SDL_Keycode) that each
+// scancode gives. The game's is SdlLayoutKey; a test makes one of its own.
+using KeyLayout = std::function<int32_t(int scancode)>;
+int32_t SdlLayoutKey(int scancode);
+
+// The key an SDL key event (SDL_Keycode, SDL_Scancode) counts as in the game,
+// on any keyboard layout, as a key code:
+// - on a Latin layout, the key the layout gives: M is the key marked M
+//   wherever it lies (on a French keyboard beside L), and é is é;
+// - a key that gives a letter of another script (Cyrillic, Greek, ...), and
+//   on a layout of another script every key that gives a character, counts
+//   by its place, as the key there on a US keyboard: whatever it types, the
+//   key in O's place is O, the one in the place of [ is [;
+// - a key SDL has no name for (a dead key, Compose, Linefeed) counts by its
+//   place as well, unless the layout gives that key elsewhere.
+// A key that finds no name so (a place with no name on a US keyboard, or
+// one taken by another key) is kNamelessKey: the options screen refuses it.
+int32_t KeyFromEvent(int32_t keycode, int scancode, const KeyLayout& layout);
+inline constexpr int32_t kNamelessKey = 0x40000000;  // SDLK_SCANCODE_MASK: a key code SDL names ""
+
+// Whether a key code is a modifier: Shift, Ctrl, Alt, Super (GUI), AltGr.
+bool IsModifierKey(int64_t keycode);
+
 // The keyboard as the ticks see it, merged from every source of keys: the
 // real keyboard and each game controller. A key is held while any source
 // holds it; it goes down (`wentDown`, and `held` with it) in the first tick
 // after it went from no source to some source, even when it was released
 // again before that tick. Key repeat never counts.
+//
+// The key pressed as a key of its own (`firstKeyDown`) is a key pressed
+// while no modifier is held, in the tick it goes down, or a modifier that
+// was pressed and released alone, in the tick of its release: neither part
+// of Alt+Tab, Ctrl+Alt+Left or Super+D is one, nor the Alt of Alt+Enter.
 class KeyTracker : public Keyboard {
 public:
     // A source of keys: kKeyboard, or a game controller's id (0 or more).
@@ -39,11 +68,19 @@ public:
     bool wentDown(Key key) const override;
     bool keyHeld(KeyCode key) const override;
     bool keyWentDown(KeyCode key) const override;
-    KeyCode firstKeyDown() const override { return codesPressed_.empty() ? kNoKey : codesPressed_.front(); }
+    KeyCode firstKeyDown() const override { return ownPresses_.empty() ? kNoKey : ownPresses_.front(); }
     bool padHeld(Key key) const override;
     bool padWentDown(Key key) const override { return padPressed_[static_cast<size_t>(key)]; }
     const KeyNames& names() const override { return names_; }
 
+    // The real keyboard's events as SDL gives them: the key counts as
+    // KeyFromEvent makes it on `layout`, by key code and as the game's key,
+    // until it is released, even when the layout changes meanwhile.
+    void keyboardDown(int32_t keycode, int scancode, bool repeat, const KeyLayout& layout);
+    void keyboardUp(int32_t keycode, int scancode, const KeyLayout& layout);
+    // A key went down that never reaches the game (F11, Alt+Enter): the
+    // modifier held with it is not pressed alone.
+    void keyElsewhere() { aloneModifier_ = kNoKey; }
     // The real keyboard's events: as the game's key, and by key code.
     void keyDown(Key key, bool repeat);
     void keyUp(Key key);
@@ -68,6 +105,9 @@ private:
     KeySet padPressed_{};            // went down on a controller since the last tick
     std::set<KeyCode> codesDown_;          // keyboard keys down now
     std::vector<KeyCode> codesPressed_;    // went down since the last tick, in order
+    std::vector<KeyCode> ownPresses_;      // pressed as keys of their own since the last tick
+    KeyCode aloneModifier_ = kNoKey;       // a modifier down, no other key pressed since
+    std::map<int, KeyCode> downAs_;        // by scancode: what each key down went down as
     SdlKeyNames names_;
 };
 

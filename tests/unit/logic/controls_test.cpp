@@ -76,6 +76,7 @@ TEST(KeyBindings, BindSwapsWithTheHolderAndRefusesTheGamesOwnKeys) {
         {"Escape", Action::Pause, fakeCode(Key::Escape), O::Refused, kDefaults},
         {"F11", Action::Sound, kKeyF11, O::Refused, kDefaults},
         {"no key", Action::Fire, kNoKey, O::Refused, kDefaults},
+        {"a key without a name", Action::Fire, kNamelessKey, O::Refused, kDefaults},
         {"Enter may be taken", Action::Fire, fakeCode(Key::Enter), O::Bound,
          with({{Action::Fire, fakeCode(Key::Enter)}})},
     };

@@ -213,6 +213,9 @@ TEST(OptionsScreen, SwapCancelRefuseAndReset) {
     pressCode(f, kKeyF11);
     EXPECT_TRUE(f->bindingKey) << "still waiting";
     EXPECT_EQ(f->optionsNote, "F11 is the game's own");
+    pressCode(f, kNamelessKey);  // could be neither shown nor stored
+    EXPECT_TRUE(f->bindingKey);
+    EXPECT_EQ(f->optionsNote, "that key has no name");
     press(f, Key::M);  // while waiting, M is a key like any other
     EXPECT_FALSE(f->audio->isMuted());
     EXPECT_EQ(f->bindings.key(Action::Thrust), fakeCode(Key::M));

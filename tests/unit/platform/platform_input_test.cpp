@@ -6,9 +6,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fakes.h"
@@ -17,6 +19,7 @@
 #include "platform/app/system_clock.h"
 #include "platform/app/system_random.h"
 #include "platform/app/timing.h"
+#include "logic/rules/controls.h"
 #include "platform/input/sdl_keyboard.h"
 
 using namespace shardfall;
@@ -121,13 +124,13 @@ TEST(KeyTracker, KeysAreIndependent) {
 // controller's.
 TEST(KeyTracker, KeyboardKeysByCodeAndControllersApart) {
     KeyTracker keys;
-    keys.codeDown(SDLK_LCTRL, false);
     keys.codeDown(SDLK_a, false);
+    keys.codeDown(SDLK_LCTRL, false);
     keys.keyDown(Key::Space, false);
     keys.codeDown(SDLK_SPACE, false);
     EXPECT_TRUE(keys.keyWentDown(SDLK_LCTRL));
     EXPECT_TRUE(keys.keyHeld(SDLK_a));
-    EXPECT_EQ(keys.firstKeyDown(), SDLK_LCTRL);
+    EXPECT_EQ(keys.firstKeyDown(), SDLK_a);
     EXPECT_TRUE(keys.held(Key::Space));
     EXPECT_FALSE(keys.padHeld(Key::Space));
     EXPECT_FALSE(keys.padWentDown(Key::Space));
@@ -156,6 +159,235 @@ TEST(KeyTracker, KeyboardKeysByCodeAndControllersApart) {
     keys.codeUp(SDLK_SPACE);
     EXPECT_TRUE(keys.padHeld(Key::Space));
     EXPECT_FALSE(keys.keyHeld(SDLK_SPACE));
+}
+
+// The key of its own that the options screen takes, tick by tick, from a
+// script of events: a key (a, Tab, Left, Return) or a modifier (C Ctrl, A
+// Alt, S Super, H Shift) in capitals goes down, in small letters up; '*' is
+// a key that never reaches the game (Alt+Enter's Enter); '|' a tick. A
+// modifier counts only pressed and released alone, when it is released.
+TEST(KeyTracker, AModifierIsAKeyOfItsOwnOnlyPressedAndReleasedAlone) {
+    const struct Case {
+        const char* what;
+        const char* script;
+        const char* ticks;  // the key of its own in each tick, "-" for none
+    } cases[] = {
+        {"a key", "Q|q|", "Q -"},
+        {"Ctrl alone", "C|c|", "- Left Ctrl"},
+        {"Ctrl tapped within a tick", "Cc|", "Left Ctrl"},
+        {"Alt+Enter switches the window", "A*|a|", "- -"},
+        {"Alt+Enter within a tick", "A*a|", "-"},
+        {"Alt+Tab", "AT|ta|", "- -"},
+        {"Alt+Tab, Tab first released", "A|T|t|a|", "- - - -"},
+        {"Ctrl+Alt+Left", "CAL|lac|", "- -"},
+        {"Super+D", "SD|ds|", "- -"},
+        {"Super alone", "S|s|", "- Left GUI"},
+        {"Shift, then a key", "H|hQ|q|", "- Left Shift -"},
+        {"a key held, then Ctrl alone", "Q|C|c|q|", "Q - Left Ctrl -"},
+        {"Shift held while Ctrl goes down and up", "H|C|c|h|", "- - - -"},
+        {"Return", "R|r|", "Return -"},
+    };
+    for (const Case& c : cases) {
+        KeyTracker keys;
+        std::string out;
+        for (const char ch : std::string(c.script)) {
+            const auto code = [](char k) -> SDL_Keycode {
+                switch (std::toupper(static_cast<unsigned char>(k))) {
+                    case 'C': return SDLK_LCTRL;
+                    case 'A': return SDLK_LALT;
+                    case 'S': return SDLK_LGUI;
+                    case 'H': return SDLK_LSHIFT;
+                    case 'T': return SDLK_TAB;
+                    case 'L': return SDLK_LEFT;
+                    case 'D': return SDLK_d;
+                    case 'R': return SDLK_RETURN;
+                    default: return SDLK_q;
+                }
+            };
+            if (ch == '|') {
+                const KeyCode first = keys.firstKeyDown();
+                out += (first == kNoKey ? std::string("-") : keys.names().name(first)) + " ";
+                keys.tickDone();
+            } else if (ch == '*') {
+                keys.keyElsewhere();
+            } else if (std::isupper(static_cast<unsigned char>(ch))) {
+                keys.codeDown(code(ch), false);
+            } else {
+                keys.codeUp(code(ch));
+            }
+        }
+        out.pop_back();
+        EXPECT_EQ(out, c.ticks) << c.what;
+    }
+}
+
+namespace {
+
+// The key in each place on a US keyboard, as SDL names the places.
+int32_t usLayout(int scancode) {
+    const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
+    return name && *name ? SDL_GetKeyFromName(name) : SDLK_UNKNOWN;
+}
+
+// A US keyboard with some places changed: {scancode, key code}, the first
+// for a place counting.
+KeyLayout layoutWith(std::vector<std::pair<int, int32_t>> changes) {
+    return [changes](int scancode) {
+        for (const auto& [place, key] : changes)
+            if (place == scancode) return key;
+        return usLayout(scancode);
+    };
+}
+
+// The letters' places of a layout of another script: each gives a letter of
+// it, from `first` on, in the order of the places.
+std::vector<std::pair<int, int32_t>> lettersFrom(int32_t first) {
+    std::vector<std::pair<int, int32_t>> places;
+    for (int sc = SDL_SCANCODE_A; sc <= SDL_SCANCODE_Z; sc++) places.push_back({sc, first + (sc - SDL_SCANCODE_A)});
+    return places;
+}
+
+}  // namespace
+
+// Each layout's keys as the game counts them: a Latin layout keeps its own,
+// another script's counts by places, and a key SDL has no name for takes its
+// place's name, when that is free.
+TEST(KeyFromEvent, LatinLayoutsKeepTheirKeysOthersCountByPlace) {
+    std::vector<std::pair<int, int32_t>> russian = {
+        {SDL_SCANCODE_O, 0x449},  {SDL_SCANCODE_P, 0x437}, {SDL_SCANCODE_M, 0x44C},     {SDL_SCANCODE_E, 0x443},
+        {SDL_SCANCODE_A, 0x444},  {SDL_SCANCODE_Q, 0x439}, {SDL_SCANCODE_PERIOD, 0x44E}, {SDL_SCANCODE_SLASH, '.'},
+        {SDL_SCANCODE_GRAVE, 0x451}, {SDL_SCANCODE_LEFTBRACKET, 0x445}, {SDL_SCANCODE_NONUSBACKSLASH, '/'},
+        {SDL_SCANCODE_INTERNATIONAL1, 0x44A}};
+    for (const auto& place : lettersFrom(0x430)) russian.push_back(place);  // the other letters' places
+    const KeyLayout us = usLayout;
+    const KeyLayout ru = layoutWith(russian);
+    const KeyLayout fr = layoutWith({{SDL_SCANCODE_A, 'q'}, {SDL_SCANCODE_Q, 'a'}, {SDL_SCANCODE_SEMICOLON, 'm'},
+                                     {SDL_SCANCODE_M, ','}, {SDL_SCANCODE_LEFTBRACKET, kNamelessKey},
+                                     {SDL_SCANCODE_1, '&'}, {SDL_SCANCODE_2, 0xE9}});
+    const KeyLayout de = layoutWith({{SDL_SCANCODE_GRAVE, kNamelessKey}, {SDL_SCANCODE_EQUALS, kNamelessKey},
+                                     {SDL_SCANCODE_Y, 'z'}, {SDL_SCANCODE_Z, 'y'}, {SDL_SCANCODE_APOSTROPHE, 0xE4},
+                                     {SDL_SCANCODE_MINUS, 0xDF}});
+    auto greekPlaces = lettersFrom(0x3B1);
+    greekPlaces.push_back({SDL_SCANCODE_Q, ';'});
+    greekPlaces.push_back({SDL_SCANCODE_SEMICOLON, kNamelessKey});
+    const KeyLayout el = layoutWith(greekPlaces);
+    const KeyLayout dvorak = layoutWith({{SDL_SCANCODE_Q, '\''}, {SDL_SCANCODE_W, ','}, {SDL_SCANCODE_E, '.'},
+                                         {SDL_SCANCODE_Z, ';'}, {SDL_SCANCODE_S, 'o'}, {SDL_SCANCODE_SEMICOLON, 's'}});
+    // A Latin layout with a dead key in the place of =, and = elsewhere.
+    const KeyLayout deadOnEquals = layoutWith({{SDL_SCANCODE_EQUALS, kNamelessKey}, {SDL_SCANCODE_MINUS, '='}});
+    const struct Case {
+        const char* what;
+        const KeyLayout& layout;
+        int32_t keycode;
+        SDL_Scancode scancode;
+        int32_t counts;
+    } cases[] = {
+        {"us: O", us, 'o', SDL_SCANCODE_O, 'o'},
+        {"us: Up", us, SDLK_UP, SDL_SCANCODE_UP, SDLK_UP},
+        {"us: Left Ctrl", us, SDLK_LCTRL, SDL_SCANCODE_LCTRL, SDLK_LCTRL},
+        {"ru: the key of O", ru, 0x449, SDL_SCANCODE_O, 'o'},
+        {"ru: the key of P", ru, 0x437, SDL_SCANCODE_P, 'p'},
+        {"ru: the key of M", ru, 0x44C, SDL_SCANCODE_M, 'm'},
+        {"ru: the key of E", ru, 0x443, SDL_SCANCODE_E, 'e'},
+        {"ru: the key of [", ru, 0x445, SDL_SCANCODE_LEFTBRACKET, '['},
+        {"ru: the key of `", ru, 0x451, SDL_SCANCODE_GRAVE, '`'},
+        {"ru: '.' in the place of /", ru, '.', SDL_SCANCODE_SLASH, '/'},
+        {"ru: the key of . (not the / key's '.')", ru, 0x44E, SDL_SCANCODE_PERIOD, '.'},
+        {"ru: a digit", ru, '1', SDL_SCANCODE_1, '1'},
+        {"ru: Space", ru, ' ', SDL_SCANCODE_SPACE, ' '},
+        {"ru: Up", ru, SDLK_UP, SDL_SCANCODE_UP, SDLK_UP},
+        {"ru: the < > key gives '/', the / key's", ru, '/', SDL_SCANCODE_NONUSBACKSLASH, kNamelessKey},
+        {"ru: a letter in a place with no US name", ru, 0x44A, SDL_SCANCODE_INTERNATIONAL1, 0x44A},
+        {"el: ; in the place of Q", el, ';', SDL_SCANCODE_Q, 'q'},
+        {"el: a letter", el, 0x3B1, SDL_SCANCODE_A, 'a'},
+        {"el: the dead key in the place of ;", el, kNamelessKey, SDL_SCANCODE_SEMICOLON, ';'},
+        {"fr: the key marked M", fr, 'm', SDL_SCANCODE_SEMICOLON, 'm'},
+        {"fr: the key in M's place", fr, ',', SDL_SCANCODE_M, ','},
+        {"fr: A", fr, 'a', SDL_SCANCODE_Q, 'a'},
+        {"fr: &", fr, '&', SDL_SCANCODE_1, '&'},
+        {"fr: é", fr, 0xE9, SDL_SCANCODE_2, 0xE9},
+        {"fr: the dead ^", fr, kNamelessKey, SDL_SCANCODE_LEFTBRACKET, '['},
+        {"de: the dead ^", de, kNamelessKey, SDL_SCANCODE_GRAVE, '`'},
+        {"de: the dead ´", de, kNamelessKey, SDL_SCANCODE_EQUALS, '='},
+        {"de: Z", de, 'z', SDL_SCANCODE_Y, 'z'},
+        {"de: ä", de, 0xE4, SDL_SCANCODE_APOSTROPHE, 0xE4},
+        {"de: ß", de, 0xDF, SDL_SCANCODE_MINUS, 0xDF},
+        {"dvorak: the key marked O", dvorak, 'o', SDL_SCANCODE_S, 'o'},
+        {"dvorak: ' in the place of Q", dvorak, '\'', SDL_SCANCODE_Q, '\''},
+        {"us: Compose on the Menu key", us, kNamelessKey, SDL_SCANCODE_APPLICATION, SDLK_APPLICATION},
+        {"us: Linefeed on the Pause key", us, kNamelessKey, SDL_SCANCODE_PAUSE, SDLK_PAUSE},
+        {"a dead key where = is another key's", deadOnEquals, kNamelessKey, SDL_SCANCODE_EQUALS, kNamelessKey},
+        {"a dead key in a place with no US name", us, kNamelessKey, SDL_SCANCODE_NONUSBACKSLASH, kNamelessKey},
+    };
+    const SdlKeyNames names;
+    for (const Case& c : cases) {
+        const int32_t key = KeyFromEvent(c.keycode, c.scancode, c.layout);
+        EXPECT_EQ(key, c.counts) << c.what;
+        // What a key counts as has a name that the stored keys keep, or none.
+        const std::string name = names.name(key);
+        if (!name.empty()) {
+            EXPECT_EQ(names.fromName(name), key) << c.what << ": " << name;
+        }
+    }
+    EXPECT_EQ(names.name(kNamelessKey), "");
+}
+
+// The events of a Russian keyboard reach the game as the keys in those
+// places: O, P, M and E; a key counts as it went down until it is released,
+// though the layout changes in between.
+TEST(KeyTracker, KeysOfAnotherScriptCountByPlaceUntilReleased) {
+    KeyTracker keys;
+    const KeyLayout ru = layoutWith(lettersFrom(0x430));
+    keys.keyboardDown(0x43E, SDL_SCANCODE_O, false, ru);
+    keys.keyboardDown(0x43F, SDL_SCANCODE_P, false, ru);
+    EXPECT_TRUE(keys.wentDown(Key::O));
+    EXPECT_TRUE(keys.wentDown(Key::P));
+    EXPECT_TRUE(keys.keyWentDown(SDLK_p));
+    EXPECT_EQ(keys.firstKeyDown(), SDLK_o);
+    keys.tickDone();
+    // Released once the layout is a US one again: still the keys of O and P.
+    keys.keyboardUp('o', SDL_SCANCODE_O, usLayout);
+    keys.keyboardUp('p', SDL_SCANCODE_P, usLayout);
+    EXPECT_FALSE(keys.held(Key::O));
+    EXPECT_FALSE(keys.keyHeld(SDLK_p));
+    // M pressed on a French layout (in the place of ;), released once the
+    // layout is a US one: M is let go, not ;.
+    const KeyLayout fr = layoutWith({{SDL_SCANCODE_SEMICOLON, 'm'}, {SDL_SCANCODE_M, ','}});
+    keys.keyboardDown('m', SDL_SCANCODE_SEMICOLON, false, fr);
+    EXPECT_TRUE(keys.wentDown(Key::M));
+    keys.tickDone();
+    keys.keyboardUp(';', SDL_SCANCODE_SEMICOLON, usLayout);
+    EXPECT_FALSE(keys.held(Key::M));
+    EXPECT_FALSE(keys.keyHeld(SDLK_m));
+    // Repeats are none.
+    keys.keyboardDown(0x435, SDL_SCANCODE_E, false, ru);
+    keys.tickDone();
+    keys.keyboardDown(0x435, SDL_SCANCODE_E, true, ru);
+    EXPECT_FALSE(keys.keyWentDown(SDLK_e));
+    EXPECT_TRUE(keys.held(Key::FastBullets));
+}
+
+// The names the screens and the stored keys give the game's keys are the
+// keys that the platform maps to them, and no others.
+TEST(KeyFromSdl, TheGamesKeysByNameAreTheKeysMappedToThem) {
+    const SdlKeyNames names;
+    for (size_t i = 0; i < KeyTracker::kKeys; i++) {
+        const Key key = static_cast<Key>(i);
+        const std::vector<KeyCode> codes = KeyboardKeysOf(names, key);
+        EXPECT_FALSE(codes.empty()) << i;
+        for (const KeyCode code : codes) {
+            Key mapped = Key::Escape;
+            EXPECT_TRUE(KeyFromSdl(static_cast<int32_t>(code), mapped)) << names.name(code);
+            EXPECT_EQ(mapped, key) << names.name(code);
+        }
+    }
+    for (int sc = SDL_SCANCODE_A; sc < SDL_NUM_SCANCODES; sc++) {
+        const int32_t code = usLayout(sc);
+        Key key;
+        if (code == SDLK_UNKNOWN || !KeyFromSdl(code, key)) continue;
+        const std::vector<KeyCode> codes = KeyboardKeysOf(names, key);
+        EXPECT_NE(std::find(codes.begin(), codes.end(), code), codes.end()) << names.name(code);
+    }
 }
 
 // SDL's names, both ways, in any letter case; none for no key.

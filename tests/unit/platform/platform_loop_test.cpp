@@ -171,14 +171,14 @@ TEST_F(Loop, KeyEventsReachTheTicks) {
 
 // F11 and Alt+Enter switch between full screen and a window fitted to the
 // display; the logical screen follows, each change is saved at once to be
-// remembered, and the game sees no key of it.
+// remembered, and the game sees no key of it (nor Alt as a key of its own).
 TEST_F(Loop, F11AndAltEnterSwitchTheWindowModeUnseenByTheGame) {
     SettingsFiles files;
     SdlGameLoop loop(&files);
     loop.requestFullscreen();  // nothing stored: full screen
     ScriptedClient client;
     Keyboard& keys = loop.keyboard();
-    bool enterSeen = false;
+    bool enterSeen = false, altAlone = false;
     auto noEnter = [&] { enterSeen = enterSeen || keys.held(Key::Enter) || keys.wentDown(Key::Enter); };
     SDL_Rect desktop{};
     client.frameSteps = {
@@ -207,6 +207,9 @@ TEST_F(Loop, F11AndAltEnterSwitchTheWindowModeUnseenByTheGame) {
             return true;
         },
         [&] {
+            // Alt was let go with nothing else that the game saw since it
+            // went down, but Alt+Enter: it was no key pressed alone.
+            altAlone = keys.firstKeyDown() == SDLK_LALT;
             pushKey(SDL_KEYDOWN, SDLK_F11, true);
             pushKey(SDL_KEYUP, SDLK_F11);
             return true;
@@ -232,6 +235,7 @@ TEST_F(Loop, F11AndAltEnterSwitchTheWindowModeUnseenByTheGame) {
     const WindowSettings inFull{true, fitted.w, fitted.h}, inWindow{false, fitted.w, fitted.h};
     EXPECT_EQ(files.saved, (std::vector<WindowSettings>{inWindow, inFull, inWindow}));
     EXPECT_FALSE(enterSeen);
+    EXPECT_FALSE(altAlone) << "the options screen would take Alt as a new key";
 }
 
 // The window opens as the last run left it, and a size the player gives it
