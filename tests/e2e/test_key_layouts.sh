@@ -46,7 +46,7 @@ keys() {
 holds() { grep -qxF -- "$2" "$1" 2>/dev/null; }
 
 # Whether the stored sound setting says off ($1 true) or on ($1 false).
-muted_is() { holds "$dir/audio_settings.json" "  \"Muted\": $1,"; }
+muted_is() { holds "$dir/audio_settings.json" "  \"Muted\": $1"; }
 
 # Opens the options screen from the intro with the key $1 and leaves it
 # again with Escape: true when it was open (leaving it stores the keys in
