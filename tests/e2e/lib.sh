@@ -342,15 +342,18 @@ e2e_wait_exit() {
 # LeakSanitizer's check at exit stops every thread from a tracer of its own,
 # and that tracer now and then crashes by itself while the graphics driver's
 # threads are parked (a known fault of the sanitizer runtime, seen about once
-# in 20 runs): status 1 and exactly these lines, after the game ended well.
+# in 20 runs): status 1 and exactly these lines (beside the disk audio
+# driver's own), after the game ended well.
 # That run's leak check is lost, but the game did nothing wrong: the lines
 # move to <run>.stderr.lsan-tracer and the status becomes 0. Any other line
 # on stderr keeps the run failed.
 e2e_forgive_lsan_tracer() {
     [ "$E2E_STATUS" = 1 ] && [ -s "$E2E_STDERR" ] || return 0
     grep -q '^Tracer caught signal' "$E2E_STDERR" || return 0
+    # (SDL's disk audio driver announces itself there too.)
     grep -qv -e '^Tracer caught signal [0-9]*: ' -e '^==[0-9]*==LeakSanitizer has encountered a fatal error\.$' \
-        -e '^==[0-9]*==HINT: ' "$E2E_STDERR" && return 0
+        -e '^==[0-9]*==HINT: ' -e '^CRITICAL: *You are using the SDL disk i/o audio driver!$' \
+        -e '^CRITICAL: *Writing to file \[.*\]\.$' "$E2E_STDERR" && return 0
     mv "$E2E_STDERR" "$E2E_STDERR.lsan-tracer"
     : >"$E2E_STDERR"
     E2E_STATUS=0
