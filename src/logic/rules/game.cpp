@@ -72,12 +72,19 @@ bool Game::Update() {
         updateOptions();
         return true;
     }
-    if (actionWentDown(Action::Sound)) audio->toggleMuted();
+    if (actionWentDown(Action::Sound)) {
+        audio->toggleMuted();
+        if (watching_) matchWatchedSound();
+    }
     if (keys.wentDown(Key::Escape)) {
         recorder_.drop();  // a game quit is not kept
         return false;
     }
     audio->CleanUp();
+    if (watching_) {
+        updateWatching();
+        return true;
+    }
 
     if (inGame) {
         const PlayInput input = liveInput();
@@ -95,14 +102,19 @@ bool Game::Update() {
         if (!inGame && recorder_.recording()) {
             lastReplay_ = recorder_.finish(score, level + 1);
             SaveLastReplay(services_.files, *lastReplay_);
+            if (!enteringHighscore) readRowReplays();  // the table shows now
         }
         return true;
     }
     if (inOutro) {
         if (enteringHighscore) {
             updateHighscoreEntry();
+            if (!enteringHighscore) readRowReplays();  // the new row may have its game
         } else if (keys.wentDown(Key::Space)) {
             inOutro = false;
+            watchNote_.clear();
+        } else {
+            updateTableChoice();
         }
         return true;
     }
@@ -181,6 +193,8 @@ void Game::Draw(Screen& screen) {
     if (inGame) framesSinceTick_++;
     if (inOptions) {
         drawOptionsScreen(screen);
+    } else if (watching_) {
+        drawWatching(screen);
     } else if (inGame) {
         drawInGame(screen);
     } else if (inOutro) {
