@@ -134,7 +134,7 @@ void ReplayRun::present(Screen& screen) {
     const double halfWidth = g.playfieldHalfWidth, halfHeight = g.playfieldHalfHeight;
     const double shieldRotation = g.shieldRotation;
     const int64_t backgroundX = g.backgroundPosX, backgroundY = g.backgroundPosY;
-    std::swap(g.collider, scratch_);
+    std::swap(g.collider, scratch_);  // the frame's shapes go to the scratch collider
     g.Draw(screen);
     std::swap(g.collider, scratch_);
     scratch_->Clear();  // holds on to no rock, bullet or pick-up

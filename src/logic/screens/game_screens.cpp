@@ -393,9 +393,9 @@ void Game::renderEntryPrompt(Screen& screen, const OutroPlaces& at) {
 }
 
 // Where the table leaves room for them, in the order tried: all of it under
-// the table (above "Press space"), a column left of the table, or line by
-// line between the score and the table's header, under the table and under
-// "Press space". What finds no room is left out.
+// the table (above "Press space"), under "Press space", a column left of the
+// table, or line by line between the score and the table's header, under
+// the table and under "Press space". What finds no room is left out.
 void Game::renderWatchLegend(Screen& screen, const OutroPlaces& at) {
     if (enteringHighscore || !fontFace) return;
     const bool choosing = !watchChoices().empty();
@@ -430,10 +430,17 @@ void Game::renderWatchLegend(Screen& screen, const OutroPlaces& at) {
     };
 
     const double under = at.tableShown ? at.tableBottom : (at.scoreShown ? at.score.bottom : 0);
-    const TextBlock block = stackLines(face, groups(chars), s, sw * 0.5, true, under + kUnderTable);
+    TextBlock block = stackLines(face, groups(chars), s, sw * 0.5, true, under + kUnderTable);
     if (block.fits(sw, sh, taken) && block.box.bottom <= press.top - kNearest) {
         drawBlock(screen, face, block, outline);
         return;
+    }
+    if (at.pressShown) {
+        block.move(0, press.bottom + kUnderTable - block.box.top);
+        if (block.fits(sw, sh, taken)) {
+            drawBlock(screen, face, block, outline);
+            return;
+        }
     }
     if (at.tableShown) {
         const double room = tableLeft - kNearest - kScreenMargin;
