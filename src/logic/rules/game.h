@@ -55,7 +55,10 @@ public:
     // A game in play pauses, as with P; nothing else changes.
     void FocusLost() override;
     // While any are plugged in, the screens name the controller's buttons too.
-    void ControllersChanged(size_t connected) override { controllers = connected; }
+    void ControllersChanged(size_t connected) override {
+        controllers = connected;
+        if (watching_) watching_->game().controllers = connected;  // its pause hint names them too
+    }
 
     // ---- the player's keys: an action is held or pressed by its key on
     // the keyboard or by its button on a controller

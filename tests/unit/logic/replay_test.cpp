@@ -106,6 +106,23 @@ TEST(Replays, PresentedFramesLeaveTheGameItsCourse) {
     EXPECT_EQ((*plain)->state(), ReplayRun::State::Ended) << (*plain)->reason();
     EXPECT_EQ((*seen)->step(), ReplayRun::State::Ended) << (*seen)->reason();
     EXPECT_FALSE(screen.images("raumschiff").empty());  // it was seen
+
+    // With a shield up and the background beyond its tile, a frame
+    // presented neither turns the one nor folds the other.
+    auto run = ReplayRun::Start(*replay, AssetsOf(*f), nullptr);
+    ASSERT_TRUE(run);
+    for (int i = 0; i < 300; i++) (*run)->step();
+    Game& g = (*run)->game();
+    g.shieldTill = g.getTime() + 60'000;
+    g.shieldRotation = 1;
+    g.backgroundPosX = 700;
+    g.backgroundPosY = -900;
+    screen.calls.clear();
+    (*run)->present(screen);
+    EXPECT_EQ(screen.images("extra_shield").size(), 1u);
+    EXPECT_EQ(g.shieldRotation, 1);
+    EXPECT_EQ(g.backgroundPosX, 700);
+    EXPECT_EQ(g.backgroundPosY, -900);
 }
 
 TEST(Replays, AChangedChecksumNamesTheSecondItChanged) {

@@ -422,6 +422,23 @@ TEST(ScreenShapes, TheGamesToWatchAndTheirLegendFitEveryShape) {
                                                             (note ? ", with a note" : "") + ", controllers " +
                                                             std::to_string(pads));
                     expectClear(screen, what);
+                    // The legend keeps clear of the table and of the column
+                    // its markers stand in, whichever row they mark.
+                    const auto texts = textsOf(screen);
+                    Rect table{1e9, 140, static_cast<double>(screen.width()), 0};
+                    for (const Text& t : texts)
+                        if (isRow(t.text) || t.text.rfind(" #   NAME", 0) == 0) {
+                            table.left = std::min(table.left, t.box.left - 2 * 14);
+                            table.bottom = std::max(table.bottom, t.box.bottom);
+                        }
+                    for (const Text& t : texts) {
+                        const bool ofTheTable = isRow(t.text) || t.text.rfind(" #   NAME", 0) == 0 ||
+                                                t.text == kWatchMarker || t.text.rfind("Your score", 0) == 0;
+                        if (!ofTheTable && !t.outline) {
+                            EXPECT_FALSE(t.box.meets(table)) << what << ": \"" << t.text << "\" " << t.box
+                                                             << " meets the table " << table;
+                        }
+                    }
                     std::vector<std::string> shown;
                     int rows = 0;
                     for (const auto& t : screen.texts()) {

@@ -119,6 +119,15 @@ TEST_F(Watch, TheMarkerGoesOverTheGamesThatCanBeWatchedOnly) {
     // And the legend says how.
     for (const char* text : {"↑/↓", " choose a game", "Enter", " watch it", "P", "→/←", "Space", " stop"})
         EXPECT_TRUE(shows(f.screen, text)) << text;
+    // The next game's name entry shows no marker, wherever it stood.
+    press(Key::Down);
+    ASSERT_EQ(f->markedChoice(), 1);
+    f->gameOver();
+    ASSERT_TRUE(f->enteringHighscore);
+    f.screen.calls.clear();
+    f->Draw(f.screen);
+    EXPECT_FALSE(shows(f.screen, kWatchMarker));
+    EXPECT_FALSE(shows(f.screen, " watch it"));
 }
 
 TEST_F(Watch, EnterWatchesTheMarkedGameLetterboxedAndItsEndBringsTheTableBack) {
