@@ -3,8 +3,8 @@
 #
 # A test script starts with
 #     source "$(dirname "$0")/lib.sh" "$@"
-# where the arguments are the path of the shardfall binary and the repo root
-# (ctest passes them). It then uses the e2e_* functions and ends with
+# where the arguments are the path of the shardfall binary, the repo root and
+# the path of shardfall-replay (ctest passes them). It then uses the e2e_* functions and ends with
 # e2e_finish, which exits 0 only if every check passed. A typical run:
 #     e2e_start_x
 #     e2e_start_game "$(e2e_workdir_with_assets)" || e2e_finish
@@ -36,12 +36,13 @@
 set -u
 
 if [ $# -lt 2 ]; then
-    echo "usage: $0 PATH-TO-SHARDFALL REPO-ROOT" >&2
+    echo "usage: $0 PATH-TO-SHARDFALL REPO-ROOT [PATH-TO-SHARDFALL-REPLAY]" >&2
     exit 2
 fi
 
 E2E_BIN=$(realpath "$1")
 E2E_ROOT=$(realpath "$2")
+E2E_REPLAY_BIN=${3:+$(realpath "$3")}
 E2E_NAME=$(basename "$0" .sh)
 E2E_OUT=${E2E_OUT:-$(dirname "$E2E_BIN")/e2e-shots}
 E2E_AUDIODRIVER=${E2E_AUDIODRIVER:-dummy}

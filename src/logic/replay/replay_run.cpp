@@ -1,10 +1,13 @@
 #include "logic/replay/replay_run.h"
 
+#include <utility>
+
 #include "logic/audio/audio.h"
 #include "logic/core/utf8.h"
 #include "logic/replay/state_checksum.h"
 #include "logic/rules/game.h"
 #include "logic/rules/game_rules.h"
+#include "logic/world/collider.h"
 
 namespace shardfall {
 
@@ -52,7 +55,8 @@ ReplayRun::ReplayRun(Replay replay)
     : replay_(std::move(replay)),
       clock_(std::make_unique<Clock>()),
       keys_(std::make_unique<Keys>()),
-      files_(std::make_unique<NoFiles>()) {}
+      files_(std::make_unique<NoFiles>()),
+      scratch_(std::make_unique<Collider>()) {}
 
 ReplayRun::~ReplayRun() = default;
 
@@ -123,6 +127,22 @@ ReplayRun::State ReplayRun::step() {
         state_ = State::Ended;
     }
     return state_;
+}
+
+void ReplayRun::present(Screen& screen) {
+    Game& g = *game_;
+    const double halfWidth = g.playfieldHalfWidth, halfHeight = g.playfieldHalfHeight;
+    const double shieldRotation = g.shieldRotation;
+    const int64_t backgroundX = g.backgroundPosX, backgroundY = g.backgroundPosY;
+    std::swap(g.collider, scratch_);  // the frame's shapes go to the scratch collider
+    g.Draw(screen);
+    std::swap(g.collider, scratch_);
+    scratch_->Clear();  // holds on to no rock, bullet or pick-up
+    g.playfieldHalfWidth = halfWidth;
+    g.playfieldHalfHeight = halfHeight;
+    g.shieldRotation = shieldRotation;
+    g.backgroundPosX = backgroundX;
+    g.backgroundPosY = backgroundY;
 }
 
 ReplayRun::State ReplayRun::run() {

@@ -20,6 +20,7 @@
 namespace shardfall {
 
 class Audio;
+class Collider;
 class Game;
 
 // A screen of a given size on which nothing shows.
@@ -63,6 +64,17 @@ public:
     State step();
     // Steps until the end or a divergence.
     State run();
+    // Draws the game as it stands now onto `screen`, to be seen (a screen of
+    // screenWidth() × screenHeight() units shows it as it was played). What
+    // its next ticks read stays as the recorded frames left it: the shapes
+    // they registered for the contacts and the field's half extents; and
+    // the shield's turn and the background's place, which advance only with
+    // the recorded frames.
+    void present(Screen& screen);
+    // The logical screen of the frames drawn last (before the first, the
+    // start's), screen units.
+    int64_t screenWidth() const { return screen_.width(); }
+    int64_t screenHeight() const { return screen_.height(); }
     State state() const { return state_; }
     // Why it diverged: the first second (of 60 ticks) whose state differs,
     // or how the ending differs.
@@ -70,6 +82,7 @@ public:
     int64_t ticksPlayed() const { return played_; }
     const Replay& replay() const { return replay_; }
     Game& game() { return *game_; }
+    const Game& game() const { return *game_; }
 
 private:
     class Clock;
@@ -85,6 +98,7 @@ private:
     SeededRandom random_;
     BlankScreen screen_;
     std::unique_ptr<Game> game_;
+    std::unique_ptr<Collider> scratch_;  // takes the shapes of the frames presented
     std::optional<TickDecoder> ticks_;
     int64_t played_ = 0;
     State state_ = State::Playing;

@@ -39,10 +39,13 @@ bool Game::actionWentDown(Action action) const {
 
 std::vector<Key> Game::screenKeys() const {
     if (inOptions) return {Key::Up, Key::Down, Key::Left, Key::Right, Key::Enter, Key::Backspace};
+    // Watching a game: its pause, speed and end.
+    if (watching_) return {Key::P, Key::Left, Key::Right, Key::Space, Key::Backspace};
     if (inGame) return {};  // the keys of play are the actions' own
     if (inOutro) {
         if (enteringHighscore) return {Key::Up, Key::Down, Key::Left, Key::Right, Key::Enter};
-        return {Key::Space};
+        // The table: back to the intro, and a game to watch chosen and watched.
+        return {Key::Space, Key::Up, Key::Down, Key::Enter};
     }
     return {Key::Space, Key::O};
 }
@@ -96,12 +99,19 @@ bool Game::Update() {
         updateOptions();
         return true;
     }
-    if (soundWentDown()) audio->toggleMuted();
+    if (soundWentDown()) {
+        audio->toggleMuted();
+        if (watching_) matchWatchedSound();
+    }
     if (keys.wentDown(Key::Escape)) {
         recorder_.drop();  // a game quit is not kept
         return false;
     }
     audio->CleanUp();
+    if (watching_) {
+        updateWatching();
+        return true;
+    }
 
     if (inGame) {
         const PlayInput input = liveInput();
@@ -119,14 +129,19 @@ bool Game::Update() {
         if (!inGame && recorder_.recording()) {
             lastReplay_ = recorder_.finish(score, level + 1);
             SaveLastReplay(services_.files, *lastReplay_);
+            if (!enteringHighscore) readRowReplays();  // the table shows now
         }
         return true;
     }
     if (inOutro) {
         if (enteringHighscore) {
             updateHighscoreEntry();
+            if (!enteringHighscore) readRowReplays();  // the new row may have its game
         } else if (keys.wentDown(Key::Space)) {
             inOutro = false;
+            watchNote_.clear();
+        } else {
+            updateTableChoice();
         }
         return true;
     }
@@ -212,6 +227,8 @@ void Game::Draw(Screen& screen) {
     if (inGame) framesSinceTick_++;
     if (inOptions) {
         drawOptionsScreen(screen);
+    } else if (watching_) {
+        drawWatching(screen);
     } else if (inGame) {
         drawInGame(screen);
     } else if (inOutro) {

@@ -17,6 +17,7 @@
 #include "logic/core/platform.h"
 #include "logic/replay/recorder.h"
 #include "logic/replay/replay.h"
+#include "logic/replay/replay_run.h"
 #include "logic/rules/controls.h"
 #include "logic/rules/level.h"
 #include "logic/stored/highscore.h"
@@ -25,6 +26,7 @@
 
 namespace shardfall {
 
+struct Box;        // logic/screens/screen_layout.h
 struct TextBlock;  // logic/screens/screen_layout.h
 
 // The outside services the game reads while it runs.
@@ -53,7 +55,10 @@ public:
     // A game in play pauses, as with P; nothing else changes.
     void FocusLost() override;
     // While any are plugged in, the screens name the controller's buttons too.
-    void ControllersChanged(size_t connected) override { controllers = connected; }
+    void ControllersChanged(size_t connected) override {
+        controllers = connected;
+        if (watching_) watching_->game().controllers = connected;  // its pause hint names them too
+    }
     // Closed other than through Escape: the options as they stand are
     // saved, and a name being entered is stored as typed so far, as Enter
     // stores it. The game goes on as it was but for the entry, which is
@@ -211,6 +216,52 @@ public:
     void renderOutro(Screen& screen, const OutroPlaces& at);
     // What to do with a new highscore, beside the table, while it is entered.
     void renderEntryPrompt(Screen& screen, const OutroPlaces& at);
+    // How to watch the games the table holds, and why one could not be
+    // played, beside the table once no name is being entered.
+    void renderWatchLegend(Screen& screen, const OutroPlaces& at);
+
+    // ---- watching a recorded game (game_watch.cpp): from the outro's table,
+    // or a replay handed in by the host. The watched game runs on a game of
+    // its own, which stores nothing; this game's state stays as it was, and
+    // its screen shows again when the watching ends.
+    enum class WatchState { None, Playing, Ended, Refused };
+    // How the last replay watched fares (for the host).
+    struct WatchStatus {
+        WatchState state = WatchState::None;
+        std::string whose;   // as the mark names it
+        int64_t score = 0;   // the watched game's score so far; once it ended, its last
+        int64_t level = 0;   // the level it is in, from 1
+        int64_t ticks = 0;   // recorded ticks played so far...
+        int64_t length = 0;  // ...of this many
+        std::string reason;  // Refused: why it cannot be played (from the start, or from where it diverged)
+    };
+    // Watches the replay file `bytes`, `whose` game. Only on the intro or the
+    // outro's table (no game, options or name entry, nothing watched yet):
+    // elsewhere it returns false and changes nothing. False as well, with
+    // the reason in watchStatus(), when the replay cannot be played.
+    bool watchReplay(const std::string& bytes, std::string whose);
+    const WatchStatus& watchStatus() const { return watchStatus_; }
+    bool watching() const { return watching_ != nullptr; }
+    // Recorded ticks played in each tick while watching: 1, kWatchFastTicks
+    // after Right, none while paused.
+    static constexpr int64_t kWatchFastTicks = 4;
+    int64_t watchSpeed() const;
+    // The game being watched (only while watching()).
+    const Game& watchedGame() const;
+    // What the outro's table offers to watch, from the top: the last game
+    // (kLastGameChoice, on the "Your score" line, while this run played
+    // one) and the rows of the table that have their replay (their index).
+    static constexpr int64_t kLastGameChoice = -1;
+    std::vector<int64_t> watchChoices() const;
+    // The one the marker stands on, when there is any.
+    std::optional<int64_t> markedChoice() const { return marked_; }
+    // Reads which rows have their replay kept (when the table shows after a
+    // game, and once a new entry is stored); the marker goes to the last
+    // game, else to the first row that has one.
+    void readRowReplays();
+    // Why the replay last chosen could not be played, as the table shows it
+    // ("" when it could).
+    const std::string& watchNote() const { return watchNote_; }
 
     Level& currentLevel() { return *levels[static_cast<size_t>(level)]; }
     GameServices& services() { return services_; }
@@ -295,6 +346,24 @@ private:
 
     // The entry just stored under `name`: the game's replay is kept for its row.
     void keepReplayOfEntry(const std::string& name);
+
+    // ---- the steps of watching (game_watch.cpp)
+    // Up, Down and Enter on the outro's table.
+    void updateTableChoice();
+    // A tick while watching: the keys, then the recorded ticks due.
+    void updateWatching();
+    // Starts watching `replay` (or says why it cannot be played).
+    bool startWatching(Result<Replay> replay, std::string whose);
+    // Watching ends: for `reason`, when the game could not be played on.
+    void stopWatching(const std::string& reason);
+    // The watched game is heard only while this game's sound is on and the
+    // watching is not paused; this game's music waits meanwhile.
+    void matchWatchedSound();
+    // The watched game's score, level and ticks, into the status.
+    void noteWatchedProgress();
+    // The watched game letterboxed onto the screen, and its mark.
+    void drawWatching(Screen& screen);
+    void renderWatchMark(Screen& screen, const Box& picture);
     // P, or the window losing the focus: the game clock stops or goes on.
     void togglePause();
 
@@ -326,6 +395,17 @@ private:
     std::optional<int64_t> focusLostMs_;  // the focus went, in play, since the last tick
     Recorder recorder_;
     std::optional<Replay> lastReplay_;
+    // Watching: the watched game, whether it is paused or fast, and how the
+    // last one fared.
+    std::unique_ptr<ReplayRun> watching_;
+    bool watchPaused_ = false;
+    bool watchFast_ = false;
+    WatchStatus watchStatus_;
+    // The outro's table: the file of each row's replay ("" for none), the
+    // choice marked, and why the last one chosen could not be played.
+    std::vector<std::string> rowReplays_;
+    std::optional<int64_t> marked_;
+    std::string watchNote_;
 };
 
 // The loaded assets and the record start-up hands to the loop.

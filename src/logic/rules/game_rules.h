@@ -90,5 +90,8 @@ inline constexpr int64_t kBlinkOnMs = 300;
 // From one row's line box to the next, the header's to the first row's
 // included (screen units); the outro's layout counts with it too.
 inline constexpr double kRowPitch = 32;
+// The table's left edge lies this many characters left of the screen's
+// centre line (the outro's legends keep clear of it).
+inline constexpr double kTableHalfWidthChars = 25;
 
 }  // namespace shardfall

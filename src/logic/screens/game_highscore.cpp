@@ -30,24 +30,6 @@ std::string padRight(const std::string& utf8, size_t width) {
     return len >= width ? utf8 : utf8 + std::string(width - len, ' ');
 }
 
-// Characters that would break a row: the C0 controls (NUL among them),
-// DEL, the C1 controls and the line and paragraph separators.
-bool breaksTheRow(char32_t ch) {
-    return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F) || ch == 0x2028 || ch == 0x2029;
-}
-
-// A stored name as its row shows it: at most `maxChars` characters, those
-// that would break the row and bytes that are not UTF-8 as U+FFFD. Only the
-// start of a long name is read.
-std::string displayName(const std::string& name, size_t maxChars) {
-    std::u32string shown;
-    for (size_t i = 0; i < name.size() && shown.size() < maxChars;) {
-        const char32_t ch = nextCodePoint(name, i);
-        shown += breaksTheRow(ch) ? U'\uFFFD' : ch;
-    }
-    return runesToUtf8(shown);
-}
-
 // The first `maxChars` characters of well-formed UTF-8.
 std::string firstCharacters(const std::string& utf8, size_t maxChars) {
     size_t i = 0;
@@ -100,10 +82,6 @@ namespace {
 // than the next row's capitals (from 32 + 4.8) or even accents (from 32).
 constexpr double kCaretDrop = 19;
 
-// The table's left edge lies this many characters left of the screen's
-// centre line.
-constexpr double kTableHalfWidthChars = 25;
-
 }  // namespace
 
 void Game::renderHighscoreTable(Screen& screen, double top) {
@@ -132,9 +110,11 @@ void Game::renderHighscoreTable(Screen& screen, double top, double rowsEnd) {
         if (std::isnan(rowsEnd) ? !(y < bottom) : !(y + kLineHeight <= rowsEnd)) break;
         // (The row past the table's own, if any, is the one being entered.)
         const bool edited = enteringHighscore && static_cast<int64_t>(i) == newEntryIndex;
-        // The row being entered stands out in the keys' warm colour.
-        const ColorScale& color = edited ? kKeyColor : white;
-        const std::string name = displayName(edited ? runesToUtf8(newEntryName) : highscores[i].Name, fit);
+        const bool marked = !enteringHighscore && marked_ == static_cast<int64_t>(i);
+        // The row being entered, or marked to be watched, stands out in the
+        // keys' warm colour.
+        const ColorScale& color = edited || marked ? kKeyColor : white;
+        const std::string name = shownName(edited ? runesToUtf8(newEntryName) : highscores[i].Name, fit);
         const int64_t rowLevel = edited ? level + 1 : highscores[i].Level;
         const int64_t rowScore = edited ? score : highscores[i].Score;
 
@@ -146,6 +126,7 @@ void Game::renderHighscoreTable(Screen& screen, double top, double rowsEnd) {
         const std::string line = std::string(prefix) + padRight(name, kHighscoreNameLength) + "  " + levelText +
                                  "     " + formatScore(rowScore);
         screen.drawText(face, firstCharacters(line, fit), left, y, TextAlign::Start, 1, color);
+        if (marked) screen.drawText(face, kWatchMarker, left - kWatchMarkerChars * c, y, TextAlign::Start, 1, color);
 
         if (edited && cursorBlinkOn()) {
             const double x = left + face.advance(prefix) + static_cast<double>(newEntryCursor) * c;

@@ -1,5 +1,6 @@
 // The intro and outro screens shown outside a game, over one backdrop, with
-// the keys on the intro and what to do with a new highscore on the outro.
+// the keys on the intro, and on the outro what to do with a new highscore or
+// how to watch the games the table keeps.
 //
 // A few texts hang from the backdrop's top, which lies a fixed height above
 // the screen's bottom edge. On screens up to 16:9 that leaves them clear of
@@ -100,6 +101,23 @@ const std::vector<KeyHint>& entryControllerHints() {
     static const std::vector<KeyHint> hints = {{"stick/D-pad", "the same"}, {"Start", "store it"}};
     return hints;
 }
+
+// The keys that choose a game on the table and watch it, and those of the
+// watching, as the player has bound the pause; and the buttons.
+const std::vector<KeyHint>& chooseKeyHints() {
+    static const std::vector<KeyHint> hints = {{"↑/↓", "choose a game"}, {"Enter", "watch it"}};
+    return hints;
+}
+std::vector<KeyHint> watchingKeyHints(const KeyBindings& keys) {
+    return {{keys.label(Action::Pause), "pause"}, {"→/←", "4× or 1×"}, {"Space", "stop"}};
+}
+const std::vector<KeyHint>& watchControllerHints() {
+    static const std::vector<KeyHint> hints = {
+        {"stick/D-pad", "the same"}, {"Start", "watch, pause"}, {"A/B", "stop"}};
+    return hints;
+}
+// A column of them left of the table holds at least this many characters a line.
+constexpr size_t kLeastColumnChars = 16;
 
 }  // namespace
 
@@ -215,6 +233,7 @@ void Game::drawOutroScreen(Screen& screen) {
     const OutroPlaces at = outroPlaces(*this, screen, fontFace.get());
     renderOutro(screen, at);
     renderEntryPrompt(screen, at);
+    renderWatchLegend(screen, at);
 }
 
 void Game::renderIntro(Screen& screen, const IntroPlaces& at) {
@@ -307,9 +326,17 @@ void Game::renderOutro(Screen& screen, const OutroPlaces& at) {
     const double screenWidth = static_cast<double>(screen.width());
     renderBackdrop(screen, introImage);
     if (!fontFace) return;
-    if (at.scoreShown)
+    if (at.scoreShown) {
+        // The last game, marked to be watched, stands out as a marked row does.
+        const bool marked = !enteringHighscore && marked_ == kLastGameChoice;
+        const ColorScale color = marked ? kKeyColor : ColorScale{};
         screen.drawText(*fontFace, at.scoreText, screenWidth * 0.5, kScoreTop, TextAlign::Center, kScoreScale,
-                        ColorScale{});
+                        color);
+        if (marked)
+            screen.drawText(*fontFace, kWatchMarker,
+                            at.score.left - kWatchMarkerChars * fontFace->advance("A") * kScoreScale, kScoreTop,
+                            TextAlign::Start, kScoreScale, color);
+    }
     if (at.tableShown) renderHighscoreTable(screen, kTableTop, at.rowsEnd);
     if (at.pressShown)
         screen.drawText(*fontFace, kPressSpace, screenWidth * 0.5, at.pressY, TextAlign::Center, 1, ColorScale{});
@@ -351,6 +378,93 @@ void Game::renderEntryPrompt(Screen& screen, const OutroPlaces& at) {
     size_t room = 0;
     double y = rooms[0].top;
     for (const auto& group : groups) {
+        for (const RichLine& line : group) {
+            while (room < rooms.size() && y + kLineHeight * s > rooms[room].bottom) {
+                if (++room < rooms.size()) y = rooms[room].top;
+            }
+            if (room == rooms.size()) return;
+            const TextBlock one = stackLines(face, {{line}}, s, sw * 0.5, true, y);
+            if (one.fits(sw, sh, taken)) {
+                drawBlock(screen, face, one, outline);
+                y += kHintPitch * s;
+            }
+        }
+    }
+}
+
+// Where the table leaves room for them, in the order tried: all of it under
+// the table (above "Press space"), under "Press space", a column left of the
+// table, or line by line between the score and the table's header, under
+// the table and under "Press space". What finds no room is left out.
+void Game::renderWatchLegend(Screen& screen, const OutroPlaces& at) {
+    if (enteringHighscore || !fontFace) return;
+    const bool choosing = !watchChoices().empty();
+    if (!choosing && watchNote_.empty()) return;
+    const TextFace& face = *fontFace;
+    const double sw = static_cast<double>(screen.width()), sh = static_cast<double>(screen.height());
+    const double s = legibleScale(screen.pixelsPerUnit());
+    const size_t chars = hintChars(screen, face, s);
+    const double c = face.advance("A");
+    if (chars == 0 || !(c > 0)) return;
+    const double outline = outlineOffset(screen.pixelsPerUnit(), s);
+
+    // The table from its markers on, the score, "Press space".
+    const double tableLeft = 0.5 * sw - kTableHalfWidthChars * c - kWatchMarkerChars * c;
+    std::vector<Box> taken;
+    if (at.scoreShown) taken.push_back(at.score);
+    if (at.tableShown) taken.push_back({tableLeft, kTableTop, sw, at.tableBottom});
+    Box press{0, sh, 0, sh};
+    if (at.pressShown) {
+        press = textBox(face, kPressSpace, sw * 0.5, at.pressY, TextAlign::Center, 1);
+        taken.push_back(press);
+    }
+    const auto groups = [&](size_t lineChars) {
+        std::vector<std::vector<RichLine>> g;
+        if (choosing) {
+            g.push_back(flowHints(chooseKeyHints(), lineChars));
+            g.push_back(flowHints(watchingKeyHints(bindings), lineChars));
+            if (controllers > 0) g.push_back(flowHints(watchControllerHints(), lineChars));
+        }
+        if (!watchNote_.empty()) g.push_back(flowWords(watchNote_, lineChars));
+        return g;
+    };
+
+    const double under = at.tableShown ? at.tableBottom : (at.scoreShown ? at.score.bottom : 0);
+    TextBlock block = stackLines(face, groups(chars), s, sw * 0.5, true, under + kUnderTable);
+    if (block.fits(sw, sh, taken) && block.box.bottom <= press.top - kNearest) {
+        drawBlock(screen, face, block, outline);
+        return;
+    }
+    if (at.pressShown) {
+        block.move(0, press.bottom + kUnderTable - block.box.top);
+        if (block.fits(sw, sh, taken)) {
+            drawBlock(screen, face, block, outline);
+            return;
+        }
+    }
+    if (at.tableShown) {
+        const double room = tableLeft - kNearest - kScreenMargin;
+        const auto columnChars = static_cast<size_t>(std::clamp(std::floor(room / (face.advance("M") * s)), 0.0,
+                                                                static_cast<double>(chars)));
+        if (columnChars >= kLeastColumnChars) {
+            TextBlock column = stackLines(face, groups(columnChars), s, 0, false, kTableTop);
+            column.move(kScreenMargin + (room - (column.box.right - column.box.left)) / 2, 0);
+            if (column.fits(sw, sh, taken)) {
+                drawBlock(screen, face, column, outline);
+                return;
+            }
+        }
+    }
+    struct Room {
+        double top, bottom;
+    };
+    std::vector<Room> rooms;
+    if (at.tableShown) rooms.push_back({(at.scoreShown ? at.score.bottom : 0) + kNearest, kTableTop - kNearest});
+    rooms.push_back({under + kNearest, std::min(press.top, sh) - kNearest});
+    if (at.pressShown) rooms.push_back({press.bottom + kNearest, sh - kScreenMargin});
+    size_t room = 0;
+    double y = rooms[0].top;
+    for (const auto& group : groups(chars)) {
         for (const RichLine& line : group) {
             while (room < rooms.size() && y + kLineHeight * s > rooms[room].bottom) {
                 if (++room < rooms.size()) y = rooms[room].top;

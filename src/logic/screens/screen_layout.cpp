@@ -50,6 +50,23 @@ bool textOnScreen(const Screen& screen, const TextFace& face, const std::string&
         .inside(static_cast<double>(screen.width()), static_cast<double>(screen.height()));
 }
 
+namespace {
+
+bool breaksTheLine(char32_t ch) {
+    return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F) || ch == 0x2028 || ch == 0x2029;
+}
+
+}  // namespace
+
+std::string shownName(const std::string& name, size_t maxChars) {
+    std::u32string shown;
+    for (size_t i = 0; i < name.size() && shown.size() < maxChars;) {
+        const char32_t ch = nextCodePoint(name, i);
+        shown += breaksTheLine(ch) ? U'\uFFFD' : ch;
+    }
+    return runesToUtf8(shown);
+}
+
 bool fitsBetween(const Box& box, double width, double height, const std::vector<Box>& taken) {
     if (!box.inside(width, height)) return false;
     return std::none_of(taken.begin(), taken.end(), [&](const Box& t) { return box.overlaps(t); });
@@ -82,6 +99,28 @@ std::vector<RichLine> flowHints(const std::vector<KeyHint>& hints, size_t maxCha
         length += n;
     }
     return lines;
+}
+
+std::vector<RichLine> flowWords(const std::string& text, size_t maxChars) {
+    std::vector<std::string> lines;
+    size_t length = 0;  // of the line being filled
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find(' ', at), text.size());
+        const std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (word.empty()) continue;
+        const size_t n = utf8Length(word);
+        if (lines.empty() || length + 1 + n > maxChars) {
+            lines.push_back(word);
+            length = n;
+        } else {
+            lines.back() += " " + word;
+            length += 1 + n;
+        }
+    }
+    std::vector<RichLine> rich;
+    for (std::string& line : lines) rich.push_back({{std::move(line), false}});
+    return rich;
 }
 
 std::vector<RichLine> columnHints(const std::vector<KeyHint>& hints) {

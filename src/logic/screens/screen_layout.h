@@ -67,6 +67,12 @@ double backdropTop(const Screen& screen, const ImageRef& backdrop);
 // Draws the backdrop so, and returns the y of its top.
 double renderBackdrop(Screen& screen, const ImageRef& backdrop);
 
+// A stored name as a screen shows it: at most `maxChars` characters, those
+// that would break the line (the C0 and C1 controls, DEL, the line and
+// paragraph separators) and bytes that are not UTF-8 as U+FFFD. Only the
+// start of a long name is read.
+std::string shownName(const std::string& name, size_t maxChars);
+
 // Whether a box lies on a screen of the given size and meets none of `taken`.
 bool fitsBetween(const Box& box, double width, double height, const std::vector<Box>& taken);
 
@@ -88,6 +94,9 @@ struct KeyHint {
 // "key what   key what": the hints packed in their order into lines of at
 // most `maxChars` characters; a hint longer than that has a line of its own.
 std::vector<RichLine> flowHints(const std::vector<KeyHint>& hints, size_t maxChars);
+// Plain words packed in their order into lines of at most `maxChars`
+// characters, one blank apart; a longer word has a line of its own.
+std::vector<RichLine> flowWords(const std::string& text, size_t maxChars);
 // One hint a line, the keys padded with blanks to the longest of them.
 std::vector<RichLine> columnHints(const std::vector<KeyHint>& hints);
 
@@ -127,6 +136,11 @@ TextBlock stackLines(const TextFace& face, const std::vector<std::vector<RichLin
 // the new highscore's row and its caret, too.)
 inline constexpr ColorScale kKeyColor{1.0f, 0.8f, 0.35f, 1.0f};
 inline constexpr ColorScale kWordColor{1.0f, 1.0f, 1.0f, 1.0f};
+// The marker of the outro's choice of a game to watch, in the key colour:
+// it stands this many characters (of its line's size) left of the line it
+// marks, which is drawn in the key colour too.
+inline constexpr const char* kWatchMarker = "\u25B6";  // a right-pointing triangle
+inline constexpr double kWatchMarkerChars = 2;
 // The outline behind a text that may lie over the playfield: black copies
 // this many window pixels off in the four diagonal directions.
 inline constexpr double kOutlinePixels = 1.5;

@@ -80,6 +80,51 @@ INSTANTIATE_TEST_SUITE_P(
                       .playerSeed = 4}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Frames presented between the steps, to be seen (here on a screen of
+// another shape, as a letterboxed one), change nothing the game plays on:
+// not on a 30 Hz display, where a tick without a frame before it contacts the
+// shapes of a frame two ticks old.
+TEST(Replays, PresentedFramesLeaveTheGameItsCourse) {
+    GameFixture f;
+    const auto replay = PlayRecordedGame(f, {.frames = [](int64_t t) { return int64_t{t % 2}; }, .playerSeed = 2});
+    ASSERT_TRUE(replay);
+    auto plain = ReplayRun::Start(*replay, AssetsOf(*f), nullptr);
+    auto seen = ReplayRun::Start(*replay, AssetsOf(*f), nullptr);
+    ASSERT_TRUE(plain && seen);
+    RecordingScreen screen(1920, 1536);
+    while ((*plain)->step() == ReplayRun::State::Playing) {
+        ASSERT_EQ((*seen)->step(), ReplayRun::State::Playing) << (*seen)->reason();
+        screen.calls.clear();
+        (*seen)->present(screen);
+        const Game &a = (*seen)->game(), &b = (*plain)->game();
+        ASSERT_EQ(a.stateChecksum(), b.stateChecksum()) << (*seen)->ticksPlayed();
+        // And what only shows, as the recorded frames left it.
+        ASSERT_EQ(a.shieldRotation, b.shieldRotation) << (*seen)->ticksPlayed();
+        ASSERT_EQ(a.backgroundPosX, b.backgroundPosX) << (*seen)->ticksPlayed();
+        ASSERT_EQ(a.backgroundPosY, b.backgroundPosY) << (*seen)->ticksPlayed();
+    }
+    EXPECT_EQ((*plain)->state(), ReplayRun::State::Ended) << (*plain)->reason();
+    EXPECT_EQ((*seen)->step(), ReplayRun::State::Ended) << (*seen)->reason();
+    EXPECT_FALSE(screen.images("raumschiff").empty());  // it was seen
+
+    // With a shield up and the background beyond its tile, a frame
+    // presented neither turns the one nor folds the other.
+    auto run = ReplayRun::Start(*replay, AssetsOf(*f), nullptr);
+    ASSERT_TRUE(run);
+    for (int i = 0; i < 300; i++) (*run)->step();
+    Game& g = (*run)->game();
+    g.shieldTill = g.getTime() + 60'000;
+    g.shieldRotation = 1;
+    g.backgroundPosX = 700;
+    g.backgroundPosY = -900;
+    screen.calls.clear();
+    (*run)->present(screen);
+    EXPECT_EQ(screen.images("extra_shield").size(), 1u);
+    EXPECT_EQ(g.shieldRotation, 1);
+    EXPECT_EQ(g.backgroundPosX, 700);
+    EXPECT_EQ(g.backgroundPosY, -900);
+}
+
 TEST(Replays, AChangedChecksumNamesTheSecondItChanged) {
     GameFixture f;
     auto replay = PlayRecordedGame(f, {});

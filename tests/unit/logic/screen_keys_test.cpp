@@ -6,13 +6,14 @@
 #include <string>
 
 #include "game_fixture.h"
+#include "recorded_game.h"
 
 using namespace shardfall;
 using namespace fakes;
 
 namespace {
 
-enum class Shown { Intro, Options, NameEntry, Table, InGame, Paused };
+enum class Shown { Intro, Options, NameEntry, Table, InGame, Paused, Watching };
 
 const char* screenName(Shown s) {
     switch (s) {
@@ -22,6 +23,7 @@ const char* screenName(Shown s) {
         case Shown::Table: return "outro table";
         case Shown::InGame: return "in game";
         case Shown::Paused: return "paused";
+        case Shown::Watching: return "watching";
     }
     return "";
 }
@@ -45,6 +47,13 @@ void show(GameFixture& f, Shown screen) {
             f.startGame();
             f->paused = screen == Shown::Paused;
             break;
+        case Shown::Watching: {
+            const auto replay = PlayRecordedGame(f, {});
+            ASSERT_TRUE(replay);
+            f->enteringHighscore = false;
+            ASSERT_TRUE(f->watchReplay(EncodeReplay(*replay), "ANN"));
+            break;
+        }
     }
 }
 
@@ -78,8 +87,17 @@ TEST(ScreenKeys, TheSoundKeyWorksWhereTheScreenLeavesItFree) {
         {Shown::NameEntry, Key::Space, true},  // Space does nothing during the entry
         {Shown::NameEntry, Key::O, true},
         {Shown::Table, Key::Space, false},     // back to the intro
+        {Shown::Table, Key::Up, false},        // a game to watch chosen and watched
+        {Shown::Table, Key::Down, false},
+        {Shown::Table, Key::Enter, false},
         {Shown::Table, Key::O, true},
         {Shown::Table, Key::Left, true},
+        {Shown::Watching, Key::P, false},      // its pause, speed and end
+        {Shown::Watching, Key::Left, false},
+        {Shown::Watching, Key::Right, false},
+        {Shown::Watching, Key::Space, false},
+        {Shown::Watching, Key::Backspace, false},
+        {Shown::Watching, Key::Up, true},
         {Shown::InGame, Key::Up, true},        // in play every key is an action's own
         {Shown::InGame, Key::Space, true},
         {Shown::InGame, Key::Enter, true},
@@ -88,8 +106,9 @@ TEST(ScreenKeys, TheSoundKeyWorksWhereTheScreenLeavesItFree) {
     };
     for (const Case& c : cases) {
         GameFixture f;
-        f->bindings.bind(Action::Sound, fakeCode(c.key));
         show(f, c.screen);
+        f->bindings.bind(Action::Sound, fakeCode(c.key));
+        if (f->audio->isMuted()) f->audio->unmute();  // the player of a recorded game may have muted it
         ASSERT_FALSE(f->audio->isMuted());
         f.keyboard.press(c.key);
         f.update();

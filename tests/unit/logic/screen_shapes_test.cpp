@@ -20,7 +20,10 @@
 
 #include "affine_check.h"
 #include "game_fixture.h"
+#include "logic/replay/replay_store.h"
 #include "logic/rules/game_rules.h"
+#include "logic/screens/screen_layout.h"
+#include "recorded_game.h"
 
 using namespace shardfall;
 using namespace fakes;
@@ -363,6 +366,104 @@ TEST(ScreenShapes, ExtremeWindowsLeaveOutWhatDoesNotFit) {
             checkIntro(win, pads, false);
             checkPausedLevelIntro(win, pads, false);
             for (int64_t rank : {-1, 0, 9}) checkOutro(win, rank, pads, false);
+        }
+    }
+}
+
+// The outro's table with games to watch: a game played to its end and
+// entered in the last row of a full table, two more rows with a replay
+// kept (of other assets, which cannot be played), the marker on the "Your
+// score" line, on the top row or on the last, with and without the reason
+// why the top row's replay cannot be played under it (the longest the game
+// gives). On every shape of the table the legend shows whole, clear of
+// everything; extreme windows leave out what does not fit.
+TEST(ScreenShapes, TheGamesToWatchAndTheirLegendFitEveryShape) {
+    GameFixture f;
+    Game& g = *f;
+    g.highscores.clear();
+    for (int i = 0; i < 9; i++) g.highscores.push_back({"ROW " + std::to_string(i + 1), 9, 9'000'000 - i});
+    g.highscores.push_back({"LOW", 1, -1});
+    for (const size_t row : {size_t{0}, size_t{4}}) {
+        Replay kept;
+        kept.header.name = g.highscores[row].Name;
+        kept.header.level = g.highscores[row].Level;
+        kept.header.score = g.highscores[row].Score;
+        kept.header.seed = row + 1;
+        kept.header.screenWidth = 1920;
+        kept.header.screenHeight = 1080;
+        f.files.files[RowReplayPath(kept)] = EncodeReplay(kept);
+    }
+    ASSERT_TRUE(PlayRecordedGame(f, {}));
+    ASSERT_EQ(g.newEntryIndex, 9);
+    const auto press = [&](Key key) {
+        f.keyboard.press(key);
+        f.update();
+    };
+    press(Key::Enter);
+    ASSERT_EQ(g.watchChoices(), (std::vector<int64_t>{Game::kLastGameChoice, 0, 4, 9}));
+    const auto markOn = [&](int64_t choice) {
+        while (g.markedChoice() != choice) press(g.markedChoice() < choice ? Key::Down : Key::Up);
+    };
+    for (const bool note : {false, true}) {
+        g.readRowReplays();
+        if (note) {
+            markOn(0);
+            press(Key::Enter);
+            ASSERT_FALSE(g.watchNote().empty());
+        }
+        for (const int64_t marked : {Game::kLastGameChoice, int64_t{0}, int64_t{9}}) {
+            markOn(marked);
+            for (size_t pads : {0u, 1u}) {
+                g.ControllersChanged(pads);
+                for (const Window& win : kShapes) {
+                    RecordingScreen screen = screenFor(win);
+                    g.Draw(screen);
+                    const std::string what = label(win, "outro to watch, marked " + std::to_string(marked) +
+                                                            (note ? ", with a note" : "") + ", controllers " +
+                                                            std::to_string(pads));
+                    expectClear(screen, what);
+                    // The legend keeps clear of the table and of the column
+                    // its markers stand in, whichever row they mark.
+                    const auto texts = textsOf(screen);
+                    Rect table{1e9, 140, static_cast<double>(screen.width()), 0};
+                    for (const Text& t : texts)
+                        if (isRow(t.text) || t.text.rfind(" #   NAME", 0) == 0) {
+                            table.left = std::min(table.left, t.box.left - 2 * 14);
+                            table.bottom = std::max(table.bottom, t.box.bottom);
+                        }
+                    for (const Text& t : texts) {
+                        const bool ofTheTable = isRow(t.text) || t.text.rfind(" #   NAME", 0) == 0 ||
+                                                t.text == kWatchMarker || t.text.rfind("Your score", 0) == 0;
+                        if (!ofTheTable && !t.outline) {
+                            EXPECT_FALSE(t.box.meets(table)) << what << ": \"" << t.text << "\" " << t.box
+                                                             << " meets the table " << table;
+                        }
+                    }
+                    std::vector<std::string> shown;
+                    int rows = 0;
+                    for (const auto& t : screen.texts()) {
+                        if (t.color.r == 0) continue;
+                        shown.push_back(t.name);
+                        rows += isRow(t.name);
+                    }
+                    EXPECT_EQ(rows, 10) << what;
+                    for (const char* text : {kWatchMarker, "↑/↓",
+                                                   " watch it", "→/←",
+                                                   "Press space"})
+                        EXPECT_TRUE(shows(shown, text)) << what << ": " << text;
+                    EXPECT_EQ(shows(shown, "A/B"), pads > 0) << what;
+                    // The note, every word of it.
+                    std::string words;
+                    for (const std::string& t : shown)
+                        if (!words.empty() || t.rfind("cannot", 0) == 0) words += (words.empty() ? "" : " ") + t;
+                    EXPECT_EQ(words, g.watchNote()) << what;
+                }
+                for (const Window& win : kExtremes) {
+                    RecordingScreen screen = screenFor(win);
+                    g.Draw(screen);
+                    expectClear(screen, label(win, "outro to watch"));
+                }
+            }
         }
     }
 }
