@@ -39,19 +39,18 @@ intro=$(e2e_shot intro)
 low_intro="$E2E_TMP/intro-low.png"
 convert "$intro" -crop "$BACKDROP_LOW" +repage "$low_intro"
 
-# ---- a game, circling (thrust and turn held) until rocks have taken its
-# three lives (about a minute; bounded)
+# ---- a game: the pilot flies the ship into the rocks until they have
+# taken its three lives (in about 15 s; a game not over in 60 s fails)
 e2e_press space
 e2e_check "the level intro comes in" e2e_wait_level_intro 30
 backdrop_back() {
     e2e_running || return 0
     [ "$(e2e_pixels_differing "$low_intro" "$(e2e_shot_region watch "$BACKDROP_LOW")")" = 0 ]
 }
-xdotool keydown Up keydown Right
+e2e_check "the level intro fades out" e2e_wait_level_intro_gone 30
 outro=no
-if E2E_POLL=0.5 e2e_wait_until 220 backdrop_back && e2e_running; then outro=yes; fi
-xdotool keyup Right keyup Up
-e2e_check_eq "the game ends after three lives" "$outro" yes
+if e2e_fly_until 60 backdrop_back && e2e_running; then outro=yes; fi
+e2e_check_eq "the game ends after three lives, within 60 s" "$outro" yes
 [ "$outro" = yes ] || e2e_finish
 
 # ---- the name "Z" (Down on the first blank) in row 2, and Enter. Row 2's
