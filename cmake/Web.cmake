@@ -23,7 +23,7 @@ target_link_options(shardfall PRIVATE
   # The page's script keeps the Module; the runtime stays when main returns.
   # It calls into the program through the functions of page_calls.cpp.
   -sEXIT_RUNTIME=0 -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency]
-  -sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_shardfall_closing,_shardfall_merge_highscores]
+  -sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_shardfall_closing,_shardfall_merge_highscores,_shardfall_watch,_shardfall_chosen_replay]
   -sENVIRONMENT=web)
 set_property(TARGET shardfall APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/assets)
 
@@ -43,7 +43,7 @@ target_link_options(shardfall-replay PRIVATE ${SHARDFALL_WEB_LINK_OPTIONS} -sALL
 # page.js starts the rest: download.js (the downloads and their checks, with
 # sha256.js where the browser has no digest of its own) and store.js (the
 # stored files in IndexedDB).
-set(WEB_PAGE_FILES index.html page.js download.js sha256.js store.js page.css)
+set(WEB_PAGE_FILES index.html page.js download.js sha256.js store.js replays.js page.css)
 set(WEB_PAGE_OUTPUTS)
 foreach(file ${WEB_PAGE_FILES})
   add_custom_command(OUTPUT ${WEB_SITE}/${file}

@@ -7,6 +7,7 @@
 
 import { PROGRAM, downloadAll } from './download.js';
 import { createStore } from './store.js';
+import { setUpReplays } from './replays.js';
 
 const $ = (id) => document.getElementById(id);
 // The share of the bar for the downloads; the rest is the sounds' decoding.
@@ -24,11 +25,14 @@ const state = {
   error: '',
   stalled: '', // the download that stopped coming in, while the page offers it again
   storage: { off: false, loaded: false, flushing: false, flushes: 0, failures: 0, failing: false },
+  replay: null, // a game watched again: { state: playing, ended or refused, score, reason }
+  replayLink: '', // the last link made to a game of the table
 };
 window.shardfall = state;
 
 let lastErrorLine = '';
 let store = null;
+const replays = setUpReplays({ state, $ });
 
 // ------------------------------------------------------------ showing --
 
@@ -247,6 +251,7 @@ function startProgram(files) {
       $('loading').hidden = true;
       $('fullscreen').hidden = !document.documentElement.requestFullscreen;
       watchSound();
+      replays.started();
     },
     shardfallEnded: () => {
       state.phase = 'ended';
@@ -264,6 +269,7 @@ function startProgram(files) {
     },
     shardfallFlush: () => store && store.save(),
     shardfallToggleFullscreen: toggleFullscreen,
+    ...replays.hooks,
   };
   window.addEventListener('error', startFailure);
   window.addEventListener('unhandledrejection', startFailure);

@@ -228,6 +228,15 @@ test('a game to its end: the name entered is kept across a reload', { timeout: 1
   }, 10000);
   assert.ok(stored, 'the name is stored');
   await shot(page, 'outro-signed');
+  // The table offers the marked game (this one) as a link that holds it.
+  assert.ok(await waitFor(() => page.evaluate(() => !document.getElementById('replay-copy').hidden), 10000),
+    'the table offers a link');
+  await page.click('#replay-copy');
+  const link = await waitFor(() => page.evaluate(() => window.shardfall.replayLink), 5000);
+  assert.match(link, /#replay=[A-Za-z0-9_-]+$/);
+  const replay = Buffer.from(link.split('#replay=')[1], 'base64url');
+  assert.equal(replay.subarray(0, 8).toString(), 'SFREPLAY', 'the link holds a replay');
+  assert.equal(replay.readBigInt64LE(78), 0n, 'of a game that scored 0');
   await page.reload();
   assert.equal(await waitPhase(page, 'playing'), 'playing');
   // The new row in second place with the game's level and score, the last

@@ -240,6 +240,12 @@ public:
     // elsewhere it returns false and changes nothing. False as well, with
     // the reason in watchStatus(), when the replay cannot be played.
     bool watchReplay(const std::string& bytes, std::string whose);
+    // The file of the game marked on the outro's table (the last game, or a
+    // row's), to be handed on (the page's link); "" when no table with a
+    // game to watch shows.
+    std::string chosenReplay() const;
+    // Whether one is marked (without reading it).
+    bool hasChosenReplay() const { return inOutro && !enteringHighscore && !watching_ && marked_.has_value(); }
     const WatchStatus& watchStatus() const { return watchStatus_; }
     bool watching() const { return watching_ != nullptr; }
     // Recorded ticks played in each tick while watching: 1, kWatchFastTicks

@@ -24,6 +24,8 @@ namespace {
 constexpr const char* kLastGameName = "last game";  // the mark's name for an unnamed last game
 constexpr const char* kNoName = "no name";          // and for a row stored without one
 constexpr const char* kCannotPlay = "cannot be played: ";
+// Why a replay handed in by the host waits for nothing: it is refused.
+constexpr const char* kNotNow = "a game can be watched from the intro or the table only";
 // The mark: in the picture's bottom left corner, this far in.
 constexpr double kMarkInset = 16;
 
@@ -73,8 +75,25 @@ void Game::updateTableChoice() {
 // ----------------------------------------------------------- watching ----
 
 bool Game::watchReplay(const std::string& bytes, std::string whose) {
-    if (inGame || inOptions || watching_ || (inOutro && enteringHighscore)) return false;
+    if (watching_) return false;  // one at a time: the one watched goes on
+    if (inGame || inOptions || (inOutro && enteringHighscore)) {
+        // Nothing of the game under way changes; the host hears why.
+        watchStatus_ = WatchStatus{};
+        watchStatus_.state = WatchState::Refused;
+        watchStatus_.whose = std::move(whose);
+        watchStatus_.reason = kNotNow;
+        return false;
+    }
     return startWatching(DecodeReplay(bytes), std::move(whose));
+}
+
+std::string Game::chosenReplay() const {
+    if (!inOutro || enteringHighscore || watching_ || !marked_) return "";
+    if (*marked_ == kLastGameChoice) return lastReplay_ ? EncodeReplay(*lastReplay_) : "";
+    const auto row = static_cast<size_t>(*marked_);
+    if (row >= rowReplays_.size() || rowReplays_[row].empty()) return "";
+    auto bytes = services_.files.read(rowReplays_[row], kMaxReplayBytes);
+    return bytes ? *bytes : "";
 }
 
 bool Game::startWatching(Result<Replay> replay, std::string whose) {

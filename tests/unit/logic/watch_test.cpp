@@ -368,8 +368,32 @@ TEST_F(Watch, TheHostsReplayIsRefusedWithItsReasonOrWatchedFromTheIntro) {
     ASSERT_TRUE(f->inGame);
     EXPECT_FALSE(f->watchReplay(EncodeReplay(played), "BOB"));
     EXPECT_FALSE(f->watching());
+    EXPECT_EQ(f->watchStatus().state, Game::WatchState::Refused);
+    EXPECT_EQ(f->watchStatus().reason, "a game can be watched from the intro or the table only");
+    EXPECT_TRUE(f->inGame);
     f->gameOver();
     ASSERT_TRUE(f->enteringHighscore);
-    EXPECT_FALSE(f->watchReplay(EncodeReplay(played), "BOB"));
-    EXPECT_EQ(f->watchStatus().whose, "ANN");
+    EXPECT_FALSE(f->watchReplay(EncodeReplay(played), "CY"));
+    EXPECT_EQ(f->watchStatus().whose, "CY");
+    EXPECT_EQ(f->watchStatus().state, Game::WatchState::Refused);
+    EXPECT_TRUE(f->enteringHighscore);
+}
+
+TEST_F(Watch, TheChosenGameIsHandedOnAsItsFile) {
+    // The last game marked first, then BOB's row, then the new row.
+    EXPECT_EQ(f->chosenReplay(), EncodeReplay(*f->lastReplay()));
+    press(Key::Down);
+    EXPECT_EQ(f->chosenReplay(), EncodeReplay(bob));
+    press(Key::Down);
+    auto read = DecodeReplay(f->chosenReplay());
+    ASSERT_TRUE(read) << read.error().text;
+    EXPECT_EQ(read->header.name, "Z");
+    EXPECT_EQ(read->header.seed, played.header.seed);
+    press(Key::Enter);
+    ASSERT_TRUE(f->watching());
+    EXPECT_EQ(f->chosenReplay(), "");  // while watching
+    press(Key::Space);
+    press(Key::Space);
+    ASSERT_FALSE(f->inOutro);
+    EXPECT_EQ(f->chosenReplay(), "");  // the intro: no table
 }

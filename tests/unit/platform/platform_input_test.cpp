@@ -15,11 +15,11 @@
 
 #include "fakes.h"
 #include "logic/rules/controls.h"
+#include "logic/rules/controls.h"
 #include "platform/app/sdl_loop.h"
 #include "platform/app/system_clock.h"
 #include "platform/app/system_random.h"
 #include "platform/app/timing.h"
-#include "logic/rules/controls.h"
 #include "platform/input/sdl_keyboard.h"
 
 using namespace shardfall;

@@ -32,6 +32,16 @@ void PagePacedByDisplay(bool display) {
     EM_ASM({ if (Module['shardfallPacing']) Module['shardfallPacing']($0 ? 'display' : 'timer'); }, display);
 }
 
+void PageReplayState(const char* state, int64_t score, const std::string& reason) {
+    EM_ASM({
+        if (Module['shardfallReplay']) Module['shardfallReplay'](UTF8ToString($0), $1, UTF8ToString($2));
+    }, state, static_cast<double>(score), reason.c_str());
+}
+
+void PageReplayChosen(bool chosen) {
+    EM_ASM({ if (Module['shardfallReplayChosen']) Module['shardfallReplayChosen']($0 !== 0); }, chosen);
+}
+
 void PageFrameWork(double ms) {
     EM_ASM({
         var work = Module['shardfallWork'] || (Module['shardfallWork'] = {ms: 0, frames: 0});

@@ -2,6 +2,9 @@
 // loading has come, that the game has started, that it has ended.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 namespace shardfall {
 
 class PageGame;
@@ -24,6 +27,12 @@ bool PageFullscreen();
 // What calls the game's passes now: the display's frames (true) or, while
 // the screen stands still, a timer.
 void PagePacedByDisplay(bool display);
+// A game watched again: its state ("playing", "ended" or "refused"), its
+// score so far and why it was refused (or ""). Told when any of it changes.
+void PageReplayState(const char* state, int64_t score, const std::string& reason);
+// Whether the outro's table shows with a game marked that can be handed on
+// (its link offered). Told when it changes.
+void PageReplayChosen(bool chosen);
 // The game's own work in one of the page's frames (the loop's events, ticks,
 // drawing and the renderer's submission), in milliseconds: summed in the
 // page for its benchmark.

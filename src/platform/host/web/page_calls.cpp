@@ -16,6 +16,28 @@ extern "C" {
 // writes the files to the browser's storage after it.
 void shardfall_closing(shardfall::PageGame* game) { game->closing(); }
 
+// A replay's bytes handed in by the page (a link, a dropped file): 1 when
+// it is watched, 0 when it could not start (the page hears why).
+int shardfall_watch(shardfall::PageGame* game, const char* bytes, size_t size) {
+    return game->watch(std::string(bytes, size)) ? 1 : 0;
+}
+
+// The file of the game marked on the table, in memory of its own that the
+// page frees, its size in `size`; null when none is marked.
+char* shardfall_chosen_replay(shardfall::PageGame* game, size_t* size) {
+    try {
+        const std::string bytes = game->chosenReplay();
+        if (bytes.empty()) return nullptr;
+        char* out = static_cast<char*>(std::malloc(bytes.size()));
+        if (!out) throw std::bad_alloc();
+        std::memcpy(out, bytes.data(), bytes.size());
+        *size = bytes.size();
+        return out;
+    } catch (const std::bad_alloc&) {
+        shardfall::ExitWithFatalLine("out of memory");
+    }
+}
+
 // MergeHighscores over three files' bytes (pointer and size each). Returns
 // the table to store in memory of its own, which the page frees, and its
 // size in `mergedSize`.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "logic/audio/audio.h"
+#include "logic/replay/replay.h"
 #include "platform/app/fatal_exit.h"
 #include "platform/host/host.h"
 #include "platform/host/web/page.h"
@@ -46,6 +47,39 @@ void PageGame::closing() {
     }
 }
 
+bool PageGame::watch(const std::string& bytes) {
+    if (!game_) return false;
+    try {
+        // The mark names the player whose game it was, as its record keeps it.
+        auto replay = DecodeReplay(bytes);
+        const std::string whose = replay && !replay->header.name.empty() ? replay->header.name : "a shared game";
+        const bool started = game_->watchReplay(bytes, whose);
+        tellReplays();
+        return started;
+    } catch (const std::bad_alloc&) {
+        fatal(Error{"out of memory"});
+    }
+}
+
+std::string PageGame::chosenReplay() const { return game_ ? game_->chosenReplay() : std::string(); }
+
+void PageGame::tellReplays() {
+    const Game::WatchStatus& now = game_->watchStatus();
+    if (now.state != toldWatch_.state || now.score != toldWatch_.score || now.reason != toldWatch_.reason) {
+        toldWatch_ = now;
+        const char* state = now.state == Game::WatchState::Playing   ? "playing"
+                            : now.state == Game::WatchState::Ended   ? "ended"
+                            : now.state == Game::WatchState::Refused ? "refused"
+                                                                     : "";
+        if (*state) PageReplayState(state, now.score, now.reason);
+    }
+    const bool chosen = game_->hasChosenReplay();
+    if (chosen != toldChosen_) {
+        toldChosen_ = chosen;
+        PageReplayChosen(chosen);
+    }
+}
+
 void PageGame::frame() {
     if (ended_) return;
     if (!game_) {
@@ -60,6 +94,7 @@ void PageGame::frame() {
     const bool going = loop_.sdl().step();
     PageFrameWork(emscripten_get_now() - begun);
     if (going) {
+        tellReplays();
         pacing_.passed(loop_.sdl().framesShown());
         return;
     }

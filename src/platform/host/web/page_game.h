@@ -37,8 +37,17 @@ public:
     // Between two frames; nothing before the game is built or after it
     // ended.
     void closing();
+    // A replay handed in by the page (a link, a dropped file): watched when
+    // the game shows the intro or the table, else refused; the page hears
+    // how it goes (PageReplayState). False when it could not start.
+    bool watch(const std::string& bytes);
+    // The file of the game marked on the table, for the page's link ("" when
+    // none is).
+    std::string chosenReplay() const;
 
 private:
+    // After each pass: what the page shows of replays follows the game.
+    void tellReplays();
     void frame();
     void build();
     // The player quit: the window closes, the game and its sound go, the
@@ -58,6 +67,9 @@ private:
     std::unique_ptr<Game> game_;  // from start-up until the player quits
     bool ended_ = false;
     PagePacing pacing_;
+    // What the page was told last of the game watched and the game marked.
+    Game::WatchStatus toldWatch_;
+    bool toldChosen_ = false;
 };
 
 }  // namespace shardfall
