@@ -107,6 +107,7 @@ e2e_finish() {
 
 e2e_cleanup() {
     local pid
+    e2e_stop_pilot
     for pid in "${E2E_JOB_PIDS[@]}"; do
         kill "$pid" 2>/dev/null
     done
@@ -756,6 +757,75 @@ e2e_wait_paused() {  # TIMEOUT [AREA]
             -colorspace gray -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null)" -ge 10 ] 2>/dev/null
     }
     E2E_POLL=0.1 e2e_wait_until "$1" e2e_pause_hint_shows "$where"
+}
+
+# ----------------------------------------------------------------- flying --
+# A game of the first level played to its end at once: tests/e2e/pilot.awk
+# flies the ship into the rocks with real key presses, looking at the screen
+# of a full-screen game. (The page's tests fly with the same pilot.)
+
+E2E_PILOT_PID=
+
+# One look for the pilot: "look MS HEIGHT", the bright parts of a
+# screenshot as ImageMagick lists them (the screen scaled to 480 pixels
+# wide), "end".
+e2e_field_look() {
+    e2e_now
+    echo "look $((E2E_NOW / 1000)) $((${E2E_SIZE#*x} * 480 / ${E2E_SIZE%x*}))"
+    import -window root ppm:- 2>/dev/null |
+        convert ppm:- -scale 480x -colorspace gray -threshold 15% -define connected-components:verbose=true \
+            -define connected-components:area-threshold=15 -connected-components 8 null: 2>/dev/null
+    echo end
+}
+
+# TICKS of the game as seconds, for xdotool's sleep.
+e2e_ticks_s() {
+    local ms=$(($1 * 50 / 3))
+    printf '%d.%03d' $((ms / 1000)) $((ms % 1000))
+}
+
+# Lets the pilot fly the ship of a game of the first level under way, at rest
+# with its nose up (as every level starts), until COMMAND succeeds, which is
+# asked whenever no life icon shows, or until TIMEOUT seconds have passed
+# (status 1). Up, Left and Right are let go at the end. What the pilot saw
+# goes to $E2E_OUT/<test>-pilot.log.looks, what it made of it and did to
+# <test>-pilot.log.
+e2e_fly_until() {  # TIMEOUT COMMAND...
+    local timeout=$1 log="$E2E_OUT/$E2E_NAME-pilot.log" deadline turn thrust icons up=0 keys done=1 to from
+    shift
+    e2e_now
+    deadline=$((E2E_NOW + timeout * 1000000))
+    coproc E2E_PILOT_PROC { exec awk -W interactive -f "$E2E_ROOT/tests/e2e/pilot.awk" 2>>"$log"; }
+    E2E_PILOT_PID=$E2E_PILOT_PROC_PID
+    # (Copies of the pilot's pipes, which a pipeline's parts can use too.)
+    exec {to}>&"${E2E_PILOT_PROC[1]}" {from}<&"${E2E_PILOT_PROC[0]}"
+    : >"$log"
+    : >"$log.looks"
+    while :; do
+        e2e_field_look | tee -a "$log.looks" >&"$to"
+        read -r turn thrust icons <&"$from" || break
+        if [ "$icons" = 0 ] && "$@"; then done=0; break; fi
+        keys=()
+        if [ "$thrust" -ge 0 ] && [ "$up" = 1 ]; then keys+=(keyup Up); up=0; fi
+        if [ "$turn" -gt 0 ]; then keys+=(keydown Right sleep "$(e2e_ticks_s "$turn")" keyup Right); fi
+        if [ "$turn" -lt 0 ]; then keys+=(keydown Left sleep "$(e2e_ticks_s $((-turn)))" keyup Left); fi
+        if [ "$thrust" -lt 0 ] && [ "$up" = 0 ]; then keys+=(keydown Up); up=1; fi
+        if [ "$thrust" -gt 0 ]; then keys+=(keydown Up sleep "$(e2e_ticks_s "$thrust")" keyup Up); fi
+        [ ${#keys[@]} = 0 ] || xdotool "${keys[@]}"
+        e2e_now
+        [ "$E2E_NOW" -lt "$deadline" ] || break
+    done
+    xdotool keyup Up keyup Left keyup Right
+    exec {to}>&- {from}<&-
+    e2e_stop_pilot
+    return $done
+}
+
+e2e_stop_pilot() {
+    [ -n "$E2E_PILOT_PID" ] || return 0
+    kill "$E2E_PILOT_PID" 2>/dev/null
+    wait "$E2E_PILOT_PID" 2>/dev/null
+    E2E_PILOT_PID=
 }
 
 # ------------------------------------------------------ raw sound output --

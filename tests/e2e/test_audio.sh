@@ -2,7 +2,7 @@
 # Sound end to end: the real game under Xvfb with SDL's "disk" audio driver,
 # which writes the mixed output (16-bit stereo, 44,100 frames per second) to
 # a file at real time. The intro music must be in that output; M silences it
-# at once and stores "Muted": true (with both volumes full); M again brings it back. A stored mute
+# at once and stores "Muted": true (three lines, nothing else); M again brings it back. A stored mute
 # keeps the next start silent; without any audio device the game still runs.
 source "$(dirname "$0")/lib.sh" "$@"
 
@@ -125,8 +125,9 @@ if [ "$fading" -ge 100 ] && [ "$most" -le 101 ]; then
 else
     e2e_fail "M does not fade the music out: $fading samples fading, the loudest at $most % of the track"
 fi
-e2e_check_eq "M stores the mute" "$(cat "$dir/audio_settings.json" 2>/dev/null)" "$(printf '{\n  "Muted": true,\n  "MusicVolume": 10,\n  "EffectsVolume": 10\n}')"
+e2e_check_eq "M stores the mute" "$(cat "$dir/audio_settings.json" 2>/dev/null)" "$(printf '{\n  "Muted": true\n}')"
 e2e_check_eq "the setting has no line end after the brace" "$(tail -c 1 "$dir/audio_settings.json" | od -An -c | tr -d ' ')" "}"
+e2e_check_no_file "M stores no volumes" "$dir/volume.json"
 
 before_unmute=$(e2e_raw_size "$raw")
 e2e_press m
@@ -153,7 +154,7 @@ if [ "$at" -ge 0 ]; then
 else
     e2e_fail "M again: the output 20 ms after the music came back is not the intro track near where it ended"
 fi
-e2e_check_eq "M again stores the sound on" "$(cat "$dir/audio_settings.json" 2>/dev/null)" "$(printf '{\n  "Muted": false,\n  "MusicVolume": 10,\n  "EffectsVolume": 10\n}')"
+e2e_check_eq "M again stores the sound on" "$(cat "$dir/audio_settings.json" 2>/dev/null)" "$(printf '{\n  "Muted": false\n}')"
 
 e2e_quit
 check_stderr_clean "nothing on stderr"
@@ -173,7 +174,7 @@ loud_from=$(e2e_raw_size "$raw")
 e2e_raw_wait "$raw" "loud_from + E2E_RAW_BYTES_PER_SECOND" || e2e_die "the sound output stopped growing"
 check_loud "M starts the intro music" "$raw" "$loud_from" "$(e2e_raw_size "$raw")"
 check_intro_start "M starts the intro track from its beginning" "$raw" "$before_unmute"
-e2e_check_eq "M stores the sound on" "$(cat "$dir/audio_settings.json" 2>/dev/null)" "$(printf '{\n  "Muted": false,\n  "MusicVolume": 10,\n  "EffectsVolume": 10\n}')"
+e2e_check_eq "M stores the sound on" "$(cat "$dir/audio_settings.json" 2>/dev/null)" "$(printf '{\n  "Muted": false\n}')"
 e2e_quit
 check_stderr_clean "nothing on stderr"
 
@@ -187,7 +188,7 @@ e2e_press space
 # next press waits for it.
 stored_as() {
     [ "$(cat "$dir/audio_settings.json" 2>/dev/null)" = \
-      "$(printf '{\n  "Muted": %s,\n  "MusicVolume": 10,\n  "EffectsVolume": 10\n}' "$1")" ]
+      "$(printf '{\n  "Muted": %s\n}' "$1")" ]
 }
 switched=0
 for muted in true false true false true false true false; do

@@ -1,16 +1,22 @@
 # A game played to its end and a name entered: the real game starts with a
-# short highscore file of its own, loses its three lives while the ship sits
-# still, shows the outro with the name entry, takes "Z-Y" from the arrow keys
-# and Enter, rewrites highscore.json in place (same bytes as expected, the
-# old permissions, no temporary file left), and Space goes back to the intro.
+# full highscore file of its own, loses its three lives as the pilot
+# (pilot.awk) flies the ship into the rocks, shows the outro with the name
+# entry, takes "Z-Y" from the arrow keys and Enter, rewrites highscore.json
+# in place (same bytes as expected: the new row with the game's score, 0,
+# in second place, the last row gone; the old permissions, no temporary file
+# left), and Space goes back to the intro.
 # Screenshots: intro, level intro, pause text, outro during and after entry.
 source "$(dirname "$0")/lib.sh" "$@"
 
 e2e_start_x
 dir=$(e2e_workdir_with_assets)
 
-# Keys in any letter case and a key the game does not know: all read.
-seed='[{"name":"HIGH <ONE>","LEVEL":9,"Score":9999999,"Colour":"red"},{"Name":"LOW","Level":1,"score":-1}]'
+# Ten rows, all but the first below 0, so that a game that scores nothing
+# (the pilot never fires) takes the second place. Keys in any letter case
+# and a key the game does not know: all read.
+seed='[{"name":"HIGH <ONE>","LEVEL":9,"Score":9999999,"Colour":"red"},{"Name":"LOW","Level":1,"score":-1}'
+for i in $(seq 3 10); do seed+=',{"Name":"LOW '$i'","Level":1,"Score":-'$i'}'; done
+seed+=']'
 printf '%s' "$seed" >"$dir/highscore.json"
 chmod 0600 "$dir/highscore.json"
 cp "$dir/highscore.json" "$E2E_TMP/seed.json"
@@ -58,25 +64,23 @@ e2e_check_differ "the pause text blinks" "$E2E_TMP/pause-centre-on.png" "$E2E_TM
 e2e_press p
 e2e_check_alive "the game runs after the pause"
 
-# ---- fly in circles (thrust and turn held) until rocks have taken all three
-# lives: circling sweeps a wide band of each rock's path, so the rocks find
-# the ship in about a minute, where sitting still can take several
+# ---- the pilot flies the ship into the rocks until they have taken all
+# three lives: in about 15 s (5 s a life), where a ship that flies in circles
+# took a minute and one that sits still several. Nothing is left to chance:
+# a game not over in 60 s fails.
 low_intro=$(crop "$intro" "$BACKDROP_LOW" intro-low)
 # The outro draws the intro's backdrop again.
 backdrop_back() {
     e2e_running || return 0
     [ "$(e2e_pixels_differing "$low_intro" "$(e2e_shot_region watch "$BACKDROP_LOW")")" = 0 ]
 }
-xdotool keydown Up keydown Right
 outro=no
-# (ctest allows 300 s for the whole test; the rest needs well under 80 (45 s
-# on a loaded machine). A look costs a screenshot and a comparison: twice a
-# second leaves the CPU to the game.)
-if E2E_POLL=0.5 e2e_wait_until $((220 - SECONDS)) backdrop_back && e2e_running; then
+flight=$SECONDS
+if e2e_fly_until 60 backdrop_back && e2e_running; then
     outro=yes
 fi
-xdotool keyup Right keyup Up
-e2e_check_eq "the game ends after three lives" "$outro" yes
+e2e_log "the flight took $((SECONDS - flight)) s"
+e2e_check_eq "the game ends after three lives, within 60 s" "$outro" yes
 if [ "$outro" != yes ]; then e2e_finish; fi
 e2e_wait_still 30 "$PRESS_SPACE" press-space-during
 during=$E2E_LOOK
@@ -153,24 +157,19 @@ e2e_shot outro-after >/dev/null
 written=$(cat "$dir/highscore.json"; echo x)
 written=${written%x}
 score=$(sed -n '/"Name": "Z-Y"/,/}/s/^    "Score": \(-\?[0-9]\+\)$/\1/p' "$dir/highscore.json")
-e2e_check "the new row holds a score" test -n "$score"
-expected='[
-  {
-    "Name": "HIGH \u003cONE\u003e",
-    "Level": 9,
-    "Score": 9999999
-  },
-  {
-    "Name": "Z-Y",
-    "Level": 1,
-    "Score": '"${score:-?}"'
-  },
-  {
-    "Name": "LOW",
-    "Level": 1,
-    "Score": -1
-  }
-]'
+e2e_check_eq "the new row holds the game's score (nothing was shot)" "$score" 0
+row() {  # NAME LEVEL SCORE
+    printf '  {\n    "Name": "%s",\n    "Level": %s,\n    "Score": %s\n  }' "$1" "$2" "$3"
+}
+expected="[
+$(row 'HIGH \u003cONE\u003e' 9 9999999),
+$(row Z-Y 1 0),
+$(row LOW 1 -1),"
+for i in $(seq 3 8); do expected+="
+$(row "LOW $i" 1 "-$i"),"; done
+expected+="
+$(row 'LOW 9' 1 -9)
+]"
 e2e_check_eq "highscore.json after the entry" "$written" "$expected"
 e2e_check_eq "highscore.json keeps its permissions" "$(stat -c %a "$dir/highscore.json")" 600
 e2e_check_eq "no temporary file is left" "$(ls -A "$dir" | grep -c 'tmp')" 0

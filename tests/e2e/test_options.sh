@@ -86,7 +86,7 @@ E2E_AUDIODRIVER=disk
 fire_with_volumes() {  # MUSIC EFFECTS NAME
     local dir
     dir=$(workdir_with_silent_intro)
-    printf '{"Muted": false, "MusicVolume": %s, "EffectsVolume": %s}' "$1" "$2" >"$dir/audio_settings.json"
+    printf '{"MusicVolume": %s, "EffectsVolume": %s}' "$1" "$2" >"$dir/volume.json"
     raw="$E2E_TMP/$3.raw"
     export SDL_DISKAUDIOFILE="$raw"
     e2e_start_game "$dir" "$3" || e2e_finish

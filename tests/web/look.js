@@ -3,10 +3,11 @@
 // end-to-end tests do).
 'use strict';
 
-const { execFileSync } = require('child_process');
+const { execFileSync, spawn } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const readline = require('readline');
 const { startServer } = require('./serve');
 
 const site = process.env.SHARDFALL_SITE || path.join(__dirname, '..', '..', 'build-web', 'site');
@@ -147,7 +148,81 @@ async function written(page, after = 0, limit = 10000) {
   }, after), limit);
 }
 
+// The pilot of the desktop's end-to-end tests, which flies the ship of the
+// first level into the rocks from what screenshots show.
+const pilotProgram = path.join(__dirname, '..', 'e2e', 'pilot.awk');
+
+// Lets the pilot fly the ship of PAGE's game of the first level, at rest
+// with its nose up (as every level starts), with real key presses until
+// DONE(screenshot file) holds, which is asked whenever no life icon shows,
+// or until LIMIT milliseconds have passed. Returns that screenshot, or null.
+// The arrows are let go at the end. What the pilot saw goes to
+// pilot.log.looks among the screenshots, what it made of it and did to
+// pilot.log.
+async function flyUntil(page, done, limit) {
+  const log = fs.openSync(path.join(shots, 'pilot.log'), 'w');
+  const looks = fs.openSync(path.join(shots, 'pilot.log.looks'), 'w');
+  const pilot = spawn('awk', ['-W', 'interactive', '-f', pilotProgram], { stdio: ['pipe', 'pipe', log] });
+  const answers = readline.createInterface({ input: pilot.stdout })[Symbol.asyncIterator]();
+  const { width, height } = page.viewport();
+  const ticks = (n) => sleep((n * 1000) / 60);
+  const end = Date.now() + limit;
+  let up = false;
+  let result = null;
+  try {
+    while (Date.now() < end) {
+      const when = Date.now();
+      const picture = await page.screenshot();
+      // The look the desktop's tests take (tests/e2e/lib.sh, e2e_field_look).
+      const parts = execFileSync('convert', ['png:-', '-scale', '480x', '-colorspace', 'gray', '-threshold', '15%',
+        '-define', 'connected-components:verbose=true', '-define', 'connected-components:area-threshold=15',
+        '-connected-components', '8', 'null:'], { input: picture });
+      const look = `look ${when} ${Math.round((height * 480) / width)}\n${parts}end\n`;
+      fs.writeSync(looks, look);
+      pilot.stdin.write(look);
+      const answer = await answers.next();
+      if (answer.done) throw new Error('the pilot ended');
+      const [turn, thrust, icons] = answer.value.trim().split(/\s+/).map(Number);
+      if (icons === 0) {
+        const file = path.join(shots, 'flying.png');
+        fs.writeFileSync(file, picture);
+        if (await done(file)) {
+          result = file;
+          break;
+        }
+      }
+      if (thrust >= 0 && up) {
+        await page.keyboard.up('ArrowUp');
+        up = false;
+      }
+      if (turn) {
+        const key = turn > 0 ? 'ArrowRight' : 'ArrowLeft';
+        await page.keyboard.down(key);
+        await ticks(Math.abs(turn));
+        await page.keyboard.up(key);
+      }
+      if (thrust < 0 && !up) {
+        await page.keyboard.down('ArrowUp');
+        up = true;
+      }
+      if (thrust > 0) {
+        await page.keyboard.down('ArrowUp');
+        await ticks(thrust);
+        await page.keyboard.up('ArrowUp');
+      }
+    }
+  } finally {
+    if (up) await page.keyboard.up('ArrowUp');
+    pilot.stdin.end();
+    pilot.kill();
+    fs.closeSync(log);
+    fs.closeSync(looks);
+  }
+  return result;
+}
+
 module.exports = {
   site, shots, sleep, serveSite, openPage, waitFor, phase, waitPhase, shot, countColour, pixelsDiffering, storedFile,
   storedInBrowser, written,
+  flyUntil,
 };

@@ -11,7 +11,7 @@ const path = require('node:path');
 const { after, before, test } = require('node:test');
 const { launchBrowser } = require('./browser');
 const {
-  serveSite, openPage, waitFor, waitPhase, shot, countColour, pixelsDiffering, storedFile, sleep, shots,
+  serveSite, openPage, waitFor, waitPhase, shot, countColour, pixelsDiffering, storedFile, sleep, shots, flyUntil,
 } = require('./look');
 
 // The keys' colour in the game's texts: the intro's legend, the pause's hint
@@ -189,32 +189,32 @@ test('M mutes, and the page reloaded is still mute', async () => {
   await context.close();
 });
 
-test('a game to its end: the name entered is kept across a reload', { timeout: 400000 }, async () => {
+test('a game to its end: the name entered is kept across a reload', { timeout: 180000 }, async (t) => {
   const { page, context, log } = await startedPage();
-  // A short table of its own, kept in IndexedDB before the game that reads
-  // it starts: any score makes it.
-  await page.evaluate(() => {
-    Module.FS.writeFile('/store/highscore.json', '[{"Name":"LOW","Level":1,"Score":-1}]');
+  // A full table of its own, kept in IndexedDB before the game that reads
+  // it starts: all rows but the first below 0, so that a game that scores
+  // nothing (the pilot never fires) takes the second place.
+  const seed = [{ Name: 'HIGH', Level: 9, Score: 9999999 }, { Name: 'LOW', Level: 1, Score: -1 }];
+  for (let i = 3; i <= 10; i++) seed.push({ Name: `LOW ${i}`, Level: 1, Score: -i });
+  await page.evaluate((text) => {
+    Module.FS.writeFile('/store/highscore.json', text);
     Module.shardfallFlush();
-  });
+  }, JSON.stringify(seed));
   assert.ok(await waitFor(() => page.evaluate(() => window.shardfall.storage.flushes > 0 && !window.shardfall.storage.flushing), 10000));
   await page.reload();
   assert.equal(await waitPhase(page, 'playing'), 'playing');
   await sleep(1000);
-  assert.match(await storedFile(page, 'highscore.json'), /"LOW"/);
+  assert.match(await storedFile(page, 'highscore.json'), /"LOW 10"/);
   const intro = await shot(page, 'intro-before-game');
   await page.keyboard.press('Space');
-  await sleep(LEVEL_INTRO_MS);
-  // Circling sweeps a wide band of the rocks' paths: they find the ship.
-  await page.keyboard.down('ArrowUp');
-  await page.keyboard.down('ArrowRight');
-  const outro = await waitFor(async () => {
-    const s = await shot(page, 'circling');
-    return pixelsDiffering(intro, s, BACKDROP) === 0 ? s : null;
-  }, 300000, 1000);
-  await page.keyboard.up('ArrowRight');
-  await page.keyboard.up('ArrowUp');
-  assert.ok(outro, 'the game ends after three lives');
+  // The pilot of the desktop's tests flies the ship into the rocks: the
+  // three lives are lost in about 17 s, where a ship that flies in circles
+  // took a minute and one that sits still several. A game not over in 60 s
+  // fails.
+  const started = Date.now();
+  const outro = await flyUntil(page, (s) => pixelsDiffering(intro, s, BACKDROP) === 0, 60000);
+  t.diagnostic(`the flight took ${Math.round((Date.now() - started) / 1000)} s`);
+  assert.ok(outro, 'the game ends after three lives, within 60 s');
   assert.ok(countColour(await shot(page, 'outro-entry'), KEY_COLOUR) >= 200, 'the outro asks for a name');
   // "Z-Y": Down on a blank gives Z, Up the minus sign; Right goes on.
   for (const key of ['ArrowDown', 'ArrowRight', 'ArrowUp', 'ArrowRight', 'ArrowDown', 'ArrowDown', 'Enter']) {
@@ -230,8 +230,11 @@ test('a game to its end: the name entered is kept across a reload', { timeout: 4
   await shot(page, 'outro-signed');
   await page.reload();
   assert.equal(await waitPhase(page, 'playing'), 'playing');
-  const table = JSON.parse(await storedFile(page, 'highscore.json'));
-  assert.deepEqual(table.map((row) => row.Name), ['Z-Y', 'LOW'], 'the table kept in IndexedDB holds the name');
+  // The new row in second place with the game's level and score, the last
+  // row gone.
+  const expected = [seed[0], { Name: 'Z-Y', Level: 1, Score: 0 }, ...seed.slice(1, 9)];
+  assert.deepEqual(JSON.parse(await storedFile(page, 'highscore.json')), expected,
+    'the table kept in IndexedDB holds the name');
   assert.deepEqual(log.errors, []);
   await context.close();
 });

@@ -229,11 +229,9 @@ test('a tab switch leaves the game as it was; a tab the browser freezes saves fi
   await context.close();
 });
 
-// These two wait for the game's own save as the page goes (Game::Closing):
-// until it saves the options and the entry, they fail.
-const closingTodo = 'the game\'s Closing saves the options as they stand and the entry being made';
-
-test('volumes changed on the options screen are kept across a reload', { todo: closingTodo }, async () => {
+// The game's own save as the page goes: the options as they stand, the
+// entry with the name typed so far.
+test('volumes changed on the options screen are kept across a reload', async () => {
   const context = await browser.createBrowserContext();
   const page = await playing(context);
   await sleep(1000);
@@ -245,11 +243,11 @@ test('volumes changed on the options screen are kept across a reload', { todo: c
   }
   await page.reload();
   assert.equal(await waitPhase(page, 'playing'), 'playing');
-  assert.match(await storedFile(page, 'audio_settings.json'), /"MusicVolume"\s*:\s*7/);
+  assert.match(await storedFile(page, 'volume.json'), /"MusicVolume"\s*:\s*7/);
   await context.close();
 });
 
-test('a name half entered is kept across a reload', { todo: closingTodo, timeout: 400000 }, async () => {
+test('a name half entered is kept across a reload', { timeout: 400000 }, async () => {
   const context = await browser.createBrowserContext();
   const page = await playing(context);
   // A short table of its own: any score makes it.

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <new>
-#include <string_view>
 #include <optional>
+#include <string_view>
 
-#include "logic/stored/highscore.h"
 #include "logic/stored/json_read.h"
+#include "logic/stored/text_keys.h"
 
 namespace shardfall {
 
@@ -57,49 +57,108 @@ int storedVolume(const JsonValue& doc, std::string_view key) {
     return v >= 0 && v <= kFullVolume ? static_cast<int>(v) : kFullVolume;
 }
 
-}  // namespace
-
-std::optional<AudioSettings> StoredAudioSettings(Files& files) {
-    auto text = files.read(kAudioSettingsFile, kJsonFileLimits.maxBytes);
-    if (!text) return std::nullopt;
-    auto doc = ParseJson(text.value(), kJsonFileLimits);
-    if (!doc) return std::nullopt;
-    AudioSettings settings;
-    if (doc->kind == JsonValue::Kind::Null) return settings;  // a JSON null sets nothing
-    if (doc->kind != JsonValue::Kind::Object) return std::nullopt;
-    auto muted = FindMember(*doc, "Muted", JsonKind::Boolean);
-    if (!muted) return std::nullopt;
-    if (*muted) settings.Muted = (*muted)->boolean;
-    settings.MusicVolume = storedVolume(*doc, "MusicVolume");
-    settings.EffectsVolume = storedVolume(*doc, "EffectsVolume");
-    return settings;
+VolumeSettings volumesIn(const JsonValue& doc) {
+    return {storedVolume(doc, "MusicVolume"), storedVolume(doc, "EffectsVolume")};
 }
 
-AudioSettings LoadAudioSettings(Files& files) { return StoredAudioSettings(files).value_or(AudioSettings{}); }
+// What "audio_settings.json" holds.
+struct StoredSetting {
+    std::optional<AudioSettings> usable;  // the setting, when the file is one
+    // The volumes an earlier version kept beside "Muted", if it holds any.
+    std::optional<VolumeSettings> volumes;
+};
+
+StoredSetting readSetting(Files& files) {
+    StoredSetting stored;
+    auto text = files.read(kAudioSettingsFile, kJsonFileLimits.maxBytes);
+    if (!text) return stored;
+    auto doc = ParseJson(text.value(), kJsonFileLimits);
+    if (!doc) return stored;
+    if (doc->kind == JsonValue::Kind::Null) {  // a JSON null sets nothing
+        stored.usable = AudioSettings{};
+        return stored;
+    }
+    if (doc->kind != JsonValue::Kind::Object) return stored;
+    auto muted = FindMember(*doc, "Muted", JsonKind::Boolean);
+    if (!muted) return stored;
+    stored.usable = AudioSettings{*muted && (*muted)->boolean};
+    const bool holdsVolumes = std::any_of(doc->members.begin(), doc->members.end(), [](const JsonMember& m) {
+        return equalsIgnoringCase(m.key, "MusicVolume") || equalsIgnoringCase(m.key, "EffectsVolume");
+    });
+    if (holdsVolumes) stored.volumes = volumesIn(*doc);
+    return stored;
+}
+
+struct StoredVolumeFile {
+    bool exists = false;  // there is a file (or something else) of that name
+    std::optional<VolumeSettings> usable;
+};
+
+StoredVolumeFile readVolumes(Files& files) {
+    StoredVolumeFile stored;
+    auto text = files.read(kVolumeFile, kJsonFileLimits.maxBytes);
+    stored.exists = text.ok() || !text.error().missing;
+    if (!text) return stored;
+    auto doc = ParseJson(text.value(), kJsonFileLimits);
+    if (!doc) return stored;
+    if (doc->kind == JsonValue::Kind::Null) {
+        stored.usable = VolumeSettings{};
+    } else if (doc->kind == JsonValue::Kind::Object) {
+        stored.usable = volumesIn(*doc);
+    }
+    return stored;
+}
+
+// Saved like the highscore table: crash-safely, through a symbolic link to
+// its target, and whatever is there that the game cannot read is kept beside
+// first (there is nothing to keep where nothing is); when it cannot be kept,
+// nothing is written.
+bool saveOver(Files& files, const char* path, bool usable, const std::string& text) {
+    if (!usable && !files.keepAside(path, kUnreadableSuffix)) return false;
+    return files.writeAtomic(path, text);
+}
+
+}  // namespace
 
 bool LoadMutedState(Files& files, bool defaultMuted) {
-    const auto stored = StoredAudioSettings(files);
+    const auto stored = readSetting(files).usable;
     return stored ? stored->Muted : defaultMuted;
 }
 
-std::string encodeAudioSettings(const AudioSettings& settings) {
-    return std::string("{\n  \"Muted\": ") + (settings.Muted ? "true" : "false") +
-           ",\n  \"MusicVolume\": " + std::to_string(settings.MusicVolume) +
-           ",\n  \"EffectsVolume\": " + std::to_string(settings.EffectsVolume) + "\n}";
-}
-
-void SaveAudioSettings(Files& files, const AudioSettings& settings) {
-    // Saved like the highscore table: crash-safely, through a symbolic link
-    // to its target, and a file there that is no usable setting is kept
-    // beside first; when it cannot be kept, the settings are not stored.
-    if (!StoredAudioSettings(files) && !files.keepAside(kAudioSettingsFile, kUnreadableSuffix)) return;
-    (void)files.writeAtomic(kAudioSettingsFile, encodeAudioSettings(settings));
+std::string encodeMutedState(bool muted) {
+    return std::string("{\n  \"Muted\": ") + (muted ? "true" : "false") + "\n}";
 }
 
 void saveMutedState(Files& files, bool muted) {
-    AudioSettings settings = LoadAudioSettings(files);
-    settings.Muted = muted;
-    SaveAudioSettings(files, settings);
+    const StoredSetting stored = readSetting(files);
+    // An earlier version's file holds the volumes too: they go to a file of
+    // their own before this one forgets them.
+    if (stored.volumes && !readVolumes(files).exists &&
+        !files.writeAtomic(kVolumeFile, encodeVolumes(*stored.volumes)))
+        return;
+    (void)saveOver(files, kAudioSettingsFile, stored.usable.has_value(), encodeMutedState(muted));
+}
+
+std::optional<VolumeSettings> StoredVolumes(Files& files) {
+    const StoredVolumeFile stored = readVolumes(files);
+    if (stored.exists) return stored.usable;
+    return readSetting(files).volumes;
+}
+
+VolumeSettings LoadVolumes(Files& files) { return StoredVolumes(files).value_or(VolumeSettings{}); }
+
+std::string encodeVolumes(const VolumeSettings& volumes) {
+    return "{\n  \"MusicVolume\": " + std::to_string(volumes.MusicVolume) +
+           ",\n  \"EffectsVolume\": " + std::to_string(volumes.EffectsVolume) + "\n}";
+}
+
+void SaveVolumes(Files& files, const VolumeSettings& volumes) {
+    const StoredVolumeFile stored = readVolumes(files);
+    if (!saveOver(files, kVolumeFile, stored.usable.has_value(), encodeVolumes(volumes))) return;
+    // The volumes an earlier version kept in the sound setting's file are
+    // replaced now: that file takes its own form again.
+    const StoredSetting setting = readSetting(files);
+    if (setting.volumes) (void)files.writeAtomic(kAudioSettingsFile, encodeMutedState(setting.usable->Muted));
 }
 
 // ------------------------------------------------------------- decoding ----
@@ -142,24 +201,24 @@ Result<SoundBuffer> PendingSounds::take(size_t i) {
 }
 
 Result<std::unique_ptr<Audio>> Audio::NewAudio(AudioSystem& system, Files& files, SoundDecoder& decoder,
-                                               const AudioSettings& settings) {
+                                               bool muted, const VolumeSettings& volumes) {
     InPlaceJobs here;  // each sound decodes when it is taken
     PendingSounds sounds(files, decoder, here);
-    return NewAudio(system, files, sounds, settings);
+    return NewAudio(system, files, sounds, muted, volumes);
 }
 
 Result<std::unique_ptr<Audio>> Audio::NewAudio(AudioSystem& system, Files& files, PendingSounds& sounds,
-                                               const AudioSettings& settings) {
+                                               bool muted, const VolumeSettings& volumes) {
     std::unique_ptr<Audio> audio(new Audio(files));
-    audio->settings_ = settings;
-    audio->settings_.MusicVolume = std::clamp(settings.MusicVolume, 0, kFullVolume);
-    audio->settings_.EffectsVolume = std::clamp(settings.EffectsVolume, 0, kFullVolume);
+    audio->muted = muted;
+    audio->volumes_.MusicVolume = std::clamp(volumes.MusicVolume, 0, kFullVolume);
+    audio->volumes_.EffectsVolume = std::clamp(volumes.EffectsVolume, 0, kFullVolume);
     // Looking for a sound device can take a while; the sounds go on
     // decoding meanwhile.
     audio->context = system.openOutput(kSampleRate);
     if (audio->context) {
-        audio->context->setVolume(SoundChannel::Music, audio->settings_.MusicVolume);
-        audio->context->setVolume(SoundChannel::Effects, audio->settings_.EffectsVolume);
+        audio->context->setVolume(SoundChannel::Music, audio->volumes_.MusicVolume);
+        audio->context->setVolume(SoundChannel::Effects, audio->volumes_.EffectsVolume);
     }
 
     std::array<SoundBuffer, kSoundNames.size()> decoded;
@@ -178,12 +237,12 @@ Result<std::unique_ptr<Audio>> Audio::NewAudio(AudioSystem& system, Files& files
 
     audio->allPlayers.clear();
     audio->inIntro = true;
-    if (!audio->settings_.Muted) play(audio->IntroPlayer);
+    if (!audio->muted) play(audio->IntroPlayer);
     return audio;
 }
 
 void Audio::playSound(const SoundBuffer& sound) {
-    if (settings_.Muted || !context) return;  // dropped, not kept for later
+    if (muted || !context) return;  // dropped, not kept for later
     auto player = context->newPlayer(sound);
     allPlayers.insert(player);
     player->play();
@@ -201,7 +260,7 @@ void Audio::CleanUp() {
 }
 
 void Audio::mute() {
-    settings_.Muted = true;
+    muted = true;
     CleanUp();
     // Running effects stop at once; the next CleanUp forgets them.
     for (const auto& p : allPlayers) p->close();
@@ -210,31 +269,31 @@ void Audio::mute() {
 }
 
 void Audio::unmute() {
-    settings_.Muted = false;
+    muted = false;
     // Resumes where the track stands; a track that has ended stays silent.
     play(inIntro ? IntroPlayer : InGamePlayer);
 }
 
 void Audio::toggleMuted() {
-    if (settings_.Muted) unmute();
+    if (muted) unmute();
     else mute();
-    saveSettings();
+    saveMutedState(files_, muted);
 }
 
 void Audio::setMusicVolume(int volume) {
-    settings_.MusicVolume = std::clamp(volume, 0, kFullVolume);
-    if (context) context->setVolume(SoundChannel::Music, settings_.MusicVolume);
+    volumes_.MusicVolume = std::clamp(volume, 0, kFullVolume);
+    if (context) context->setVolume(SoundChannel::Music, volumes_.MusicVolume);
 }
 
 void Audio::setEffectsVolume(int volume) {
-    settings_.EffectsVolume = std::clamp(volume, 0, kFullVolume);
-    if (context) context->setVolume(SoundChannel::Effects, settings_.EffectsVolume);
+    volumes_.EffectsVolume = std::clamp(volume, 0, kFullVolume);
+    if (context) context->setVolume(SoundChannel::Effects, volumes_.EffectsVolume);
     PlayShot();
 }
 
 void Audio::PlayInGame() {
     inIntro = false;
-    if (settings_.Muted) return;
+    if (muted) return;
     pause(IntroPlayer);
     rewind(InGamePlayer);
     play(InGamePlayer);
@@ -242,7 +301,7 @@ void Audio::PlayInGame() {
 
 void Audio::PlayIntro() {
     inIntro = true;
-    if (settings_.Muted) return;
+    if (muted) return;
     pause(InGamePlayer);
     rewind(IntroPlayer);
     play(IntroPlayer);
@@ -250,7 +309,8 @@ void Audio::PlayIntro() {
 
 std::unique_ptr<Audio> Audio::alongside(Files& files) const {
     std::unique_ptr<Audio> audio(new Audio(files));
-    audio->settings_ = settings_;
+    audio->muted = muted;
+    audio->volumes_ = volumes_;
     audio->context = context;
     audio->Explosion = Explosion;
     audio->BigExplosion = BigExplosion;

@@ -3,8 +3,9 @@
 // Two music tracks (intro and in-game) and three effects, all decoded into
 // memory at start-up. Effects are fire-and-forget: each play makes a new
 // player over the shared decoded buffer, and finished players are closed by
-// CleanUp once per tick. The music does not loop. The setting lives in
-// "audio_settings.json" in the working directory.
+// CleanUp once per tick. The music does not loop. The sound setting lives in
+// "audio_settings.json" in the working directory, the volumes of the options
+// screen in "volume.json" beside it.
 #pragma once
 
 #include <array>
@@ -19,6 +20,7 @@
 namespace shardfall {
 
 inline constexpr const char* kAudioSettingsFile = "audio_settings.json";
+inline constexpr const char* kVolumeFile = "volume.json";
 // The sound files, "assets/music/<name>.ogg", in the order start-up reads
 // them: the intro and in-game music, then the three effects.
 inline constexpr std::array<const char*, 5> kSoundNames = {"intro", "in_game", "explosion", "big_explosion",
@@ -26,33 +28,50 @@ inline constexpr std::array<const char*, 5> kSoundNames = {"intro", "in_game", "
 // Where the sound of that name is read from.
 std::string SoundPath(const std::string& name);
 
-// The sound settings. Volumes in steps from 0 (silence) to kFullVolume (the
-// sounds as recorded).
+// The stored sound setting: whether the sound is off.
 struct AudioSettings {
     bool Muted = false;
-    int MusicVolume = kFullVolume;
-    int EffectsVolume = kFullVolume;
     bool operator==(const AudioSettings&) const = default;
 };
 
-// The stored settings, or none when there is no usable file. A file that
-// holds an object with no usable "Muted" (of the wrong type) is unusable; a
-// volume that is missing, of the wrong type or out of range reads as
-// kFullVolume on its own, and the rest of the file still counts.
-std::optional<AudioSettings> StoredAudioSettings(Files& files);
-// The stored settings, or the defaults (sound on, both volumes full).
-AudioSettings LoadAudioSettings(Files& files);
-// The stored "Muted", or `defaultMuted` when there is no usable file.
+// The volumes of the options screen, in steps from 0 (silence) to
+// kFullVolume (the sounds as recorded).
+struct VolumeSettings {
+    int MusicVolume = kFullVolume;
+    int EffectsVolume = kFullVolume;
+    bool operator==(const VolumeSettings&) const = default;
+};
+
+// ---- "audio_settings.json": three lines, "Muted" alone
+
+// The stored "Muted" (false when the file has none), or `defaultMuted` when
+// there is no usable file: missing, damaged, or its "Muted" no boolean.
 bool LoadMutedState(Files& files, bool defaultMuted);
-// Stores the settings crash-safely; a failed write is ignored. A file there
-// that cannot be read as the settings is kept beside first
-// (kUnreadableSuffix), and when it cannot be kept nothing is saved.
-void SaveAudioSettings(Files& files, const AudioSettings& settings);
-// Stores `muted` with the volumes the file holds (full where it holds none).
+// Stores `muted` crash-safely; a failed write is ignored. A file there that
+// cannot be read as the setting is kept beside first (kUnreadableSuffix),
+// and when it cannot be kept nothing is saved. A file of an earlier version
+// that holds the volumes as well hands them on to "volume.json" first (when
+// there is none yet); when they cannot be saved there, it stays as it is.
 void saveMutedState(Files& files, bool muted);
-// The settings as the file holds them: two-blank indent, no line end after
-// the closing brace.
-std::string encodeAudioSettings(const AudioSettings& settings);
+// The file's text: two-blank indent, no line end after the closing brace.
+std::string encodeMutedState(bool muted);
+
+// ---- "volume.json"
+
+// The stored volumes, or none when there is no usable file. Where there is
+// no "volume.json" at all, the volumes that an earlier version kept in
+// "audio_settings.json" count, if it holds any. A volume that is missing,
+// of the wrong type or out of range reads as kFullVolume on its own, and the
+// rest of the file still counts.
+std::optional<VolumeSettings> StoredVolumes(Files& files);
+// The stored volumes, or both full.
+VolumeSettings LoadVolumes(Files& files);
+// Stores them crash-safely, as saveMutedState stores the setting; a file of
+// an earlier version whose volumes they replace is then written anew with
+// its "Muted" alone.
+void SaveVolumes(Files& files, const VolumeSettings& volumes);
+// The file's text: two-blank indent, no line end after the closing brace.
+std::string encodeVolumes(const VolumeSettings& volumes);
 
 // Every sound (kSoundNames), each read and decoded as a job of its own from
 // the moment this is made, so that the sounds decode while start-up goes on;
@@ -85,19 +104,10 @@ public:
     // reported.
     // The volumes are set on the output before anything plays.
     static Result<std::unique_ptr<Audio>> NewAudio(AudioSystem& system, Files& files, PendingSounds& sounds,
-                                                   const AudioSettings& settings);
+                                                   bool muted, const VolumeSettings& volumes = {});
     // The same, decoding the sounds one after the other on this thread.
     static Result<std::unique_ptr<Audio>> NewAudio(AudioSystem& system, Files& files, SoundDecoder& decoder,
-                                                   const AudioSettings& settings);
-    // With full volumes.
-    static Result<std::unique_ptr<Audio>> NewAudio(AudioSystem& system, Files& files, PendingSounds& sounds,
-                                                   bool muted) {
-        return NewAudio(system, files, sounds, AudioSettings{.Muted = muted});
-    }
-    static Result<std::unique_ptr<Audio>> NewAudio(AudioSystem& system, Files& files, SoundDecoder& decoder,
-                                                   bool muted) {
-        return NewAudio(system, files, decoder, AudioSettings{.Muted = muted});
-    }
+                                                   bool muted, const VolumeSettings& volumes = {});
 
     void PlayShot() { playSound(Shot); }
     void PlayExplosion() { playSound(Explosion); }
@@ -105,17 +115,17 @@ public:
     void playSound(const SoundBuffer& sound);
     // Closes and forgets finished effect players.
     void CleanUp();
-    // Sound off or on, and stores the new settings.
+    // Sound off or on, and stores the new setting.
     void toggleMuted();
     // The volumes (clamped to 0..kFullVolume) take effect at once; they are
-    // stored with saveSettings. A change of the effects volume plays the
+    // stored with saveVolumes. A change of the effects volume plays the
     // shot at the new level (unless muted), so that the player hears it.
     void setMusicVolume(int volume);
     void setEffectsVolume(int volume);
-    int musicVolume() const { return settings_.MusicVolume; }
-    int effectsVolume() const { return settings_.EffectsVolume; }
-    const AudioSettings& settings() const { return settings_; }
-    void saveSettings() { SaveAudioSettings(files_, settings_); }
+    int musicVolume() const { return volumes_.MusicVolume; }
+    int effectsVolume() const { return volumes_.EffectsVolume; }
+    const VolumeSettings& volumes() const { return volumes_; }
+    void saveVolumes() { SaveVolumes(files_, volumes_); }
     void mute();
     void unmute();
     void PlayInGame();
@@ -129,7 +139,7 @@ public:
     // A manager that plays nothing, for a game played without sound.
     static std::unique_ptr<Audio> Silent(Files& files);
 
-    bool isMuted() const { return settings_.Muted; }
+    bool isMuted() const { return muted; }
     bool isInIntro() const { return inIntro; }
     size_t effectPlayerCount() const { return allPlayers.size(); }
 
@@ -146,10 +156,11 @@ private:
 
     Files& files_;
     std::set<std::shared_ptr<Player>> allPlayers;
-    AudioSettings settings_;
+    bool muted = false;
     bool inIntro = true;
     SoundBuffer introSound_;  // what the two music players play
     SoundBuffer inGameSound_;
+    VolumeSettings volumes_;
 };
 
 // Reads and decodes "assets/music/<soundFile>.ogg". Errors: the read error

@@ -90,7 +90,8 @@ public:
     virtual void FocusLost() {}
     // The number of game controllers plugged in changed (to `connected`).
     // Called between ticks, also once before the first tick when some are.
-    virtual void ControllersChanged(size_t connected) { (void)connected; }    // The game is being closed other than through Escape: its window's close
+    virtual void ControllersChanged(size_t connected) { (void)connected; }
+    // The game is being closed other than through Escape: its window's close
     // button, a signal, the page going away. What the player changed and has
     // not saved yet is saved now (Escape, by contrast, saves nothing). Called
     // between ticks.

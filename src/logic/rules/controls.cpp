@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "logic/stored/json_read.h"
+#include "logic/stored/json_write.h"
 
 namespace shardfall {
 
@@ -66,19 +67,11 @@ KeyBindings::Outcome KeyBindings::bind(Action action, KeyCode key) {
 }
 
 std::string KeyBindings::encode() const {
-    // Key names are plain text; a quote or backslash in one is escaped.
-    const auto quoted = [](const std::string& s) {
-        std::string out = "\"";
-        for (const char c : s) {
-            if (c == '"' || c == '\\') out += '\\';
-            out += c;
-        }
-        return out + "\"";
-    };
+    // A key's name is the platform's text, whatever it holds.
     std::string text = "{";
     for (size_t i = 0; i < kActionCount; i++) {
         text += i == 0 ? "\n  " : ",\n  ";
-        text += quoted(kActions[i].fileKey) + ": " + quoted(names_->name(keys_[i]));
+        text += JsonString(kActions[i].fileKey) + ": " + JsonString(names_->name(keys_[i]));
     }
     return text + "\n}";
 }

@@ -165,6 +165,13 @@ void Game::replayTick(const TickRecord& record) {
     if (inGame) playTick(record.input);
 }
 
+void Game::Closing() {
+    // Escape saves nothing; every other way out keeps what the player
+    // changed and has not saved yet.
+    if (inOptions) saveOptions();
+    if (inOutro && enteringHighscore) storeNewEntry();
+}
+
 void Game::togglePause() {
     const int64_t now = wallClock();
     if (!paused) {

@@ -54,6 +54,11 @@ public:
     void FocusLost() override;
     // While any are plugged in, the screens name the controller's buttons too.
     void ControllersChanged(size_t connected) override { controllers = connected; }
+    // Closed other than through Escape: the options as they stand are
+    // saved, and a name being entered is stored as typed so far, as Enter
+    // stores it. The game goes on as it was but for the entry, which is
+    // made (so that it is never made twice).
+    void Closing() override;
 
     // ---- the player's keys: an action is held or pressed by its key on
     // the keyboard or by its button on a controller
@@ -67,6 +72,8 @@ public:
     void openOptions();
     // Saves the volumes and the keys, and goes back to the intro.
     void leaveOptions();
+    // Saves the volumes and the keys as they stand.
+    void saveOptions();
     void updateOptions();
     void drawOptionsScreen(Screen& screen);
     // The items of the options screen, in their order: the two volumes,
@@ -141,12 +148,18 @@ public:
 
     // ---- name entry and table view
     void updateHighscoreEntry();
+    // The name as typed so far, trailing blanks removed, stored at its rank;
+    // the entry ends.
+    void storeNewEntry();
     bool cursorBlinkOn() const;
     // The header at `top`, then the rows kRowPitch apart: those whose top
     // lies above the screen's bottom edge, or, given `rowsEnd`, those whose
     // line box ends there or above.
     void renderHighscoreTable(Screen& screen, double top);
     void renderHighscoreTable(Screen& screen, double top, double rowsEnd);
+    // The rows the table view holds: the table's, and one more while a name
+    // is entered that goes in below them all.
+    size_t tableRowsShown() const;
 
     // ---- the in-game frame and its overlays
     // Where a frame's HUD and pause text stand (overlay_places.h), worked

@@ -54,7 +54,8 @@ Result<std::unique_ptr<Game>> BuildGame(StartupServices& s) {
         !st)
         return st.error();
 
-    auto audio = Audio::NewAudio(s.audio, s.files, sounds, LoadAudioSettings(s.files));
+    // The sound on unless the player turned it off, and the volumes as set.
+    auto audio = Audio::NewAudio(s.audio, s.files, sounds, LoadMutedState(s.files, false), LoadVolumes(s.files));
     if (!audio) return audio.error();
 
     if (auto st = loadAll({{"extra_inner", &g.extraImageInner},

@@ -68,19 +68,26 @@ void Game::updateHighscoreEntry() {
     if (keys.wentDown(Key::Left) && newEntryCursor > 0) newEntryCursor--;
     if (keys.wentDown(Key::Right) && newEntryCursor < static_cast<int64_t>(kHighscoreNameLength) - 1)
         newEntryCursor++;
-    if (keys.wentDown(Key::Enter)) {
-        std::u32string name = newEntryName;
-        while (!name.empty() && name.back() == U' ') name.pop_back();  // blanks only, not tabs
-        HighscoreEntry entry{runesToUtf8(name), level + 1, score};
-        // Stored into the file as it is now, which another game in the same
-        // folder may have changed: the table shown from here on is that one,
-        // with the entry where it ranks there (the edited row is no longer
-        // marked, wherever it went).
-        const std::string stored = entry.Name;
-        highscores = StoreHighscore(services().files, std::move(highscores), newEntryIndex, std::move(entry));
-        enteringHighscore = false;
-        keepReplayOfEntry(stored);
-    }
+    if (keys.wentDown(Key::Enter)) storeNewEntry();
+}
+
+void Game::storeNewEntry() {
+    std::u32string name = newEntryName;
+    while (!name.empty() && name.back() == U' ') name.pop_back();  // blanks only, not tabs
+    HighscoreEntry entry{runesToUtf8(name), level + 1, score};
+    // Stored into the file as it is now, which another game in the same
+    // folder may have changed: the table shown from here on is that one,
+    // with the entry where it ranks there (the edited row is no longer
+    // marked, wherever it went).
+    const std::string stored = entry.Name;
+    highscores = StoreHighscore(services().files, std::move(highscores), newEntryIndex, std::move(entry));
+    enteringHighscore = false;
+    keepReplayOfEntry(stored);
+}
+
+size_t Game::tableRowsShown() const {
+    const size_t rows = highscores.size();
+    return enteringHighscore && newEntryIndex == static_cast<int64_t>(rows) ? rows + 1 : rows;
 }
 
 bool Game::cursorBlinkOn() const { return getTime() % kBlinkPeriodMs < kBlinkOnMs; }
@@ -119,10 +126,11 @@ void Game::renderHighscoreTable(Screen& screen, double top, double rowsEnd) {
 
     screen.drawText(face, " #   NAME              LEVEL       SCORE", left, top, TextAlign::Start, 1, white);
     const double bottom = static_cast<double>(screen.height());
-    for (size_t i = 0; i < highscores.size(); i++) {
+    for (size_t i = 0; i < tableRowsShown(); i++) {
         const int64_t n = static_cast<int64_t>(i) + 1;
         const double y = top + kRowPitch * static_cast<double>(n);
         if (std::isnan(rowsEnd) ? !(y < bottom) : !(y + kLineHeight <= rowsEnd)) break;
+        // (The row past the table's own, if any, is the one being entered.)
         const bool edited = enteringHighscore && static_cast<int64_t>(i) == newEntryIndex;
         // The row being entered stands out in the keys' warm colour.
         const ColorScale& color = edited ? kKeyColor : white;

@@ -50,7 +50,7 @@ int nextVolume(int volume, int step) {
 // A volume as a bar and a number: "=======---  7".
 std::string volumeText(int volume) {
     return std::string(static_cast<size_t>(volume), '=') + std::string(static_cast<size_t>(kFullVolume - volume), '-') +
-           (volume < 10 ? "   " : "  ") + std::to_string(volume);
+           (volume < kFullVolume ? "   " : "  ") + std::to_string(volume);
 }
 
 // The title, the columns side by side and the hints, one under the other
@@ -94,7 +94,11 @@ void Game::leaveOptions() {
     inOptions = false;
     bindingKey = false;
     optionsNote.clear();
-    audio->saveSettings();
+    saveOptions();
+}
+
+void Game::saveOptions() {
+    audio->saveVolumes();
     SaveKeyBindings(services_.files, bindings);
 }
 

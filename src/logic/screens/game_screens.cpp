@@ -195,7 +195,7 @@ Game::OutroPlaces outroPlaces(const Game& game, const Screen& screen, const Text
     if (at.pressShown) at.rowsEnd = std::min(sh, std::max(tenRowsEnd, at.pressY - kNearest));
 
     double rows = 0;
-    for (size_t i = 0; i < game.highscores.size(); i++) {
+    for (size_t i = 0; i < game.tableRowsShown(); i++) {
         if (!(kTableTop + kRowPitch * static_cast<double>(i + 1) + kLineHeight <= at.rowsEnd)) break;
         rows = static_cast<double>(i + 1);
     }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "logic/stored/json_read.h"
+#include "logic/stored/json_write.h"
 
 namespace shardfall {
 
@@ -22,52 +23,14 @@ std::vector<HighscoreEntry> defaultHighscores() {
 
 // ----------------------------------------------------------------- writer ----
 
-namespace {
-
-// A JSON string literal. Besides the usual escapes, <, > and & and the line
-// and paragraph separators are written as \u escapes so the file can be
-// pasted into HTML or a script unchanged. Bytes that are not valid UTF-8
-// become U+FFFD, written as its raw UTF-8 bytes.
-void appendJsonString(std::string& out, const std::string& raw) {
-    static const char hex[] = "0123456789abcdef";
-    out += '"';
-    for (size_t i = 0; i < raw.size();) {
-        const char32_t c = nextCodePoint(raw, i);
-        switch (c) {
-            case '"': out += "\\\""; continue;
-            case '\\': out += "\\\\"; continue;
-            case '\b': out += "\\b"; continue;
-            case '\f': out += "\\f"; continue;
-            case '\n': out += "\\n"; continue;
-            case '\r': out += "\\r"; continue;
-            case '\t': out += "\\t"; continue;
-            case '<': out += "\\u003c"; continue;
-            case '>': out += "\\u003e"; continue;
-            case '&': out += "\\u0026"; continue;
-            case 0x2028: out += "\\u2028"; continue;
-            case 0x2029: out += "\\u2029"; continue;
-            default: break;
-        }
-        if (c < 0x20) {
-            out += "\\u00";
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
-            continue;
-        }
-        appendUtf8(out, c);
-    }
-    out += '"';
-}
-
-}  // namespace
-
 std::string encodeHighscores(const std::vector<HighscoreEntry>& entries) {
     if (entries.empty()) return "[]";
     std::string out = "[\n";
     for (size_t i = 0; i < entries.size(); i++) {
         const HighscoreEntry& e = entries[i];
         out += "  {\n    \"Name\": ";
-        appendJsonString(out, e.Name);
+        // Pasted into a web page or a script, the file stays as it is.
+        out += JsonString(e.Name, JsonEscapes::PasteSafe);
         out += ",\n    \"Level\": ";
         out += std::to_string(e.Level);
         out += ",\n    \"Score\": ";
@@ -179,7 +142,8 @@ std::vector<HighscoreEntry> LoadHighscores(Files& files) {
 int64_t HighscoreRank(const std::vector<HighscoreEntry>& entries, int64_t score) {
     for (size_t i = 0; i < entries.size(); i++)
         if (entries[i].Score < score) return static_cast<int64_t>(i);
-    return -1;
+    // Below every row: a table with free rows still takes it, at the end.
+    return entries.size() < kHighscoreRows ? static_cast<int64_t>(entries.size()) : -1;
 }
 
 std::vector<HighscoreEntry> InsertHighscore(std::vector<HighscoreEntry> entries, int64_t index,

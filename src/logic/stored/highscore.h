@@ -57,7 +57,9 @@ std::vector<HighscoreEntry> StoreHighscore(Files& files, std::vector<HighscoreEn
 // The exact bytes SaveHighscores writes.
 std::string encodeHighscores(const std::vector<HighscoreEntry>& entries);
 
-// Index of the first row whose score is lower than `score`, or -1.
+// Where a new score enters: the index of the first row whose score is lower
+// than `score`; below every row, the end of a table of fewer than ten rows
+// (an empty table takes any score); else -1, it does not enter.
 int64_t HighscoreRank(const std::vector<HighscoreEntry>& entries, int64_t score);
 // `entries` with `entry` inserted at `index`, cut to ten rows.
 std::vector<HighscoreEntry> InsertHighscore(std::vector<HighscoreEntry> entries, int64_t index,

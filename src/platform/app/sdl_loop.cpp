@@ -35,14 +35,16 @@ int64_t monotonicNs() {
 class SdlGameLoop::Run {
 public:
     Run(KeyTracker& keys, const WindowSettings& settings, Files* files, KeysDownOutside outside,
-        int64_t& framesShown, bool hostPaced)
-        : keys_(keys), window_(settings, files, outside), gamepads_(keys), framesShown_(framesShown), hostPaced_(hostPaced) {}
+        CloseAsked closeAsked, int64_t& framesShown, bool hostPaced)
+        : keys_(keys), window_(settings, files, outside), gamepads_(keys), closeAsked_(closeAsked),
+          framesShown_(framesShown), hostPaced_(hostPaced) {}
 
     // Opens the window, hidden, and its renderer; fails with SDL's reason.
     Status open();
     // Shows the window and starts the clocks; from now on the client is called.
     void start(LoopClient& client);
-    // Hands the waiting events on; false when the window was closed.
+    // Hands the waiting events on; false when the game was closed (the
+    // client has heard of it then).
     bool pumpEvents();
     // Runs the ticks that are due by now; false when Update ended the game.
     bool runDueTicks();
@@ -58,6 +60,8 @@ private:
     void keyEvent(const SDL_KeyboardEvent& event);
     void windowEvent(const SDL_WindowEvent& event);
     void reportControllers();
+    // The game is closed: the client hears of it. Always false.
+    bool closed();
     // Sleeps until the next frame of the presents' cadence is due, for a
     // frame that was not shown; the cadence stays as it is.
     void waitForNextFrame();
@@ -66,6 +70,7 @@ private:
     KeyTracker& keys_;
     SdlWindow window_;
     SdlGamepads gamepads_;
+    CloseAsked closeAsked_;
     size_t controllersReported_ = 0;
     FocusWatch focus_;
     FocusedPresses presses_;
@@ -117,16 +122,23 @@ bool SdlGameLoop::Run::pumpEvents() {
     while (SDL_PollEvent(&event)) {
         if (gamepads_.handle(event)) continue;
         switch (event.type) {
-            case SDL_QUIT: return false;
+            case SDL_QUIT: return closed();
             case SDL_KEYDOWN:
             case SDL_KEYUP: keyEvent(event.key); break;
             case SDL_WINDOWEVENT: windowEvent(event.window); break;
             default: break;
         }
     }
+    if (closeAsked_ && closeAsked_()) return closed();
     reportControllers();
     window_.saveSettled();
     return true;
+}
+
+bool SdlGameLoop::Run::closed() {
+    // What the player changed is saved before the loop ends.
+    client_->Closing();
+    return false;
 }
 
 void SdlGameLoop::Run::reportControllers() {
@@ -269,7 +281,7 @@ void SdlGameLoop::prepareWindow() {
     if (run_ || !prepared_.ok()) return;
     prepared_ = StartVideo();
     if (!prepared_) return;
-    run_ = std::make_unique<Run>(keys_, window_, files_, outside_, framesShown_, hostPaced_);
+    run_ = std::make_unique<Run>(keys_, window_, files_, outside_, closeAsked_, framesShown_, hostPaced_);
     prepared_ = run_->open();
     if (!prepared_) run_.reset();
 }

@@ -43,6 +43,11 @@ public:
     // The host's keys down beyond SDL's (see KeysDownOutside), for the
     // windows of the runs to come.
     void keysDownOutside(KeysDownOutside outside) { outside_ = outside; }
+    // Asked at every pass of the loop whether the host wants the game
+    // closed (a signal SDL does not turn into its quit event); when it
+    // does, the loop ends as when the window is closed.
+    using CloseAsked = bool (*)();
+    void closeAsked(CloseAsked asked) { closeAsked_ = asked; }
     // Full screen, unless the stored settings say the last run ended in a
     // window: then that window, with its size.
     void requestFullscreen() override;
@@ -56,8 +61,11 @@ public:
     void toggleFullscreen() override;
     bool fullscreen() const override;
     // Shows the window (prepared first when that has not been done), runs
-    // the loop until Update returns false or the window is closed (ok), and
-    // closes the window again. Fails when no display, window or renderer
+    // the loop until Update returns false or the game is closed (ok), and
+    // closes the window again. Closed means its window closed, SDL's quit
+    // event (SIGINT, SIGTERM) or the host asking (closeAsked): the client
+    // hears of it (LoopClient::Closing) before the loop ends; it does not
+    // when Update ends the loop. Fails when no display, window or renderer
     // can be had (the text is SDL's). SDL's video stays initialised from
     // the first run to the end of the process.
     //
@@ -83,6 +91,7 @@ private:
     Files* files_;
     bool hostPaced_;
     KeysDownOutside outside_ = nullptr;
+    CloseAsked closeAsked_ = nullptr;
     WindowSettings window_{.Fullscreen = false};  // a window, unless asked otherwise
     Status prepared_ = Ok{};
     std::unique_ptr<Run> run_;  // the window made by prepareWindow, and then the run

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "logic/stored/text_keys.h"
 #include "platform/input/sdl_keyboard.h"
 
 namespace shardfall {
@@ -76,7 +77,18 @@ std::string SdlKeyNames::name(KeyCode key) const {
 
 KeyCode SdlKeyNames::fromName(const std::string& name) const {
     if (name.empty()) return kNoKey;
-    return SDL_GetKeyFromName(name.c_str());
+    const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
+    if (key == SDLK_UNKNOWN) return kNoKey;
+    // SDL takes any one character for the key code of that value, a control
+    // character or an emoji as readily as a letter: only a key's own name
+    // counts ("\t" is no name, "Tab" is), and only of a key there is: one
+    // SDL names (every key of a US keyboard), or one that a key of the
+    // keyboard as laid out now types.
+    if (!equalsIgnoringCase(SDL_GetKeyName(key), name)) return kNoKey;
+    if (SDL_GetScancodeFromName(name.c_str()) == SDL_SCANCODE_UNKNOWN &&
+        SDL_GetScancodeFromKey(key) == SDL_SCANCODE_UNKNOWN)
+        return kNoKey;
+    return key;
 }
 
 bool KeyFromSdl(int32_t keycode, Key& key) {

@@ -15,7 +15,9 @@
 namespace shardfall {
 
 // The keys' names as SDL gives them (SDL_GetKeyName, SDL_GetKeyFromName);
-// the codes are SDL key codes.
+// the codes are SDL key codes. A name that no key has (a control character,
+// a no-break space, an emoji, a character no key of the keyboard types) is
+// none.
 class SdlKeyNames : public KeyNames {
 public:
     std::string name(KeyCode key) const override;

@@ -131,58 +131,130 @@ TEST(MutedSetting, ReadsFileOrFallsBackToDefault) {
     }
 }
 
-TEST(MutedSetting, WritesTheSettingsInFiveLines) {
+TEST(MutedSetting, WritesThreeLines) {
     MemFiles files;
     saveMutedState(files, true);
-    EXPECT_EQ(files.files["audio_settings.json"],
-              "{\n  \"Muted\": true,\n  \"MusicVolume\": 10,\n  \"EffectsVolume\": 10\n}");
+    EXPECT_EQ(files.files["audio_settings.json"], "{\n  \"Muted\": true\n}");
     saveMutedState(files, false);
-    EXPECT_EQ(files.files["audio_settings.json"],
-              "{\n  \"Muted\": false,\n  \"MusicVolume\": 10,\n  \"EffectsVolume\": 10\n}");
+    EXPECT_EQ(files.files["audio_settings.json"], "{\n  \"Muted\": false\n}");
     EXPECT_FALSE(LoadMutedState(files, true));
+    // Nothing else: the volumes are no part of it.
     EXPECT_EQ(files.writes, (std::vector<std::string>{"audio_settings.json", "audio_settings.json"}));
-    // The volumes stored stay when only the sound is turned off.
-    SaveAudioSettings(files, {false, 3, 0});
+    SaveVolumes(files, {3, 0});
     saveMutedState(files, true);
-    EXPECT_EQ(files.files["audio_settings.json"],
-              "{\n  \"Muted\": true,\n  \"MusicVolume\": 3,\n  \"EffectsVolume\": 0\n}");
-    EXPECT_EQ(LoadAudioSettings(files), (AudioSettings{true, 3, 0}));
+    EXPECT_EQ(files.files["audio_settings.json"], "{\n  \"Muted\": true\n}");
+    EXPECT_EQ(LoadVolumes(files), (VolumeSettings{3, 0}));
 }
 
 // Each volume reads on its own: one that is missing, of another type or out
-// of range is full volume, and costs the other fields nothing. Only a file
-// that holds no usable settings at all gives the defaults.
-TEST(AudioSettingsFile, EachVolumeFallsBackOnItsOwn) {
+// of range is full volume, and costs the other one nothing. Only a file that
+// holds no object at all gives the defaults.
+TEST(VolumeFile, EachVolumeFallsBackOnItsOwn) {
     struct Case {
         const char* name;
         std::string content;
-        std::optional<AudioSettings> want;  // nullopt: unusable
+        std::optional<VolumeSettings> want;  // nullopt: unusable
     } cases[] = {
-        {"only Muted, as older games wrote it", "{\n  \"Muted\": true\n}", AudioSettings{true, 10, 10}},
-        {"all three", R"({"Muted": false, "MusicVolume": 3, "EffectsVolume": 7})", AudioSettings{false, 3, 7}},
-        {"the ends of the range", R"({"MusicVolume": 0, "EffectsVolume": 10})", AudioSettings{false, 0, 10}},
-        {"any letter case", R"({"musicvolume": 4, "EFFECTSVOLUME": 6})", AudioSettings{false, 4, 6}},
-        {"music too loud", R"({"Muted": true, "MusicVolume": 11, "EffectsVolume": 2})", AudioSettings{true, 10, 2}},
-        {"effects below zero", R"({"Muted": true, "MusicVolume": 4, "EffectsVolume": -1})",
-         AudioSettings{true, 4, 10}},
-        {"a huge number", R"({"MusicVolume": 99999999999999999999, "EffectsVolume": 1})", AudioSettings{false, 10, 1}},
-        {"a fraction", R"({"MusicVolume": 5.5, "EffectsVolume": 5})", AudioSettings{false, 10, 5}},
-        {"a string", R"({"Muted": true, "MusicVolume": "5", "EffectsVolume": 2})", AudioSettings{true, 10, 2}},
-        {"a boolean", R"({"MusicVolume": 2, "EffectsVolume": true})", AudioSettings{false, 2, 10}},
-        {"an array", R"({"MusicVolume": [3], "EffectsVolume": 3})", AudioSettings{false, 10, 3}},
-        {"null", R"({"Muted": true, "MusicVolume": null, "EffectsVolume": 8})", AudioSettings{true, 10, 8}},
+        {"as the game writes it", "{\n  \"MusicVolume\": 3,\n  \"EffectsVolume\": 7\n}", VolumeSettings{3, 7}},
+        {"the ends of the range", R"({"MusicVolume": 0, "EffectsVolume": 10})", VolumeSettings{0, 10}},
+        {"any letter case", R"({"musicvolume": 4, "EFFECTSVOLUME": 6})", VolumeSettings{4, 6}},
+        {"one missing", R"({"EffectsVolume": 2})", VolumeSettings{10, 2}},
+        {"music too loud", R"({"MusicVolume": 11, "EffectsVolume": 2})", VolumeSettings{10, 2}},
+        {"effects below zero", R"({"MusicVolume": 4, "EffectsVolume": -1})", VolumeSettings{4, 10}},
+        {"a huge number", R"({"MusicVolume": 99999999999999999999, "EffectsVolume": 1})", VolumeSettings{10, 1}},
+        {"a fraction", R"({"MusicVolume": 5.5, "EffectsVolume": 5})", VolumeSettings{10, 5}},
+        {"a string", R"({"MusicVolume": "5", "EffectsVolume": 2})", VolumeSettings{10, 2}},
+        {"a boolean", R"({"MusicVolume": 2, "EffectsVolume": true})", VolumeSettings{2, 10}},
+        {"an array", R"({"MusicVolume": [3], "EffectsVolume": 3})", VolumeSettings{10, 3}},
+        {"null", R"({"MusicVolume": null, "EffectsVolume": 8})", VolumeSettings{10, 8}},
         {"two spellings, one bad", R"({"musicVolume": 2, "MusicVolume": "x", "EffectsVolume": 8})",
-         AudioSettings{false, 10, 8}},
-        {"the last spelling counts", R"({"musicVolume": 2, "MusicVolume": 6})", AudioSettings{false, 6, 10}},
-        {"a bad Muted spoils the file", R"({"Muted": 1, "MusicVolume": 2, "EffectsVolume": 8})", std::nullopt},
+         VolumeSettings{10, 8}},
+        {"the last spelling counts", R"({"musicVolume": 2, "MusicVolume": 6})", VolumeSettings{6, 10}},
+        {"other keys ignored", R"({"Muted": true, "MusicVolume": 1})", VolumeSettings{1, 10}},
+        {"empty object", "{}", VolumeSettings{}},
+        {"a document of null", "null", VolumeSettings{}},
         {"not an object", "[2, 8]", std::nullopt},
+        {"not JSON", "MusicVolume = 2", std::nullopt},
+        {"cut short", R"({"MusicVolume": 2)", std::nullopt},
+        {"larger than 1 MiB", R"({"MusicVolume": 2})" + std::string(1 << 20, ' '), std::nullopt},
     };
     for (const auto& c : cases) {
         MemFiles files;
-        files.files["audio_settings.json"] = c.content;
-        EXPECT_EQ(StoredAudioSettings(files), c.want) << c.name;
-        EXPECT_EQ(LoadAudioSettings(files), c.want.value_or(AudioSettings{})) << c.name;
+        files.files["volume.json"] = c.content;
+        // A sound setting of the earlier form beside it counts for nothing.
+        files.files["audio_settings.json"] = R"({"Muted": true, "MusicVolume": 1, "EffectsVolume": 1})";
+        EXPECT_EQ(StoredVolumes(files), c.want) << c.name;
+        EXPECT_EQ(LoadVolumes(files), c.want.value_or(VolumeSettings{})) << c.name;
         EXPECT_TRUE(files.writes.empty()) << c.name;
+    }
+}
+
+TEST(VolumeFile, WritesFourLinesAndKeepsADamagedFileBesideFirst) {
+    MemFiles files;
+    SaveVolumes(files, {3, 0});
+    EXPECT_EQ(files.files["volume.json"], "{\n  \"MusicVolume\": 3,\n  \"EffectsVolume\": 0\n}");
+    EXPECT_EQ(files.writes, std::vector<std::string>{"volume.json"});
+    for (const bool canKeep : {true, false}) {
+        MemFiles damaged;
+        damaged.files["volume.json"] = "{\"MusicVolume\": ";
+        damaged.failKeepAside = !canKeep;
+        SaveVolumes(damaged, {4, 5});
+        if (canKeep) {
+            EXPECT_EQ(damaged.files["volume.json.unreadable"], "{\"MusicVolume\": ");
+            EXPECT_EQ(LoadVolumes(damaged), (VolumeSettings{4, 5}));
+        } else {
+            EXPECT_EQ(damaged.files["volume.json"], "{\"MusicVolume\": ");
+            EXPECT_TRUE(damaged.writes.empty());
+        }
+    }
+}
+
+// The sound setting's file of an earlier version held the volumes beside
+// "Muted". It is read once more, and the next save of either setting
+// writes both files in their own forms; the volumes reach "volume.json"
+// before the setting's file forgets them.
+TEST(VolumeFile, AnEarlierVersionsVolumesMoveToTheirOwnFile) {
+    const std::string earlier = "{\n  \"Muted\": true,\n  \"MusicVolume\": 3,\n  \"EffectsVolume\": 7\n}";
+    using Disk = std::map<std::string, std::string>;
+    struct Case {
+        const char* what;
+        Disk before;
+        std::function<void(Files&)> save;
+        bool volumeWriteFails;
+        Disk after;
+    } cases[] = {
+        {"the sound turned on", {{"audio_settings.json", earlier}}, [](Files& f) { saveMutedState(f, false); },
+         false,
+         {{"audio_settings.json", "{\n  \"Muted\": false\n}"},
+          {"volume.json", "{\n  \"MusicVolume\": 3,\n  \"EffectsVolume\": 7\n}"}}},
+        {"new volumes", {{"audio_settings.json", earlier}}, [](Files& f) { SaveVolumes(f, {5, 6}); }, false,
+         {{"audio_settings.json", "{\n  \"Muted\": true\n}"},
+          {"volume.json", "{\n  \"MusicVolume\": 5,\n  \"EffectsVolume\": 6\n}"}}},
+        {"a volume.json there already wins: nothing to move",
+         {{"audio_settings.json", earlier}, {"volume.json", R"({"MusicVolume": 1})"}},
+         [](Files& f) { saveMutedState(f, false); }, false,
+         {{"audio_settings.json", "{\n  \"Muted\": false\n}"}, {"volume.json", R"({"MusicVolume": 1})"}}},
+        {"the volumes cannot be moved: the file stays", {{"audio_settings.json", earlier}},
+         [](Files& f) { saveMutedState(f, false); }, true, {{"audio_settings.json", earlier}}},
+    };
+    // Files in memory where "volume.json" alone cannot be written.
+    class NoVolumeFile : public MemFiles {
+    public:
+        bool writeAtomic(const std::string& path, const std::string& data) override {
+            return !(failVolumes && path == "volume.json") && MemFiles::writeAtomic(path, data);
+        }
+        bool failVolumes = false;
+    };
+    for (const auto& c : cases) {
+        NoVolumeFile files;
+        files.files = c.before;
+        EXPECT_TRUE(LoadMutedState(files, false)) << c.what;
+        if (!c.before.count("volume.json")) {
+            EXPECT_EQ(LoadVolumes(files), (VolumeSettings{3, 7})) << c.what;
+        }
+        files.failVolumes = c.volumeWriteFails;
+        c.save(files);
+        EXPECT_EQ(files.files, c.after) << c.what;
     }
 }
 
@@ -241,7 +313,7 @@ TEST(NewAudio, SetsTheStoredVolumesBeforeTheIntroPlays) {
     putDistinctSounds(files);
     FakeAudioSystem system;
     FakeDecoder decoder;
-    auto audio = std::move(Audio::NewAudio(system, files, decoder, AudioSettings{false, 2, 0}).value());
+    auto audio = std::move(Audio::NewAudio(system, files, decoder, false, {2, 0}).value());
     FakeAudioOutput& out = *system.output;
     EXPECT_EQ(out.musicVolume, 2);
     EXPECT_EQ(out.effectsVolume, 0);
@@ -251,7 +323,8 @@ TEST(NewAudio, SetsTheStoredVolumesBeforeTheIntroPlays) {
     audio->PlayShot();
     EXPECT_EQ(out.players.size(), 3u);
     EXPECT_EQ(out.musicPlayers.size(), 2u);
-    EXPECT_EQ(audio->settings(), (AudioSettings{false, 2, 0}));
+    EXPECT_EQ(audio->volumes(), (VolumeSettings{2, 0}));
+    EXPECT_FALSE(audio->isMuted());
 }
 
 // A new volume takes effect at once, kept within 0..10; a new effects
@@ -279,10 +352,12 @@ TEST(AudioManager, VolumesTakeEffectAtOnceAndAreStoredTogether) {
     EXPECT_TRUE(files.writes.empty());
     audio->setMusicVolume(5);
     audio->setEffectsVolume(6);
-    audio->saveSettings();
-    EXPECT_EQ(LoadAudioSettings(files), (AudioSettings{false, 5, 6}));
+    audio->saveVolumes();
+    EXPECT_EQ(LoadVolumes(files), (VolumeSettings{5, 6}));
+    EXPECT_EQ(files.files.count("audio_settings.json"), 0u);
     audio->toggleMuted();
-    EXPECT_EQ(LoadAudioSettings(files), (AudioSettings{true, 5, 6}));
+    EXPECT_TRUE(LoadMutedState(files, false));
+    EXPECT_EQ(LoadVolumes(files), (VolumeSettings{5, 6}));
     const size_t players = out.players.size();
     audio->setEffectsVolume(3);
     EXPECT_EQ(out.players.size(), players) << "muted: no shot";
@@ -373,8 +448,7 @@ TEST(AudioManager, MuteClosesEffectsAtOnceAndCleanUpForgetsThem) {
     EXPECT_EQ(audio->effectPlayerCount(), 2u);  // until the next clean-up
     EXPECT_FALSE(players[0]->playing);
     EXPECT_FALSE(players[1]->playing);
-    EXPECT_EQ(files.files["audio_settings.json"],
-              "{\n  \"Muted\": true,\n  \"MusicVolume\": 10,\n  \"EffectsVolume\": 10\n}");
+    EXPECT_EQ(files.files["audio_settings.json"], "{\n  \"Muted\": true\n}");
 
     audio->CleanUp();
     EXPECT_EQ(audio->effectPlayerCount(), 0u);
@@ -386,8 +460,7 @@ TEST(AudioManager, MuteClosesEffectsAtOnceAndCleanUpForgetsThem) {
 
     audio->toggleMuted();
     EXPECT_FALSE(audio->isMuted());
-    EXPECT_EQ(files.files["audio_settings.json"],
-              "{\n  \"Muted\": false,\n  \"MusicVolume\": 10,\n  \"EffectsVolume\": 10\n}");
+    EXPECT_EQ(files.files["audio_settings.json"], "{\n  \"Muted\": false\n}");
     EXPECT_TRUE(players[1]->playing);
     EXPECT_EQ(players[1]->log, (std::vector<std::string>{"seek0", "play", "pause", "play"}));
     EXPECT_FALSE(players[0]->playing);

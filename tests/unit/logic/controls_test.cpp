@@ -32,6 +32,18 @@ Keys with(std::initializer_list<std::pair<Action, KeyCode>> changes) {
     return k;
 }
 
+// The fake's keys, and one whose name holds a quote, a backslash and
+// control characters.
+class OddNames : public FakeKeyNames {
+public:
+    std::string name(KeyCode key) const override { return key == kOdd ? oddName : FakeKeyNames::name(key); }
+    KeyCode fromName(const std::string& name) const override {
+        return name == oddName ? kOdd : FakeKeyNames::fromName(name);
+    }
+    const std::string oddName = std::string("Q\"\\\x01\n\x1f\0", 7);
+    static constexpr KeyCode kOdd = 200;
+};
+
 }  // namespace
 
 TEST(KeyBindings, TodaysKeysAreTheDefaults) {
@@ -96,6 +108,21 @@ TEST(KeyBindings, WritesOneLineAnAction) {
               "{\n  \"TurnLeft\": \"Left\",\n  \"TurnRight\": \"Right\",\n  \"Thrust\": \"Up\",\n"
               "  \"Fire\": \"Left Ctrl\",\n  \"FastBullets\": \"E\",\n  \"Pause\": \"P\",\n  \"Sound\": \"M\"\n}");
     EXPECT_EQ(LoadKeyBindings(files, names), b);
+}
+
+// Whatever a key's name holds, the file written reads back as the same
+// keys: every control character in it is escaped.
+TEST(KeyBindings, OddKeyNamesAreWrittenSoThatTheyReadBack) {
+    OddNames names;
+    KeyBindings b(names);
+    ASSERT_EQ(b.bind(Action::Fire, OddNames::kOdd), KeyBindings::Outcome::Bound);
+    MemFiles files;
+    SaveKeyBindings(files, b);
+    const std::string& text = files.files[kControlsFile];
+    EXPECT_NE(text.find(R"("Fire": "Q\"\\\u0001\n\u001f\u0000")"), std::string::npos) << text;
+    const auto back = StoredKeyBindings(files, names);
+    ASSERT_TRUE(back.has_value()) << text;
+    EXPECT_EQ(keysOf(*back), with({{Action::Fire, OddNames::kOdd}}));
 }
 
 // Every action reads on its own: a missing, unknown, refused or mistyped key

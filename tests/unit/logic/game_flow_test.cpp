@@ -293,12 +293,27 @@ TEST(LevelFlow, PastTheLastLevelTheGameEndsKeepingTheLevel) {
 }
 
 TEST(LevelFlow, GameOverRanksTheScore) {
+    const std::vector<HighscoreEntry> three = {{"A", 3, 3000}, {"B", 2, 2000}, {"C", 1, 1000}};
     struct Case {
+        std::vector<HighscoreEntry> table;
         int64_t score, rank;
-    } cases[] = {{5000, -1}, {5001, 9}, {0, -1}, {2'000'001, 0}, {1'500'000, 3}};
+    } cases[] = {
+        {defaultHighscores(), 5000, -1},
+        {defaultHighscores(), 5001, 9},
+        {defaultHighscores(), 0, -1},
+        {defaultHighscores(), 2'000'001, 0},
+        {defaultHighscores(), 1'500'000, 3},
+        // A table with free rows (a file holding [] or a few rows) takes
+        // even a score below all of them.
+        {{}, 0, 0},
+        {{}, 700, 0},
+        {three, 500, 3},
+        {three, 2500, 1},
+    };
     for (const auto& c : cases) {
         GameFixture f;
         Game& g = *f;
+        g.highscores = c.table;
         f.startGame();
         g.score = c.score;
         g.gameOver();

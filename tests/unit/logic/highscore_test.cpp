@@ -348,6 +348,7 @@ TEST(HighscoreStore, TheEntryGoesIntoTheTableAsStoredNow) {
     for (int i = 0; i < 10; i++) full.push_back({"BEST" + std::to_string(i), 9, 9000000 - i});
     Rows twelve = defaultHighscores();
     twelve.insert(twelve.begin(), {{"TOP", 15, 5000000}, {"TOP2", 15, 4000000}});
+    const Rows shortBetter = {{"TOP", 15, 5000000}, {"TOP2", 15, 4000000}};
     const std::string file = "highscore.json", kept = "highscore.json.unreadable";
     using Disk = std::map<std::string, std::string>;
     struct Case {
@@ -368,6 +369,13 @@ TEST(HighscoreStore, TheEntryGoesIntoTheTableAsStoredNow) {
          {{file, encodeHighscores(InsertHighscore(defaultsWith(5, worse), 3, mine))}}},
         {"other games filled the table with better scores: it no longer enters", encodeHighscores(full),
          std::nullopt, false, full, {{file, encodeHighscores(full)}}},
+        {"an empty table stored: it takes the entry", "[]", std::nullopt, false, Rows{mine},
+         {{file, encodeHighscores({mine})}}},
+        {"a null table stored: it takes the entry", "null", std::nullopt, false, Rows{mine},
+         {{file, encodeHighscores({mine})}}},
+        {"a short table of better scores: the entry goes at its end", encodeHighscores(shortBetter),
+         std::nullopt, false, InsertHighscore(shortBetter, 2, mine),
+         {{file, encodeHighscores(InsertHighscore(shortBetter, 2, mine))}}},
         {"more than ten rows stored: cut to ten", encodeHighscores(twelve), std::nullopt, false,
          InsertHighscore(twelve, 5, mine), {{file, encodeHighscores(InsertHighscore(twelve, 5, mine))}}},
         {"the lock refused: stored all the same", encodeHighscores(defaultsWith(3, better)), std::nullopt, true,
@@ -400,7 +408,7 @@ TEST(HighscoreStore, ReadsInsertsAndWritesUnderTheLock) {
     } cases[] = {
         {"a usable table", encodeHighscores(defaultHighscores()), false,
          {"lock highscore.json.lock", "read highscore.json", "write highscore.json", "unlock highscore.json.lock"}},
-        {"no entry to add: nothing written", encodeHighscores({{"A", 1, 9000000}}), false,
+        {"no entry to add: nothing written", encodeHighscores(Rows(10, {"A", 1, 9000000})), false,
          {"lock highscore.json.lock", "read highscore.json", "unlock highscore.json.lock"}},
         {"a damaged table", "{", false,
          {"lock highscore.json.lock", "read highscore.json", "keep highscore.json as highscore.json.unreadable",
@@ -428,10 +436,14 @@ TEST(HighscoreStore, AFailedWriteKeepsTheEntryInTheTableShown) {
 
 // ------------------------------------------------------- rank and insertion ----
 
-TEST(HighscoreRankTest, FirstRowWithALowerScore) {
+TEST(HighscoreRankTest, FirstRowWithALowerScoreOrTheEndOfAShortTable) {
     const Rows defaults = defaultHighscores();
+    const Rows empty;
     const Rows shortTable = {{"", 0, 100}, {"", 0, 50}};
     const Rows unsorted = {{"", 0, 50}, {"", 0, 10}, {"", 0, 60}};
+    const Rows nine(defaults.begin(), defaults.begin() + 9);
+    Rows twelve = defaults;
+    twelve.insert(twelve.end(), {{"", 0, 10}, {"", 0, 5}});
     struct Case {
         const char* what;
         const Rows& rows;
@@ -443,13 +455,20 @@ TEST(HighscoreRankTest, FirstRowWithALowerScore) {
         {"just beats the tenth", defaults, 5001, 9},
         {"equal to the tenth does not enter", defaults, 5000, -1},
         {"zero never enters the defaults", defaults, 0, -1},
-        {"short table, below all rows", shortTable, 40, -1},
         {"short table, between", shortTable, 60, 1},
+        // A table with free rows takes a score below all of its rows, at
+        // its end; a full one does not.
+        {"short table, below all rows: at the end", shortTable, 40, 2},
+        {"short table, equal to the last row: below it", shortTable, 50, 2},
+        {"nine rows, below all: the tenth", nine, 0, 9},
+        {"empty table: the first row", empty, 1000000, 0},
+        {"empty table, a score of 0", empty, 0, 0},
+        {"more than ten rows, below all: does not enter", twelve, 1, -1},
         {"unsorted: first row with a smaller score", unsorted, 30, 1},
         {"unsorted: beats the first", unsorted, 55, 0},
+        {"unsorted, below all: at the end", unsorted, 5, 3},
     };
     for (const auto& c : cases) EXPECT_EQ(HighscoreRank(c.rows, c.score), c.rank) << c.what;
-    EXPECT_EQ(HighscoreRank({}, 1000000), -1);
 }
 
 TEST(HighscoreInsert, InsertsAndCutsToTen) {

@@ -428,6 +428,53 @@ TEST(HighscoreTable, AfterEnterTheTableShownIsTheOneStoredWithAnotherGamesEntrie
     }
 }
 
+// A table with free rows takes a score below all of its rows: the entry is
+// made in the row after them, shown there while it is entered, and stored
+// there with Enter. An empty table (the file holding [] or null) so takes
+// its first row.
+TEST(HighscoreTable, AShortTableTakesTheEntryBelowItsRows) {
+    struct Case {
+        const char* what;
+        Rows table;
+        std::vector<std::string> drawn;  // the rows while the name is entered
+    } cases[] = {
+        {"an empty table", {}, {" 1.  AB                  3     0.000.500"}},
+        {"two better rows",
+         {{"TOP", 9, 900}, {"NEXT", 8, 800}},
+         {" 1.  TOP                 9     0.000.900", " 2.  NEXT                8     0.000.800",
+          " 3.  AB                  3     0.000.500"}},
+    };
+    for (const auto& c : cases) {
+        GameRig rig;
+        Game& g = rig.game;
+        g.highscores = c.table;
+        g.score = 500;
+        g.level = 2;
+        g.inOutro = true;
+        g.newEntryIndex = HighscoreRank(g.highscores, g.score);
+        g.enteringHighscore = g.newEntryIndex >= 0;
+        ASSERT_TRUE(g.enteringHighscore) << c.what;
+        ASSERT_EQ(g.newEntryIndex, static_cast<int64_t>(c.table.size())) << c.what;
+        g.newEntryName = name16(U"AB");
+        g.newEntryCursor = 1;
+        rig.clock.now = 1'200'000'000'100;  // blink on
+        fakes::RecordingScreen screen;
+        g.renderHighscoreTable(screen, 140);
+        const auto l = lines(screen);
+        ASSERT_EQ(l.size(), c.drawn.size() + 2) << c.what;  // the header, the rows, the caret
+        for (size_t i = 0; i < c.drawn.size(); i++) EXPECT_EQ(l[1 + i].text, c.drawn[i]) << c.what;
+        EXPECT_EQ(l.back().text, "^") << c.what;
+        EXPECT_DOUBLE_EQ(l.back().y, 140 + 32.0 * static_cast<double>(c.drawn.size()) + 19) << c.what;
+
+        rig.keyboard.press(Key::Enter);
+        rig.entryTick();
+        Rows stored = c.table;
+        stored.push_back({"AB", 3, 500});
+        EXPECT_EQ(g.highscores, stored) << c.what;
+        EXPECT_EQ(rig.files.files["highscore.json"], encodeHighscores(stored)) << c.what;
+    }
+}
+
 // ------------------------------------------------- long and odd names ----
 
 TEST(HighscoreTable, ALongNameIsCutToWhatFitsTheScreen) {

@@ -76,7 +76,7 @@ TEST(OptionsScreen, OpensFromTheIntroAndGoesBackWithoutQuitting) {
             EXPECT_FALSE(f->inOptions) << c.what;
             EXPECT_FALSE(f->inGame) << c.what;
             EXPECT_EQ(f.files.files.count(kControlsFile), 1u) << c.what;
-            EXPECT_EQ(f.files.files.count(kAudioSettingsFile), 1u) << c.what;
+            EXPECT_EQ(f.files.files.count(kVolumeFile), 1u) << c.what;
             // Back on the intro, Escape quits as before.
             f.keyboard.press(Key::Escape);
             EXPECT_FALSE(f.update()) << c.what;
@@ -129,7 +129,8 @@ TEST(OptionsScreen, VolumesChangeAtOnceAndTheEffectsPlayTheShot) {
     EXPECT_TRUE(f.files.writes.empty()) << "nothing saved before the screen is left";
 
     press(f, Key::Escape);
-    EXPECT_EQ(LoadAudioSettings(f.files), (AudioSettings{false, 8, 0}));
+    EXPECT_EQ(LoadVolumes(f.files), (VolumeSettings{8, 0}));
+    EXPECT_EQ(f.files.files.count(kAudioSettingsFile), 0u) << "the sound setting is M's";
 }
 
 // The sound item is M's setting, and saved at once as M's is; the window
@@ -141,7 +142,7 @@ TEST(OptionsScreen, SoundAndWindowSwitchAsMAndF11Do) {
     press(f, Key::Right);
     EXPECT_TRUE(f->audio->isMuted());
     EXPECT_EQ(f->optionValue(Game::kOptionSound), "off");
-    EXPECT_TRUE(LoadAudioSettings(f.files).Muted) << "saved at once";
+    EXPECT_TRUE(LoadMutedState(f.files, false)) << "saved at once";
     press(f, Key::M);
     EXPECT_FALSE(f->audio->isMuted()) << "M works here too";
 
@@ -224,7 +225,8 @@ TEST(OptionsScreen, SwapCancelRefuseAndReset) {
     EXPECT_NE(f->bindings, KeyBindings(f.keyboard.keyNames)) << "only Enter resets";
     press(f, Key::Enter);
     EXPECT_EQ(f->bindings, KeyBindings(f.keyboard.keyNames));
-    EXPECT_EQ(f->audio->settings(), AudioSettings{});
+    EXPECT_FALSE(f->audio->isMuted());
+    EXPECT_EQ(f->audio->volumes(), VolumeSettings{});
     press(f, Key::Down);
     press(f, Key::Enter);  // "back"
     EXPECT_FALSE(f->inOptions);

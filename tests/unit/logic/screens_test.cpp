@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "affine_check.h"
+#include "logic/screens/screen_layout.h"
 #include "screen_rig.h"
 
 using namespace shardfall;
@@ -196,6 +197,32 @@ TEST(OutroScreen, PressSpaceOnlyAfterEnter) {
     EXPECT_TRUE(pressSpaceShown());
     ASSERT_EQ(rig.game.highscores.size(), 2u);
     EXPECT_EQ(rig.game.highscores[0], (HighscoreEntry{"-", 1, 1234}));
+}
+
+// A short table takes a score below all of its rows: the entry is the row
+// after them, and what to do with it stands under that row, not over it.
+TEST(OutroScreen, TheEntryBelowAShortTableHasItsPromptUnderIt) {
+    GameRig rig;
+    Game& g = rig.game;
+    g.highscores = {{"TOP", 9, 900}};
+    g.score = 500;
+    g.inOutro = true;
+    g.enteringHighscore = true;
+    g.newEntryIndex = 1;
+    g.newEntryName = blankHighscoreName();
+    g.newEntryName[0] = U'Q';
+    RecordingScreen screen;
+    g.Draw(screen);
+    const DrawCall* row = nullptr;
+    const DrawCall* prompt = nullptr;
+    for (const auto& t : screen.calls) {
+        if (t.kind != DrawCall::TextCall) continue;
+        if (t.name.rfind(" 2.  Q ", 0) == 0) row = &t;
+        if (t.name == "new highscore - sign the book!") prompt = &t;
+    }
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_GE(prompt->y, row->y + kLineHeight);
 }
 
 TEST(OutroScreen, EditedRowShownDuringEntry) {

@@ -1,6 +1,7 @@
 // Start-up order and what the built game holds.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -120,6 +121,38 @@ TEST(Startup, BuildsTheGameFromEveryAsset) {
     EXPECT_EQ(std::static_pointer_cast<const FakeImage>(g.rockImage)->name, "assets/images/asteroid.png");
     EXPECT_EQ(std::static_pointer_cast<const FakeImage>(g.numberImages[7])->name, "assets/images/7.png");
     EXPECT_EQ(std::static_pointer_cast<const FakeImage>(g.levelImage)->name, "assets/images/level.png");
+}
+
+// The sound starts on or off as stored, with the volumes as stored, before
+// the intro plays; a setting of an earlier version (with the volumes inside)
+// still gives both.
+TEST(Startup, TheStoredSoundSettingAndVolumes) {
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> stored;
+        bool muted;
+        VolumeSettings volumes;
+    } cases[] = {
+        {"nothing stored", {}, false, {}},
+        {"muted", {{"audio_settings.json", "{\n  \"Muted\": true\n}"}}, true, {}},
+        {"a damaged setting", {{"audio_settings.json", "{\"Muted\": 1}"}}, false, {}},
+        {"volumes", {{"volume.json", R"({"MusicVolume": 2, "EffectsVolume": 5})"}}, false, {2, 5}},
+        {"an earlier version's setting",
+         {{"audio_settings.json", R"({"Muted": true, "MusicVolume": 3, "EffectsVolume": 7})"}}, true, {3, 7}},
+    };
+    for (const auto& c : cases) {
+        Startup s;
+        for (const auto& [name, text] : c.stored) s.files.files[name] = text;
+        auto game = BuildGame(s.services);
+        ASSERT_TRUE(game.ok()) << game.error().text;
+        const Audio& audio = *(*game)->audio;
+        EXPECT_EQ(audio.isMuted(), c.muted) << c.what;
+        EXPECT_EQ(audio.volumes(), c.volumes) << c.what;
+        EXPECT_EQ(s.audio.output->musicVolume, c.volumes.MusicVolume) << c.what;
+        EXPECT_EQ(s.audio.output->effectsVolume, c.volumes.EffectsVolume) << c.what;
+        EXPECT_EQ(s.audio.output->musicPlayers[0]->playing, !c.muted) << c.what;
+        EXPECT_TRUE(s.files.writes.empty()) << c.what;
+    }
 }
 
 TEST(Startup, LoadsInTheFixedOrder) {

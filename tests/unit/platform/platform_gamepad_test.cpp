@@ -383,5 +383,6 @@ TEST_F(Gamepads, AControllerWalksTheOptionsScreen) {
     button(SDL_CONTROLLER_BUTTON_B);
     EXPECT_FALSE(game.inOptions);
     EXPECT_FALSE(game.inGame);
-    EXPECT_EQ(LoadAudioSettings(files), (AudioSettings{true, 10, 9}));
+    EXPECT_TRUE(LoadMutedState(files, false));
+    EXPECT_EQ(LoadVolumes(files), (VolumeSettings{10, 9}));
 }

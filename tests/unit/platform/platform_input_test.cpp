@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "fakes.h"
+#include "logic/rules/controls.h"
 #include "platform/app/sdl_loop.h"
 #include "platform/app/system_clock.h"
 #include "platform/app/system_random.h"
@@ -175,6 +177,36 @@ TEST(SdlKeyNames, NameAndKeyBothWays) {
     EXPECT_EQ(names.fromName("No Such Key"), kNoKey);
     EXPECT_EQ(names.fromName(""), kNoKey);
     EXPECT_EQ(names.name(kNoKey), "");
+}
+
+// SDL reads any one character as the key code of that value; a name that
+// no key has is none all the same, and a stored key of that name is the
+// action's default, so that the file written back reads again.
+TEST(SdlKeyNames, ANameNoKeyHasIsNone) {
+    const SdlKeyNames names;
+    const std::string noKeys[] = {
+        "\x01", "\x1f", "\x7f", "\t", "\r", "\x1b",  // control characters, also those of keys that have names
+        "\xC2\xA0",                           // a no-break space
+        "\xF0\x9F\x98\x80",                     // an emoji
+        "~",                                  // typed only with Shift
+        std::string("E\0", 2),               // a name cut short by a NUL
+    };
+    for (const std::string& name : noKeys) EXPECT_EQ(names.fromName(name), kNoKey) << name;
+    EXPECT_EQ(names.fromName("Tab"), SDLK_TAB);
+    EXPECT_EQ(names.fromName("`"), SDLK_BACKQUOTE);
+
+    fakes::MemFiles files;
+    files.files[kControlsFile] = R"({"Fire": "\u0001", "Thrust": "\u00a0", "Sound": "\ud83d\ude00", "Pause": "Q"})";
+    const KeyBindings read = LoadKeyBindings(files, names);
+    const KeyBindings defaults(names);
+    for (const Action a : {Action::Fire, Action::Thrust, Action::Sound})
+        EXPECT_EQ(read.key(a), defaults.key(a)) << actionInfo(a).fileKey;
+    EXPECT_EQ(read.key(Action::Pause), SDLK_q);
+    SaveKeyBindings(files, read);
+    const auto again = StoredKeyBindings(files, names);
+    ASSERT_TRUE(again.has_value()) << files.files[kControlsFile];
+    EXPECT_EQ(*again, read);
+    EXPECT_EQ(files.files.count("controls.json.unreadable"), 0u);
 }
 
 TEST(KeyFromSdl, MapsTheGamesKeysOnly) {

@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -66,6 +68,8 @@ public:
     void FocusLost() override { focusLost++; }
     void ControllersChanged(size_t connected) override { controllers.push_back(connected); }
     std::vector<size_t> controllers;
+    void Closing() override { closing++; }
+    int closing = 0;
 
 private:
     bool drawnSinceStep = true;
@@ -110,6 +114,7 @@ TEST_F(Loop, UpdateReturningFalseEndsTheLoopNormally) {
     ASSERT_TRUE(status.ok()) << status.error().text;
     EXPECT_EQ(client.ticks, 6);
     EXPECT_GE(client.draws, 1);
+    EXPECT_EQ(client.closing, 0) << "the game ended itself: nothing to hear";
     // Layout is asked with the window's pixels, the draw gets the logical size.
     EXPECT_GT(client.outsideW, 0);
     EXPECT_GT(client.outsideH, 0);
@@ -435,6 +440,46 @@ TEST_F(Loop, WindowCloseEndsTheLoopNormally) {
     auto status = loop.run(client);
     ASSERT_TRUE(status.ok()) << status.error().text;
     EXPECT_LT(client.ticks, 600);
+    EXPECT_EQ(client.closing, 1) << "the game hears of it before the loop ends";
+}
+
+// SDL turns SIGINT and SIGTERM into its quit event; the host may ask for
+// the game to be closed as well. Each ends the loop normally, and the game
+// hears of it first, once. (Each signal in a process of its own: SDL takes
+// a signal only where nothing else has, so it is set back to the default
+// first, as a game started from a terminal has it.)
+TEST_F(Loop, SignalsAndTheHostCloseTheGameAsTheWindowDoes) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int sig : {SIGINT, SIGTERM}) {
+        EXPECT_EXIT(
+            {
+                std::signal(sig, SIG_DFL);
+                SdlGameLoop loop;
+                loop.requestWindow({});
+                ScriptedClient client;
+                client.frameSteps = {[sig] {
+                    std::raise(sig);
+                    return true;
+                }};
+                auto status = loop.run(client);
+                if (!status.ok()) std::_Exit(10);
+                if (client.ticks >= 600) std::_Exit(11);
+                std::_Exit(client.closing == 1 ? 0 : 12);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << strsignal(sig);
+    }
+    SdlGameLoop loop;
+    loop.requestWindow({});
+    loop.closeAsked([] {
+        static int passes = 0;
+        return ++passes == 3;
+    });
+    ScriptedClient client;
+    auto status = loop.run(client);
+    ASSERT_TRUE(status.ok()) << status.error().text;
+    EXPECT_LT(client.ticks, 600);
+    EXPECT_EQ(client.closing, 1);
 }
 
 // Runs in a process of its own (a fresh SDL), without a display. SDL would

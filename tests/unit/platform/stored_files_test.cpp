@@ -1,5 +1,5 @@
 // Damaged, odd and unreachable "highscore.json", "audio_settings.json",
-// "controls.json" and "window_settings.json" on the real file system: the game reads the defaults
+// "volume.json", "controls.json" and "window_settings.json" on the real file system: the game reads the defaults
 // where a file is unusable, never hangs or crashes on one, and destroys
 // nothing it could not read. And two games sharing one folder keep each
 // other's highscores.
@@ -69,12 +69,10 @@ std::string manyKeys(const std::string& open, const std::string& close, const st
 struct Variant {
     const char* what;
     std::function<void(const fs::path& dir, const fs::path& file)> make;
-    bool usable;  // holds the table {"KEEP", 3, 77} or the settings kSettings
+    bool usable;  // holds what the file as the game writes it holds
 };
 
 const std::string kTable = R"([{"Name":"KEEP","Level":3,"Score":77}])";
-const std::string kSetting = R"({"Muted": true, "MusicVolume": 3, "EffectsVolume": 7})";
-const AudioSettings kSettings{true, 3, 7};
 
 std::vector<Variant> variants(const std::string& good, const std::string& open, const std::string& close,
                               const std::string& member) {
@@ -177,111 +175,85 @@ protected:
 
 }  // namespace
 
-TEST_F(StoredFiles, DamagedTablesGiveTheDefaultsAndAreKept) {
-    const std::vector<HighscoreEntry> kept = {{"KEEP", 3, 77}};
+// Each stored file in each variant: read as the game reads it (the file's
+// content where it is usable, else the defaults) without changing it, then
+// saved over; whatever was there and could not be read survives, in place
+// or beside it.
+TEST_F(StoredFiles, DamagedFilesGiveTheDefaultsAndAreKept) {
+    const std::vector<HighscoreEntry> table = {{"KEEP", 3, 77}};
+    struct StoredFile {
+        const char* name;
+        std::string good, open, close, member;  // the file as the game writes it, and its parts
+        // The file read as the game does: true when it gives what the
+        // variant holds (the stored values, or else the defaults).
+        std::function<bool(Files&, bool usable)> readsAsExpected;
+        std::function<void(Files&)> save;
+        // Variants whose member of the wrong kind costs only that member:
+        // the file is still read (as the defaults), and the next save
+        // replaces it.
+        std::set<std::string> readAsDefaults;
+    } stored[] = {
+        {kHighscoreFile, kTable, "[{", "}]", R"("Name": "KEEP", "Level": 3, "Score": 77)",
+         [&](Files& files, bool usable) { return LoadHighscores(files) == (usable ? table : defaultHighscores()); },
+         [](Files& files) { SaveHighscores(files, {{"NEW", 1, 1}}); },
+         {}},
+        {kAudioSettingsFile, R"({"Muted": true})", "{", "}", R"("Muted": true)",
+         [](Files& files, bool usable) {
+             // Unusable: each default as it is given.
+             return LoadMutedState(files, false) == usable && LoadMutedState(files, true);
+         },
+         [](Files& files) { saveMutedState(files, false); },
+         {}},
+        {kVolumeFile, R"({"MusicVolume": 3, "EffectsVolume": 7})", "{", "}",
+         R"("MusicVolume": 3, "EffectsVolume": 7)",
+         [](Files& files, bool usable) {
+             return LoadVolumes(files) == (usable ? VolumeSettings{3, 7} : VolumeSettings{});
+         },
+         [](Files& files) { SaveVolumes(files, {1, 2}); },
+         {"wrong type"}},
+        {kControlsFile, R"({"Fire": "Left Ctrl"})", "{", "}", R"("Fire": "Left Ctrl")",
+         [](Files& files, bool usable) {
+             SdlKeyNames names;
+             return LoadKeyBindings(files, names).key(Action::Fire) == (usable ? SDLK_LCTRL : SDLK_SPACE);
+         },
+         [](Files& files) {
+             SdlKeyNames names;
+             SaveKeyBindings(files, KeyBindings(names));
+         },
+         {"wrong type", "number beyond 64 bits"}},
+    };
     int n = 0;
-    for (const Variant& v : variants(kTable, "[{", "}]", R"("Name": "KEEP", "Level": 3, "Score": 77)")) {
-        const fs::path dir = caseDir(n++);
-        const fs::path file = dir / kHighscoreFile;
-        v.make(dir, file);
-        giveAway(dir);
-        const std::string before = snapshot(file);
-        const int read = asPlayerIn(dir, [&] {
-            PosixFiles files;
-            const auto rows = LoadHighscores(files);
-            return rows == (v.usable ? kept : defaultHighscores()) ? 0 : 1;
-        });
-        EXPECT_EQ(read, 0) << v.what << ": 1 wrong rows, 114 hung";
-        EXPECT_EQ(snapshot(file), before) << v.what << ": reading changed the file";
+    for (const StoredFile& f : stored) {
+        int variantsTried = 0;
+        for (const Variant& v : variants(f.good, f.open, f.close, f.member)) {
+            variantsTried++;
+            const std::string what = std::string(f.name) + ", " + v.what;
+            const fs::path dir = caseDir(n++);
+            const fs::path file = dir / f.name;
+            v.make(dir, file);
+            giveAway(dir);
+            const std::string before = snapshot(file);
+            const int read = asPlayerIn(dir, [&] {
+                PosixFiles files;
+                return f.readsAsExpected(files, v.usable) ? 0 : 1;
+            });
+            EXPECT_EQ(read, 0) << what << ": 1 not read as expected, 114 hung";
+            EXPECT_EQ(snapshot(file), before) << what << ": reading changed the file";
 
-        // A new entry is saved; whatever was there and could not be read
-        // survives, in place or beside it.
-        const int saved = asPlayerIn(dir, [&] {
-            PosixFiles files;
-            SaveHighscores(files, {{"NEW", 1, 1}});
-            return 0;
-        });
-        EXPECT_EQ(saved, 0) << v.what;
-        if (!v.usable && before.rfind("file ", 0) == 0) {
-            const fs::path copy = dir / "highscore.json.unreadable";
-            const bool survived = snapshot(file) == before || (fs::exists(copy) && snapshot(copy) == before);
-            EXPECT_TRUE(survived) << v.what << ": the unusable table was lost";
+            const int saved = asPlayerIn(dir, [&] {
+                PosixFiles files;
+                f.save(files);
+                return 0;
+            });
+            EXPECT_EQ(saved, 0) << what;
+            if (!v.usable && !f.readAsDefaults.count(v.what) && before.rfind("file ", 0) == 0) {
+                const fs::path copy = dir / (std::string(f.name) + ".unreadable");
+                const bool survived = snapshot(file) == before || (fs::exists(copy) && snapshot(copy) == before);
+                EXPECT_TRUE(survived) << what << ": what could not be read was lost";
+            }
         }
+        EXPECT_GE(variantsTried, 23) << f.name;
     }
-    EXPECT_GE(n, 23);
-}
-
-TEST_F(StoredFiles, DamagedSettingsGiveTheDefaultAndAreKept) {
-    int n = 0;
-    for (const Variant& v : variants(kSetting, "{", "}", R"("Muted": true, "MusicVolume": 3, "EffectsVolume": 7)")) {
-        const fs::path dir = caseDir(n++);
-        const fs::path file = dir / kAudioSettingsFile;
-        v.make(dir, file);
-        giveAway(dir);
-        const std::string before = snapshot(file);
-        const int read = asPlayerIn(dir, [&] {
-            PosixFiles files;
-            const bool withOff = LoadMutedState(files, false);
-            const bool withOn = LoadMutedState(files, true);
-            const AudioSettings all = LoadAudioSettings(files);
-            if (v.usable) return withOff && withOn && all == kSettings ? 0 : 1;
-            return !withOff && withOn && all == AudioSettings{} ? 0 : 2;
-        });
-        EXPECT_EQ(read, 0) << v.what << ": 1 settings not read, 2 defaults not used, 114 hung";
-        EXPECT_EQ(snapshot(file), before) << v.what << ": reading changed the file";
-
-        // A new setting is saved; whatever was there and could not be read
-        // survives, in place or beside it.
-        const int saved = asPlayerIn(dir, [&] {
-            PosixFiles files;
-            saveMutedState(files, false);
-            return 0;
-        });
-        EXPECT_EQ(saved, 0) << v.what;
-        if (!v.usable && before.rfind("file ", 0) == 0) {
-            const fs::path copy = dir / "audio_settings.json.unreadable";
-            const bool survived = snapshot(file) == before || (fs::exists(copy) && snapshot(copy) == before);
-            EXPECT_TRUE(survived) << v.what << ": the unusable setting was lost";
-        }
-    }
-    EXPECT_GE(n, 23);
-}
-
-TEST_F(StoredFiles, DamagedKeysGiveTheDefaultsAndAreKept) {
-    // A member of the wrong kind, or none of the file's own, costs a file of
-    // keys only those keys: it is still read (the actions on their
-    // defaults) and the next save replaces it.
-    const std::set<std::string> readAsDefaults = {"wrong type", "number beyond 64 bits"};
-    int n = 0;
-    for (const Variant& v : variants(R"({"Fire": "Left Ctrl"})", "{", "}", R"("Fire": "Left Ctrl")")) {
-        const fs::path dir = caseDir(2000 + n++);
-        const fs::path file = dir / kControlsFile;
-        v.make(dir, file);
-        giveAway(dir);
-        const std::string before = snapshot(file);
-        const int read = asPlayerIn(dir, [&] {
-            PosixFiles files;
-            SdlKeyNames names;
-            const KeyBindings keys = LoadKeyBindings(files, names);
-            return keys.key(Action::Fire) == (v.usable ? SDLK_LCTRL : SDLK_SPACE) ? 0 : 1;
-        });
-        EXPECT_EQ(read, 0) << v.what << ": 1 wrong keys, 114 hung";
-        EXPECT_EQ(snapshot(file), before) << v.what << ": reading changed the file";
-
-        const int saved = asPlayerIn(dir, [&] {
-            PosixFiles files;
-            SdlKeyNames names;
-            SaveKeyBindings(files, KeyBindings(names));
-            return 0;
-        });
-        EXPECT_EQ(saved, 0) << v.what;
-        if (!v.usable && !readAsDefaults.count(v.what) && before.rfind("file ", 0) == 0) {
-            const fs::path copy = dir / "controls.json.unreadable";
-            const bool survived = snapshot(file) == before || (fs::exists(copy) && snapshot(copy) == before);
-            EXPECT_TRUE(survived) << v.what << ": the unusable keys were lost";
-        }
-    }
-    EXPECT_GE(n, 23);
 }
 
 TEST_F(StoredFiles, ASecondDamagedFileIsKeptBesideTheFirst) {
@@ -301,9 +273,9 @@ TEST_F(StoredFiles, ASecondDamagedFileIsKeptBesideTheFirst) {
          [](Files& f) { (void)StoreHighscore(f, defaultHighscores(), 9, {"NEW", 1, 6000}); },
          encodeHighscores(InsertHighscore(defaultHighscores(), 9, {"NEW", 1, 6000}))},
         {kAudioSettingsFile, "the sound turned off", [](Files& f) { saveMutedState(f, true); },
-         "{\n  \"Muted\": true,\n  \"MusicVolume\": 10,\n  \"EffectsVolume\": 10\n}"},
-        {kAudioSettingsFile, "the volumes set", [](Files& f) { SaveAudioSettings(f, {false, 2, 9}); },
-         "{\n  \"Muted\": false,\n  \"MusicVolume\": 2,\n  \"EffectsVolume\": 9\n}"},
+         "{\n  \"Muted\": true\n}"},
+        {kVolumeFile, "the volumes set", [](Files& f) { SaveVolumes(f, {2, 9}); },
+         "{\n  \"MusicVolume\": 2,\n  \"EffectsVolume\": 9\n}"},
         {kControlsFile, "the keys",
          [](Files& f) {
              SdlKeyNames names;
@@ -367,6 +339,7 @@ TEST_F(StoredFiles, TwoGamesInOneFolderKeepEachOthersEntries) {
         {"no file at start, the second scores lower", std::nullopt, b, a,
          InsertHighscore(InsertHighscore(defaultHighscores(), 2, b), 4, a)},
         {"a short table: the second no longer ranks where it did", own, a, c, {own[0], a, c, own[1]}},
+        {"an empty table at start: it takes both, the lower below", std::vector<HighscoreEntry>{}, a, c, {a, c}},
     };
     int n = 0;
     for (const auto& k : cases) {

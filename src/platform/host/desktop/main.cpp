@@ -1,4 +1,6 @@
-// Shardfall: loads everything, then hands the game to the loop until Escape.
+// Shardfall: loads everything, then hands the game to the loop until Escape
+// or until it is closed (its window, SIGINT, SIGTERM, SIGHUP).
+#include <csignal>
 #include <new>
 
 #include "logic/rules/game.h"
@@ -11,6 +13,7 @@
 #include "platform/audio/sdl_audio.h"
 #include "platform/decode/vorbis_decoder.h"
 #include "platform/files/posix_files.h"
+#include "platform/host/desktop/hang_up.h"
 #include "platform/host/desktop/x11_keys.h"
 #include "platform/host/host.h"
 #include "platform/image/sdl_image.h"
@@ -24,6 +27,10 @@ namespace {
 
 int main() {
     using namespace shardfall;
+    // A save beyond a limit on the size of files (ulimit -f) fails and is
+    // ignored like any other failed save, instead of ending the game.
+    std::signal(SIGXFSZ, SIG_IGN);
+    HoldHangUps();   // before any thread: see its comment
     StartSdlCore();  // before any thread: see its comment
     // The decoding workers, until loading is done; first made, last gone:
     // everything below may use the pool.
@@ -35,6 +42,7 @@ int main() {
     SdlAudioSystem audio;
     SdlGameLoop loop(&files);
     loop.keysDownOutside(KeysDownOnX11);
+    loop.closeAsked(HangUpArrived);
     SystemClock clock;
     SystemRandom random;
     StartupServices services{pool, files, images, fonts, decoder, audio, loop, clock, random};
