@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
 
     std::printf("%-26s %8s %8s %12s\n", "kept replay", "minutes", "bytes", "KB / 10 min");
     for (const char* name : {"long_game", "pauses_and_focus", "every_pick_up", "portrait", "display_144hz",
-                             "display_30hz"}) {
+                             "display_30hz", "short_game"}) {
         std::ifstream in(dir + "/" + name + ".replay", std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         auto read = DecodeReplay(bytes);

@@ -27,8 +27,10 @@ struct Schedule {
     uint64_t playerSeed = 1;
     double hunting = 0.8;  // the player's share of hunting (see RestlessPlayer)
     // From this level on (counted from 1) the player lets go of every key
-    // and waits for the rocks: 0 for never.
+    // and waits for the rocks (or, ramming, holds thrust and fire and flies
+    // into them): 0 for never.
     int64_t giveUpAtLevel = 0;
+    bool rammingWhenGivenUp = false;
     int64_t maxTicks = 200'000;  // a game not over by then is left unfinished
 };
 
@@ -47,6 +49,11 @@ inline std::optional<Replay> PlayRecordedGame(GameFixture& f, const Schedule& s,
     for (int64_t tick = 1; tick <= s.maxTicks; tick++) {
         if (s.giveUpAtLevel > 0 && g.inGame && g.level + 1 >= s.giveUpAtLevel) {
             f.keyboard.heldKeys.clear();
+            // Thrusting straight on and firing, the ship flies into what comes.
+            if (s.rammingWhenGivenUp) {
+                f.keyboard.hold(Key::Up);
+                f.keyboard.hold(Key::Space);
+            }
             if (g.paused) f.keyboard.press(Key::P);
         } else {
             player.decide(g);

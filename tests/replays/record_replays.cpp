@@ -99,6 +99,9 @@ int main(int argc, char** argv) {
         {"display_144hz.replay",
          {.frames = [](int64_t t) { return int64_t{t % 5 < 2 ? 3 : 2}; }},
          [](const Replay& r, const Seen&) { return r.header.ticks > 3000; }},
+        // Short enough to be watched whole in the page's tests.
+        {"short_game.replay", {.giveUpAtLevel = 1, .rammingWhenGivenUp = true},
+         [](const Replay& r, const Seen&) { return r.header.ticks < 7200; }},
         {"display_30hz.replay",
          {.frames = [](int64_t t) { return int64_t{t % 2}; }},
          [](const Replay& r, const Seen&) { return r.header.ticks > 3000; }},

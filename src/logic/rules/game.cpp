@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "logic/core/bits.h"
 #include "logic/core/trig.h"
 #include "logic/replay/replay_store.h"
 #include "logic/replay/state_checksum.h"
@@ -349,8 +350,8 @@ void Game::explosionStep() {
 
 void Game::moveWorld() {
     // The background moves by whole screen units: the drift truncated towards zero.
-    backgroundPosX += static_cast<int64_t>(velocityX);
-    backgroundPosY += static_cast<int64_t>(velocityY);
+    backgroundPosX += truncatedToInt64(velocityX);
+    backgroundPosY += truncatedToInt64(velocityY);
     for (auto& rock : rocks) rock->Update(velocityX, velocityY);
     for (auto& extra : extras) extra->Update(velocityX, velocityY);
     beamRocks();

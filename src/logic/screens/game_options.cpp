@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "logic/core/bits.h"
 #include "logic/rules/game.h"
 #include "logic/screens/screen_layout.h"
 
@@ -307,7 +308,7 @@ std::vector<TextBlock> Game::optionColumns(const OptionsTexts& texts, const Opti
     const double pitch = kHintPitch * s, lineHeight = kLineHeight * s;
     int64_t first = 0, count = kOptionCount;
     if (plan.window) {
-        count = std::min<int64_t>(kOptionCount, static_cast<int64_t>(std::floor((room - lineHeight) / pitch)) + 1);
+        count = std::min<int64_t>(kOptionCount, truncatedToInt64(std::floor((room - lineHeight) / pitch)) + 1);
         if (count <= 0) return {};
         first = std::clamp<int64_t>(optionsItem - count / 2, 0, kOptionCount - count);
     }

@@ -8,9 +8,11 @@
 
 namespace shardfall {
 
-// Everything here stays in 32-bit floats (x86-64 evaluates float expressions
-// in float and does not fuse multiply-adds without -mfma), so the contact
-// decisions are the same on every build of the game.
+// Everything here stays in 32-bit floats, evaluated as written: both builds
+// (x86-64 with SSE and WebAssembly) compute float expressions in float, the
+// build forbids fusing multiply-adds (-ffp-contract=off), and the outline's
+// turn comes from the game's own sine and cosine. So the contact decisions
+// are the same on every build of the game, as the kept replays check.
 
 float vecMul(float x1, float y1, float x2, float y2) { return x1 * x2 + y1 * y2; }
 

@@ -109,3 +109,12 @@ TEST(SeededRandom, DrawsStayInTheirRanges) {
         ASSERT_LT(f, 1.0);
     }
 }
+
+TEST(Conversions, AWholeNumberOfAnyDouble) {
+    EXPECT_EQ(truncatedToInt64(2.9), 2);
+    EXPECT_EQ(truncatedToInt64(-2.9), -2);
+    EXPECT_EQ(truncatedToInt64(NAN), 0);
+    EXPECT_EQ(truncatedToInt64(1e300), INT64_MAX);
+    EXPECT_EQ(truncatedToInt64(-INFINITY), INT64_MIN);
+    EXPECT_EQ(truncatedToInt64(9223372036854774784.0), 9223372036854774784);  // the largest double below 2^63
+}

@@ -39,6 +39,7 @@ TEST(KeptReplays, PlayAgainToTheirRecordedEnds) {
     const Kept kept[] = {
         {"long_game.replay", 5},       {"pauses_and_focus.replay", 1}, {"every_pick_up.replay", 1},
         {"portrait.replay", 1, true},  {"display_144hz.replay", 1},    {"display_30hz.replay", 1},
+        {"short_game.replay", 1},
     };
     CheckoutFiles files;
     PngSizeLoader pictures(files);
