@@ -5,9 +5,11 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "logic/core/platform.h"
@@ -23,15 +25,19 @@ public:
 };
 
 // The keyboard as the ticks see it, merged from every source of keys: the
-// real keyboard and each game controller. A key is held while any source
-// holds it; it goes down (`wentDown`, and `held` with it) in the first tick
-// after it went from no source to some source, even when it was released
-// again before that tick. Key repeat never counts.
+// real keyboard, each game controller and a browser page's touch controls.
+// A key is held while any source holds it; it goes down (`wentDown`, and
+// `held` with it) in the first tick after it went from no source to some
+// source, even when it was released again before that tick. Key repeat
+// never counts.
 class KeyTracker : public Keyboard {
 public:
-    // A source of keys: kKeyboard, or a game controller's id (0 or more).
+    // A source of keys: kKeyboard, kTouch, or a game controller's id (0 or
+    // more). The touch controls give the game's keys as a controller's
+    // buttons do (`padHeld`), whatever keys the player has bound.
     using Source = int64_t;
     static constexpr Source kKeyboard = -1;
+    static constexpr Source kTouch = -2;
 
     bool held(Key key) const override;
     bool wentDown(Key key) const override;
@@ -51,6 +57,12 @@ public:
     void set(Source source, Key key, bool down);
     // The source is gone: it holds nothing any more.
     void releaseAll(Source source);
+    // Presses of `key` by `source` that each count in a tick of their own,
+    // held in that tick only: the first in the next tick, each further one
+    // in the tick after the one before (a tap that steps through a list).
+    void queueTaps(Source source, Key key, int count);
+    // Queued presses that have not yet counted in a tick.
+    bool tapsPending() const { return tapped_ || !taps_.empty(); }
     // Called after every tick: presses count in one tick only.
     void tickDone();
 
@@ -60,12 +72,16 @@ private:
     using KeySet = std::array<bool, kKeys>;
     bool anyHolds(Key key) const;
     bool anyPadHolds(Key key) const;
+    // One press by `source` that counts in the coming tick.
+    void tap(Source source, Key key);
 
     std::map<Source, KeySet> down_;  // what each source holds now
     KeySet pressed_{};               // went down since the last tick
     KeySet padPressed_{};            // went down on a controller since the last tick
     std::set<KeyCode> codesDown_;          // keyboard keys down now
     std::vector<KeyCode> codesPressed_;    // went down since the last tick, in order
+    std::deque<std::pair<Source, Key>> taps_;  // queued presses, one a tick, in order
+    bool tapped_ = false;                      // one of them counts in the coming tick
     SdlKeyNames names_;
 };
 
