@@ -73,8 +73,8 @@ const LAYER = `
   <p class="turn-note">turn the phone for a bigger picture</p>`;
 
 // STATE: the page's state (window.shardfall), which gains `touch`: whether
-// the controls show and the screen the game shows. FULLSCREEN(): switches
-// the page to full screen and back.
+// the controls show and the screen the game shows. TOGGLEFULLSCREEN():
+// switches the page to full screen and back.
 export function createTouch({ state, toggleFullscreen }) {
   const layer = document.createElement('div');
   layer.id = 'touch';
@@ -138,6 +138,7 @@ export function createTouch({ state, toggleFullscreen }) {
   function layout() {
     layer.hidden = !touch.shown || !playing();
     layer.dataset.screen = touch.screen;
+    document.documentElement.dataset.screen = touch.screen;
     const shows = SCREENS[touch.screen] || [];
     for (const el of layer.querySelectorAll('[data-action]')) el.hidden = !shows.includes(el.dataset.action);
   }
@@ -221,6 +222,7 @@ export function createTouch({ state, toggleFullscreen }) {
     fingers.set(t.identifier, finger);
     const control = controlAt(t.clientX, t.clientY);
     if (!control) {
+      finger.startsGame = touch.screen === 'intro';
       tapPicture(t);
       return;
     }
@@ -267,12 +269,12 @@ export function createTouch({ state, toggleFullscreen }) {
   }
 
   // The browser grants sound and full screen only at the end of a tap.
-  function gestureEnded(screenTapped) {
-    const M_ = M();
-    const ctx = M_ && M_.SDL2 && M_.SDL2.audioContext;
+  function gestureEnded(startedGame) {
+    const program = M();
+    const ctx = program && program.SDL2 && program.SDL2.audioContext;
     if (ctx && ctx.state === 'suspended') ctx.resume().catch(() => {});
     // The first tap that starts a game asks for full screen too.
-    if (screenTapped && !askedFullscreen && !document.fullscreenElement && document.documentElement.requestFullscreen) {
+    if (startedGame && !askedFullscreen && !document.fullscreenElement && document.documentElement.requestFullscreen) {
       askedFullscreen = true;
       document.documentElement.requestFullscreen().catch(() => {});
     }
@@ -284,7 +286,6 @@ export function createTouch({ state, toggleFullscreen }) {
     // The touch that brings the controls into view only does that.
     const appeared = e.type === 'touchstart' && !touch.shown;
     if (appeared) show(true);
-    const screen = touch.screen;
     for (const t of e.changedTouches) {
       if (appeared) {
         fingers.set(t.identifier, { control: null, action: '', keys: new Set(), appeared: true });
@@ -294,9 +295,8 @@ export function createTouch({ state, toggleFullscreen }) {
         fingerMoved(t);
       } else {
         const finger = fingers.get(t.identifier);
-        const startedGame = finger && !finger.control && !finger.appeared && screen === 'intro';
         fingerUp(t, e.type === 'touchcancel');
-        if (e.type === 'touchend') gestureEnded(startedGame);
+        if (e.type === 'touchend') gestureEnded(Boolean(finger && finger.startsGame));
       }
     }
   }

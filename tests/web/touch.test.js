@@ -16,11 +16,13 @@ const path = require('node:path');
 const { after, before, test } = require('node:test');
 const { launchBrowser } = require('./browser');
 const {
-  serveSite, waitFor, waitPhase, shot, sleep, shots, pixelsDiffering, storedInBrowser, written,
+  serveSite, waitFor, waitPhase, shot, sleep, shots, countColour, pixelsDiffering, storedInBrowser, written,
 } = require('./look');
 const { fingers, control, tapControl, screenOf, flyIntoRocks } = require('./fingers');
 
 const KEY_COLOUR = '#FFCC59';
+// The light cyan of a bullet's core.
+const BULLET_COLOUR = '#BFFAFF';
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const SIDEWAYS = { ...PHONE, width: 844, height: 390 };
 const TABLET = { width: 768, height: 1024, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
@@ -144,9 +146,11 @@ test('a whole game by touch alone, on a phone held upright', { timeout: 300000 }
   assert.ok(!(await control(page, 'stick')).shown, 'no stick on the intro');
   await atEverySize(page, 'intro', PHONE);
 
-  // A tap starts the game; paused at once, the level's intro stays.
+  // A tap starts the game, and asks for full screen; paused at once, the
+  // level's intro stays.
   await hand.tap(PHONE.width / 2, PHONE.height / 2);
   assert.equal(await screenBecomes(page, 'play'), 'play', 'a tap starts a game');
+  assert.ok(await waitFor(() => page.evaluate(() => Boolean(document.fullscreenElement)), 3000), 'full screen');
   await tapControl(page, hand, 'pause');
   assert.equal(await screenBecomes(page, 'paused'), 'paused', 'the pause button pauses');
   await atEverySize(page, 'paused-level', PHONE);
@@ -156,45 +160,60 @@ test('a whole game by touch alone, on a phone held upright', { timeout: 300000 }
   await sleep(LEVEL_INTRO_MS);
   await atEverySize(page, 'play', PHONE);
 
-  // The ship at the centre, and the field around it (CSS pixels).
+  // The ship at the centre, and the field around it (CSS pixels), where
+  // bullets show by the light cyan of their core (of the game's pictures
+  // only a pick-up's ring has it too).
   const middle = { x: PHONE.width / 2, y: PHONE.height / 2 };
   const ship = geometry(page, { x: middle.x - 15, y: middle.y - 15, w: 30, h: 30 });
+  const shipAndMore = geometry(page, { x: middle.x - 20, y: middle.y - 20, w: 40, h: 40 });
   const around = geometry(page, { x: middle.x - 110, y: middle.y - 110, w: 220, h: 220 });
-  const calm = [await shot(page, 'touch-calm-1'), (await sleep(250), await shot(page, 'touch-calm-2'))];
-  const quiet = pixelsDiffering(calm[0], calm[1], around, 10);
+  const bullets = (file) => countColour(file, BULLET_COLOUR, around) - countColour(file, BULLET_COLOUR, shipAndMore);
+  const shots3 = async (name) => {
+    const files = [];
+    for (let i = 0; i < 3; i++) {
+      files.push(await shot(page, `${name}-${i}`));
+      await sleep(100);
+    }
+    return files;
+  };
+  const bulletsIn = (files) => files.reduce((n, f) => n + bullets(f), 0);
+  assert.equal(bulletsIn(await shots3('touch-calm')), 0, 'no bullets before fire');
 
   // Fire held with the right thumb: bullets fly out of the ship.
   const fire = await control(page, 'fire');
   await hand.down(2, fire.x, fire.y);
-  await sleep(350);
-  const firing = await shot(page, 'touch-firing');
-  assert.ok(pixelsDiffering(calm[1], firing, around, 10) > quiet + 50, 'fire held fires');
+  await sleep(300);
+  assert.ok(bulletsIn(await shots3('touch-firing')) >= 3, 'fire held fires');
 
-  // The stick with the left thumb at the same time: the ship turns while
-  // it fires.
+  // The left thumb on the stick at the same time: resting (within a tenth
+  // of the stick's reach, half its ring), it does nothing; pushed right,
+  // the ship turns while it fires.
   const ring = await control(page, 'stick');
   await hand.down(1, ring.x, ring.y);
+  await hand.move(1, ring.x + ring.w * 0.05, ring.y - ring.w * 0.02);
+  await sleep(300);
+  const resting = await shots3('touch-resting');
   await hand.move(1, ring.x + ring.w * 0.4, ring.y);
   await sleep(300);
-  const turning = [await shot(page, 'touch-turning-1'), (await sleep(200), await shot(page, 'touch-turning-2'))];
-  const turn = pixelsDiffering(turning[0], turning[1], ship, 10);
+  const turning = await shots3('touch-turning');
+  const turn = pixelsDiffering(turning[0], turning[2], ship, 10);
   assert.ok(turn > 150, 'the ship turns');
-  assert.ok(pixelsDiffering(turning[0], turning[1], around, 10) > quiet + 50, 'while it fires');
+  assert.ok(pixelsDiffering(resting[0], resting[2], ship, 10) < turn / 2, 'a resting thumb does not turn it');
+  assert.ok(bulletsIn(turning) >= 3, 'while it fires');
 
   // The left thumb lifted: the ship no longer turns (only its bullets pass
   // its nose), and fire goes on.
   await hand.up(1);
   await sleep(200);
-  const straight = [await shot(page, 'touch-straight-1'), (await sleep(200), await shot(page, 'touch-straight-2'))];
-  assert.ok(pixelsDiffering(straight[0], straight[1], ship, 10) < turn / 2, 'the ship stops turning');
-  const stillFiring = pixelsDiffering(straight[0], straight[1], around, 10);
-  assert.ok(stillFiring > quiet + 50, 'the other thumb still fires');
+  const straight = await shots3('touch-straight');
+  assert.ok(pixelsDiffering(straight[0], straight[2], ship, 10) < turn / 2, 'the ship stops turning');
+  assert.ok(bulletsIn(straight) >= 3, 'the other thumb still fires');
 
-  // The right thumb slides off the fire area: fire stops.
+  // The right thumb slides off the fire area: fire stops, and the bullets
+  // fly off.
   await hand.move(2, PHONE.width * 0.3, fire.y);
-  await sleep(1500);  // the bullets have flown off
-  const stopped = [await shot(page, 'touch-stopped-1'), (await sleep(200), await shot(page, 'touch-stopped-2'))];
-  assert.ok(pixelsDiffering(stopped[0], stopped[1], around, 10) < stillFiring / 2, 'a finger sliding off lets go');
+  await sleep(1500);
+  assert.equal(bulletsIn(await shots3('touch-stopped')), 0, 'a finger sliding off lets go');
   await hand.up(2);
 
   // The pause button: nothing moves, until it is tapped again.
@@ -224,12 +243,16 @@ test('a whole game by touch alone, on a phone held upright', { timeout: 300000 }
     await sleep(150);
   }
   assert.equal(await screenBecomes(page, 'table'), 'table', 'OK stores the name');
-  const expected = [seed[0], { Name: 'Z-Y', Level: 1, Score: 0 }, ...seed.slice(1, 9)];
   const stored = await waitFor(async () => {
     const table = (await storedInBrowser(page))['highscore.json'];
     return table && table.includes('Z-Y') ? table : '';
   }, 10000);
-  assert.deepEqual(JSON.parse(stored), expected, 'the table kept in IndexedDB holds the name');
+  // The new row in second place with the game's level and score (a rock
+  // the bullets met adds to it), the last row gone.
+  const table = JSON.parse(stored);
+  assert.ok(table[1] && table[1].Score >= 0, 'the game\'s score');
+  const expected = [seed[0], { Name: 'Z-Y', Level: 1, Score: table[1].Score }, ...seed.slice(1, 9)];
+  assert.deepEqual(table, expected, 'the table kept in IndexedDB holds the name');
   await atEverySize(page, 'table', PHONE);
 
   // A tap on the table goes back to the intro.
