@@ -26,16 +26,18 @@ const PAD_LOOK_MS = 100;
 // The controls each screen of the game shows. A tap on the picture itself,
 // off every control, is Space on the intro (start) and the table (back to
 // the intro), and chooses an item on the options screen (whose lines a
-// phone shows small: up and down choose there too). Once the table
-// offers replays to watch (Up, Down, Enter there), 'up', 'down' and 'ok'
-// belong in its list too.
+// phone shows small: up and down choose there too). On the table up, down
+// and OK choose a game to watch and watch it; watching one, pause, left
+// and right (as fast, or not) and back (to the table) work, for a program
+// that tells the page of a "watching" screen.
 const SCREENS = {
   intro: ['options', 'sound', 'fullscreen'],
   options: ['up', 'down', 'left', 'right', 'back'],
   play: ['stick', 'fire', 'pause', 'sound', 'fullscreen', 'fast'],
   paused: ['pause', 'sound', 'fullscreen'],
   entry: ['up', 'down', 'left', 'right', 'ok'],
-  table: [],
+  table: ['up', 'down', 'ok'],
+  watching: ['pause', 'left', 'right', 'back'],
 };
 const TAPS_ARE_SPACE = ['intro', 'table'];
 

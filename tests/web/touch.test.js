@@ -73,7 +73,7 @@ function geometry(page, { x, y, w, h }) {
 // What must stay clear of the controls on SCREEN, in the game's screen
 // units (1920 across): the score and the lives along the top (the HUD grows
 // on small screens), the level's number and "tea break!" (under the number
-// while a level starts) at the centre, the table's rows with the name.
+// while a level starts) at the centre, the table's rows (with the name).
 async function keptClear(page, screen) {
   const { width, height, deviceScaleFactor = 1 } = page.viewport();
   const h = (height * 1920) / width;
@@ -84,7 +84,9 @@ async function keptClear(page, screen) {
       { what: 'the level and "tea break!"', left: 720, top: h / 2 - 130, right: 1200, bottom: h / 2 + 280 },
     ];
   }
-  if (screen === 'entry') return [{ what: 'the table and the name', left: 590, top: 130, right: 1330, bottom: 500 }];
+  if (screen === 'entry' || screen === 'table') {
+    return [{ what: 'the table and the name', left: 590, top: 130, right: 1330, bottom: 500 }];
+  }
   return [];
 }
 
