@@ -22,8 +22,8 @@ target_link_options(shardfall PRIVATE
   --exclude-file=*.md
   # The page's script keeps the Module; the runtime stays when main returns.
   # It calls into the program through the functions of page_calls.cpp.
-  -sEXIT_RUNTIME=0 -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency]
-  -sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_shardfall_closing,_shardfall_merge_highscores,_shardfall_watch,_shardfall_chosen_replay]
+  -sEXIT_RUNTIME=0 -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency,ccall]
+  -sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_shardfall_closing,_shardfall_merge_highscores,_shardfall_watch,_shardfall_chosen_replay,_shardfall_touch,_shardfall_touch_shown,_shardfall_tap]
   -sENVIRONMENT=web)
 set_property(TARGET shardfall APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/assets)
 
@@ -41,9 +41,11 @@ target_link_options(shardfall-replay PRIVATE ${SHARDFALL_WEB_LINK_OPTIONS} -sALL
 
 # The page and what it shows beside the program.
 # page.js starts the rest: download.js (the downloads and their checks, with
-# sha256.js where the browser has no digest of its own) and store.js (the
-# stored files in IndexedDB).
-set(WEB_PAGE_FILES index.html page.js download.js sha256.js store.js replays.js page.css)
+# sha256.js where the browser has no digest of its own), store.js (the
+# stored files in IndexedDB), replays.js (games watched from a link or a
+# dropped file, and the table's links) and touch.js (the touch controls,
+# with touch.css).
+set(WEB_PAGE_FILES index.html page.js download.js sha256.js store.js replays.js page.css touch.js touch.css)
 set(WEB_PAGE_OUTPUTS)
 foreach(file ${WEB_PAGE_FILES})
   add_custom_command(OUTPUT ${WEB_SITE}/${file}

@@ -2,12 +2,14 @@
 // program and the packed assets with a progress bar (download.js), keeps the
 // stored files in IndexedDB (store.js), and hosts the game in the canvas
 // that fills the window. Full screen (F11, Alt+Enter, the button) is the
-// page's; the game's own keys go to the game. When the game ends (Escape),
-// or fails, the page says so; when the page goes, the game saves first.
+// page's; the game's own keys go to the game. On a touch screen the game is
+// played with the controls of touch.js. When the game ends (Escape), or
+// fails, the page says so; when the page goes, the game saves first.
 
 import { PROGRAM, downloadAll } from './download.js';
 import { createStore } from './store.js';
 import { setUpReplays } from './replays.js';
+import { createTouch } from './touch.js';
 
 const $ = (id) => document.getElementById(id);
 // The share of the bar for the downloads; the rest is the sounds' decoding.
@@ -45,6 +47,7 @@ function showProgress(fraction, step) {
 }
 
 function showMessage(text, hint) {
+  touch.ended();
   $('loading').hidden = true;
   $('sound-note').hidden = true;
   $('fullscreen').hidden = true;
@@ -250,6 +253,7 @@ function startProgram(files) {
       showProgress(1, '');
       $('loading').hidden = true;
       $('fullscreen').hidden = !document.documentElement.requestFullscreen;
+      touch.started();
       watchSound();
       replays.started();
     },
@@ -262,12 +266,14 @@ function startProgram(files) {
       setTimeout(() => {
         window.addEventListener('keydown', again, { once: true });
         window.addEventListener('mousedown', again, { once: true });
+        window.addEventListener('touchend', again, { once: true });
       }, 200);
     },
     shardfallPacing: (by) => {
       state.pacing = by;
     },
     shardfallFlush: () => store && store.save(),
+    shardfallScreen: (name) => touch.screen(name),
     shardfallToggleFullscreen: toggleFullscreen,
     ...replays.hooks,
   };
@@ -299,6 +305,7 @@ document.addEventListener('visibilitychange', () => {
 window.addEventListener('focus', () => store && store.refresh());
 window.addEventListener('pagehide', closing);
 document.addEventListener('freeze', closing);
+const touch = createTouch({ state, toggleFullscreen });
 $('fullscreen').addEventListener('click', (e) => {
   toggleFullscreen();
   e.currentTarget.blur();

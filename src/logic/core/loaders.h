@@ -91,6 +91,9 @@ public:
     // The number of game controllers plugged in changed (to `connected`).
     // Called between ticks, also once before the first tick when some are.
     virtual void ControllersChanged(size_t connected) { (void)connected; }
+    // On-screen touch controls (a browser page's, on a touch screen) came
+    // into view or went (`shown`). Called between ticks.
+    virtual void TouchControlsChanged(bool shown) { (void)shown; }
     // The game is being closed other than through Escape: its window's close
     // button, a signal, the page going away. What the player changed and has
     // not saved yet is saved now (Escape, by contrast, saves nothing). Called

@@ -64,6 +64,8 @@ public:
     // stores it. The game goes on as it was but for the entry, which is
     // made (so that it is never made twice).
     void Closing() override;
+    // While they show, the intro's legend names the touch controls.
+    void TouchControlsChanged(bool shown) override { touchControls = shown; }
 
     // ---- the player's keys: an action is held or pressed by its key on
     // the keyboard or by its button on a controller
@@ -99,6 +101,11 @@ public:
     // One item's line: its name and its value.
     std::string optionName(int64_t item) const;
     std::string optionValue(int64_t item) const;
+    // The item whose line the last options screen drawn shows at (x, y),
+    // screen units (the room between two lines, and between two columns,
+    // split between them; a column's lines reach out to the screen's edge);
+    // none above or below every line.
+    std::optional<int64_t> optionAt(double x, double y) const;
 
     // ---- clock and flight state
     // The game clock in game ms: the wall clock less all paused time. The
@@ -210,8 +217,9 @@ public:
     void drawIntroScreen(Screen& screen);
     void drawOutroScreen(Screen& screen);
     void renderIntro(Screen& screen, const IntroPlaces& at);
-    // The keys (and, while one is plugged in, the controller's buttons)
-    // beside the intro's logo and texts.
+    // The keys, or the touch controls while they show (and, while one is
+    // plugged in, the controller's buttons), beside the intro's logo and
+    // texts.
     void renderControls(Screen& screen, const IntroPlaces& at);
     void renderOutro(Screen& screen, const OutroPlaces& at);
     // What to do with a new highscore, beside the table, while it is entered.
@@ -332,6 +340,7 @@ public:
     int64_t pauseStartedAt = 0;  // wall-clock ms since the epoch
     int64_t pausedOffset = 0;  // total ms spent paused
     size_t controllers = 0;  // game controllers plugged in
+    bool touchControls = false;  // on-screen touch controls show
     KeyBindings bindings;    // the player's keys
     bool inOptions = false;
     int64_t optionsItem = 0;     // the item chosen, 0..kOptionCount - 1
@@ -387,12 +396,22 @@ private:
     // The items' lines and the hints, at the screen's legible scale.
     OptionsTexts optionsTexts(const Screen& screen) const;
     // The screen laid out by `plan` with its texts above `bottomEdge`: the
-    // blocks to draw, or none when something does not fit.
+    // blocks to draw, or none when something does not fit; `firstItem`: the
+    // item of the first column's first line.
     std::vector<TextBlock> layOutOptions(const Screen& screen, const OptionsTexts& texts, const OptionsPlan& plan,
-                                         double bottomEdge) const;
+                                         double bottomEdge, int64_t& firstItem) const;
     // The items of each column, not yet placed, with `room` screen units of
-    // height for them; none when not even one fits.
-    std::vector<TextBlock> optionColumns(const OptionsTexts& texts, const OptionsPlan& plan, double room) const;
+    // height for them, from item `first` on; none when not even one fits.
+    std::vector<TextBlock> optionColumns(const OptionsTexts& texts, const OptionsPlan& plan, double room,
+                                         int64_t& first) const;
+
+    // Where the last options screen drawn showed each of its items' lines
+    // (screen units, as optionAt finds them).
+    struct OptionLine {
+        int64_t item;
+        double left, top, right, bottom;
+    };
+    std::vector<OptionLine> optionLines_;
 
     GameServices services_;
     std::optional<int64_t> tickClock_;  // the wall clock's reading for this tick, while one runs

@@ -235,6 +235,7 @@ void Game::drawOptionsScreen(Screen& screen) {
         {{1, false, false, false}, {2, false, false, false}},
         {{1, false, false, true}},
     };
+    optionLines_.clear();
     const double backdrop = renderBackdrop(screen, introImage);
     if (!fontFace) return;
     const OptionsTexts texts = optionsTexts(screen);
@@ -242,14 +243,37 @@ void Game::drawOptionsScreen(Screen& screen) {
     for (const auto& group : kPlanGroups) {
         for (const double bottomEdge : {std::min(sh, backdrop), sh}) {
             for (const OptionsPlan& plan : group) {
-                const std::vector<TextBlock> placed = layOutOptions(screen, texts, plan, bottomEdge);
+                int64_t first = 0;
+                const std::vector<TextBlock> placed = layOutOptions(screen, texts, plan, bottomEdge, first);
                 if (placed.empty()) continue;
                 const double outline = outlineOffset(screen.pixelsPerUnit(), texts.scale);
                 for (const TextBlock& block : placed) drawBlock(screen, *fontFace, block, outline);
+                // The columns stand between the title and the hints, their
+                // lines the items from `first` on. Each line reaches out
+                // sideways to the screen's edge or half way to the next
+                // column, and up and down half way to the next line.
+                const double gap = (kHintPitch - kLineHeight) * texts.scale / 2;
+                const size_t from = plan.title ? 1 : 0, to = placed.size() - (plan.hints ? 1 : 0);
+                int64_t item = first;
+                for (size_t b = from; b < to; b++) {
+                    const double left = b == from ? 0 : (placed[b - 1].box.right + placed[b].box.left) / 2;
+                    const double right = b + 1 == to ? static_cast<double>(screen.width())
+                                                     : (placed[b].box.right + placed[b + 1].box.left) / 2;
+                    for (const PlacedLine& line : placed[b].lines)
+                        optionLines_.push_back(
+                            {item++, left, line.y - gap, right, line.y + kLineHeight * texts.scale + gap});
+                }
                 return;
             }
         }
     }
+}
+
+std::optional<int64_t> Game::optionAt(double x, double y) const {
+    if (!inOptions) return std::nullopt;
+    for (const OptionLine& line : optionLines_)
+        if (x >= line.left && x < line.right && y >= line.top && y < line.bottom) return line.item;
+    return std::nullopt;
 }
 
 Game::OptionsTexts Game::optionsTexts(const Screen& screen) const {
@@ -274,11 +298,11 @@ Game::OptionsTexts Game::optionsTexts(const Screen& screen) const {
 }
 
 std::vector<TextBlock> Game::layOutOptions(const Screen& screen, const OptionsTexts& texts, const OptionsPlan& plan,
-                                           double bottomEdge) const {
+                                           double bottomEdge, int64_t& firstItem) const {
     const TextFace& face = *fontFace;
     const double sw = static_cast<double>(screen.width()), sh = static_cast<double>(screen.height());
     const double s = texts.scale, room = bottomEdge - 2 * kScreenMargin;
-    std::vector<TextBlock> columns = optionColumns(texts, plan, room);
+    std::vector<TextBlock> columns = optionColumns(texts, plan, room, firstItem);
     if (columns.empty()) return {};
     double columnsWidth = 0;
     for (size_t col = 0; col < columns.size(); col++)
@@ -303,10 +327,12 @@ std::vector<TextBlock> Game::layOutOptions(const Screen& screen, const OptionsTe
     return onScreen ? placed : std::vector<TextBlock>{};
 }
 
-std::vector<TextBlock> Game::optionColumns(const OptionsTexts& texts, const OptionsPlan& plan, double room) const {
+std::vector<TextBlock> Game::optionColumns(const OptionsTexts& texts, const OptionsPlan& plan, double room,
+                                           int64_t& first) const {
     const double s = texts.scale;
     const double pitch = kHintPitch * s, lineHeight = kLineHeight * s;
-    int64_t first = 0, count = kOptionCount;
+    int64_t count = kOptionCount;
+    first = 0;
     if (plan.window) {
         count = std::min<int64_t>(kOptionCount, truncatedToInt64(std::floor((room - lineHeight) / pitch)) + 1);
         if (count <= 0) return {};

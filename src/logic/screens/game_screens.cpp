@@ -67,8 +67,8 @@ constexpr double kNearest = 12;
 constexpr double kAboveLogo = 32;
 constexpr double kUnderTable = 24;
 
-// The keys, as the player has bound them, and the controller's buttons,
-// named on the intro screen.
+// The keys, as the player has bound them, the touch controls and the
+// controller's buttons, named on the intro screen.
 std::vector<KeyHint> keyboardHints(const KeyBindings& keys) {
     return {
         {keys.label(Action::TurnLeft) + "/" + keys.label(Action::TurnRight), "turn"},
@@ -80,6 +80,13 @@ std::vector<KeyHint> keyboardHints(const KeyBindings& keys) {
         {"F11", "full screen"},
         {"Esc", "quit"},
     };
+}
+// While the page's touch controls show, they take the keys' place.
+const std::vector<KeyHint>& touchHints() {
+    static const std::vector<KeyHint> hints = {
+        {"tap", "to start"}, {"left thumb", "turn & thrust"}, {"right thumb", "fire"},
+    };
+    return hints;
 }
 const std::vector<KeyHint>& controllerHints() {
     static const std::vector<KeyHint> hints = {
@@ -271,13 +278,15 @@ void Game::renderControls(Screen& screen, const IntroPlaces& at) {
     if (at.creditShown) taken.push_back(at.credit);
     const double outline = outlineOffset(screen.pixelsPerUnit(), s);
 
-    // With a controller, the keys and its buttons, else (or where both find
-    // no room) the keys alone. In the order tried: a block above the logo,
-    // a column on either side of the logo, a block under the credit line.
+    // With a controller, the keys (or the touch controls, while they show)
+    // and its buttons, else (or where both find no room) the keys alone. In
+    // the order tried: a block above the logo, a column on either side of
+    // the logo, a block under the credit line.
+    const std::vector<KeyHint> keys = touchControls ? touchHints() : keyboardHints(bindings);
     for (const bool withPad : {true, false}) {
         if (withPad && controllers == 0) continue;
         const std::vector<std::vector<RichLine>> groups = {
-            flowHints(keyboardHints(bindings), chars),
+            flowHints(keys, chars),
             withPad ? flowHints(controllerHints(), chars) : std::vector<RichLine>{},
         };
 
@@ -294,7 +303,7 @@ void Game::renderControls(Screen& screen, const IntroPlaces& at) {
         if (at.hasLogo) {
             // The keys left of the logo, the buttons right of it, each
             // centred in its side's room and on the logo's middle.
-            TextBlock left = stackLines(face, {columnHints(keyboardHints(bindings))}, s, 0, false, 0);
+            TextBlock left = stackLines(face, {columnHints(keys)}, s, 0, false, 0);
             TextBlock right;
             if (withPad) right = stackLines(face, {columnHints(controllerHints())}, s, 0, false, 0);
             const double middle = (at.logo.top + at.logo.bottom) / 2;

@@ -57,6 +57,8 @@ public:
     // A failure is kept for `run`.
     void prepareWindow() override;
     Keyboard& keyboard() override { return keys_; }
+    // The same, for a host's own sources of keys (a page's touch controls).
+    KeyTracker& keys() { return keys_; }
     // As F11: the window made (or running) switches; before that, the wish.
     void toggleFullscreen() override;
     bool fullscreen() const override;

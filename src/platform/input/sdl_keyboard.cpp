@@ -103,11 +103,33 @@ void KeyTracker::set(Source source, Key key, bool down) {
 
 void KeyTracker::releaseAll(Source source) { down_.erase(source); }
 
+void KeyTracker::tap(Source source, Key key) {
+    // As a press and its release between two ticks, leaving what any source
+    // holds as it is.
+    if (!anyHolds(key)) pressed_[index(key)] = true;
+    if (source != kKeyboard && !anyPadHolds(key)) padPressed_[index(key)] = true;
+}
+
+void KeyTracker::queueTaps(Source source, Key key, int count) {
+    for (int i = 0; i < count; i++) {
+        if (tapped_) {
+            taps_.emplace_back(source, key);
+            continue;
+        }
+        tap(source, key);
+        tapped_ = true;
+    }
+}
+
 void KeyTracker::tickDone() {
     pressed_.fill(false);
     padPressed_.fill(false);
     codesPressed_.clear();
     ownPresses_.clear();
+    tapped_ = !taps_.empty();
+    if (!tapped_) return;
+    tap(taps_.front().first, taps_.front().second);
+    taps_.pop_front();
 }
 
 // ------------------------------------------------------------- layouts ----

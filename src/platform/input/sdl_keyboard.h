@@ -5,10 +5,12 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "logic/core/platform.h"
@@ -49,10 +51,11 @@ inline constexpr int32_t kNamelessKey = 0x40000000;  // SDLK_SCANCODE_MASK: a ke
 bool IsModifierKey(int64_t keycode);
 
 // The keyboard as the ticks see it, merged from every source of keys: the
-// real keyboard and each game controller. A key is held while any source
-// holds it; it goes down (`wentDown`, and `held` with it) in the first tick
-// after it went from no source to some source, even when it was released
-// again before that tick. Key repeat never counts.
+// real keyboard, each game controller and a browser page's touch controls.
+// A key is held while any source holds it; it goes down (`wentDown`, and
+// `held` with it) in the first tick after it went from no source to some
+// source, even when it was released again before that tick. Key repeat
+// never counts.
 //
 // The key pressed as a key of its own (`firstKeyDown`) is a key pressed
 // while no modifier is held, in the tick it goes down, or a modifier that
@@ -60,9 +63,12 @@ bool IsModifierKey(int64_t keycode);
 // of Alt+Tab, Ctrl+Alt+Left or Super+D is one, nor the Alt of Alt+Enter.
 class KeyTracker : public Keyboard {
 public:
-    // A source of keys: kKeyboard, or a game controller's id (0 or more).
+    // A source of keys: kKeyboard, kTouch, or a game controller's id (0 or
+    // more). The touch controls give the game's keys as a controller's
+    // buttons do (`padHeld`), whatever keys the player has bound.
     using Source = int64_t;
     static constexpr Source kKeyboard = -1;
+    static constexpr Source kTouch = -2;
 
     bool held(Key key) const override;
     bool wentDown(Key key) const override;
@@ -90,6 +96,12 @@ public:
     void set(Source source, Key key, bool down);
     // The source is gone: it holds nothing any more.
     void releaseAll(Source source);
+    // Presses of `key` by `source` that each count in a tick of their own,
+    // held in that tick only: the first in the next tick, each further one
+    // in the tick after the one before (a tap that steps through a list).
+    void queueTaps(Source source, Key key, int count);
+    // Queued presses that have not yet counted in a tick.
+    bool tapsPending() const { return tapped_ || !taps_.empty(); }
     // Called after every tick: presses count in one tick only.
     void tickDone();
 
@@ -99,6 +111,8 @@ private:
     using KeySet = std::array<bool, kKeys>;
     bool anyHolds(Key key) const;
     bool anyPadHolds(Key key) const;
+    // One press by `source` that counts in the coming tick.
+    void tap(Source source, Key key);
 
     std::map<Source, KeySet> down_;  // what each source holds now
     KeySet pressed_{};               // went down since the last tick
@@ -108,6 +122,8 @@ private:
     std::vector<KeyCode> ownPresses_;      // pressed as keys of their own since the last tick
     KeyCode aloneModifier_ = kNoKey;       // a modifier down, no other key pressed since
     std::map<int, KeyCode> downAs_;        // by scancode: what each key down went down as
+    std::deque<std::pair<Source, Key>> taps_;  // queued presses, one a tick, in order
+    bool tapped_ = false;                      // one of them counts in the coming tick
     SdlKeyNames names_;
 };
 

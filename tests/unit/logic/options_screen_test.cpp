@@ -265,3 +265,66 @@ TEST(OptionsScreen, TheLegendAndThePauseHintShowTheBoundKeys) {
     EXPECT_TRUE(drawsText(f, "Q"));
     EXPECT_FALSE(drawsText(f, "P"));
 }
+
+// A point on an item's line, as the last options screen drawn showed it,
+// names that item (a tap there chooses it, in the browser); the room
+// between two lines, and two columns, is split between them, a line reaches
+// out to the screen's edge, and above the lines, or off the options screen,
+// there is none. In one column, in two, and in the window
+// of items a tiny screen shows around the one chosen.
+TEST(OptionsScreen, APointOnAnItemsLineNamesThatItem) {
+    const struct Case {
+        int64_t w, h;
+        int64_t chosen;
+    } screens[] = {{1920, 1080, 0}, {1920, 540, 0}, {1920, 200, 8}};
+    for (const Case& c : screens) {
+        GameFixture f;
+        openAt(f, c.chosen);
+        RecordingScreen screen(c.w, c.h);
+        f->Draw(screen);
+        // Each item's line as drawn: its name, after the marker of the one
+        // chosen and padded to its column.
+        std::vector<std::pair<int64_t, DrawCall>> lines;
+        std::vector<double> columns;
+        for (int64_t item = 0; item < Game::kOptionCount; item++) {
+            std::string name = f->optionName(item);
+            name.resize(17, ' ');
+            for (const DrawCall& t : screen.texts()) {
+                if (t.color.r == 0 || t.name.size() <= 2 || t.name.substr(2) != name) continue;
+                lines.push_back({item, t});
+                if (std::find(columns.begin(), columns.end(), t.x) == columns.end()) columns.push_back(t.x);
+            }
+        }
+        const std::string at = std::to_string(c.w) + "x" + std::to_string(c.h) + " ";
+        if (c.h == 200) {
+            EXPECT_GT(lines.size(), 1u);
+            EXPECT_LT(lines.size(), static_cast<size_t>(Game::kOptionCount));
+        } else {
+            EXPECT_EQ(lines.size(), static_cast<size_t>(Game::kOptionCount)) << at;
+            EXPECT_EQ(columns.size(), c.h == 540 ? 2u : 1u) << at;
+        }
+        for (const auto& [item, line] : lines) {
+            const std::string what = at + f->optionName(item);
+            const double lineHeight = 28 * line.scale, room = (34 - 28) * line.scale;
+            const double x = line.x + 14 * line.scale, middle = line.y + lineHeight / 2;
+            EXPECT_EQ(f->optionAt(x, middle), item) << what;
+            // Half the room to the next line is this line's.
+            EXPECT_EQ(f->optionAt(x, line.y + lineHeight + room * 0.4), item) << what;
+            EXPECT_EQ(f->optionAt(x, line.y - room * 0.4), item) << what;
+            // Sideways it reaches out to the screen's edges, and past the
+            // start of a column on its right half way to the one before.
+            if (line.x == columns.front()) {
+                EXPECT_EQ(f->optionAt(0, middle), item) << what;
+            } else {
+                EXPECT_EQ(f->optionAt(line.x - 1, middle), item) << what;
+            }
+            if (line.x == columns.back()) {
+                EXPECT_EQ(f->optionAt(1919.5, middle), item) << what;
+            }
+        }
+        EXPECT_FALSE(f->optionAt(960, 1).has_value()) << at << "above every line";
+        press(f, Key::Escape);
+        ASSERT_FALSE(f->inOptions);
+        EXPECT_FALSE(f->optionAt(960, c.h / 2.0).has_value()) << at << "off the options screen";
+    }
+}

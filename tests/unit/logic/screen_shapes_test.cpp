@@ -1,5 +1,5 @@
 // Every screen at every window shape from 9:16 to 32:9: the intro (with and
-// without a controller, every credit line), the outro with and without a
+// without a controller and the touch controls, every credit line), the outro with and without a
 // name being entered, a paused level intro and the options screen. No text meets another text,
 // the logo, the level intro's number and picture or the table, and every
 // text lies on the screen; at 16:9 and 16:10 the fixed texts and pictures
@@ -139,26 +139,34 @@ RecordingScreen screenFor(const Window& win) {
     return RecordingScreen(w, h, static_cast<double>(win.w) / static_cast<double>(w));
 }
 
-// The intro at every credit line.
-void checkIntro(const Window& win, size_t controllers, bool whole) {
+// The intro at every credit line, with the keys' legend or, while the page's
+// touch controls show, theirs.
+void checkIntro(const Window& win, size_t controllers, bool touch, bool whole) {
     GameFixture f;
     f->ControllersChanged(controllers);
+    f->TouchControlsChanged(touch);
     for (int line = 0; line < 5; line++) {
         RecordingScreen screen = screenFor(win);
         f->Draw(screen);
-        const std::string what =
-            label(win, "intro, credit line " + std::to_string(line) + ", controllers " + std::to_string(controllers));
+        const std::string what = label(win, "intro, credit line " + std::to_string(line) + ", controllers " +
+                                                std::to_string(controllers) + (touch ? ", touch" : ""));
         expectClear(screen, what);
         f.clock.advance(3000);
         if (!whole) continue;
-        // The fixed texts, the keys, and the buttons while a controller is in.
+        // The fixed texts, the keys (or the touch controls), and the buttons
+        // while a controller is in (the words without the blanks that line
+        // them up in a column).
         std::vector<std::string> shown;
         for (const auto& t : screen.texts())
-            if (t.color.r != 0) shown.push_back(t.name);
-        EXPECT_EQ(shown.size(), 2u + 16 + (controllers > 0 ? 12 : 0)) << what;
-        for (const char* text : {"Press space to start", "←/→", "↑", "Space", "P", "M", "O", "F11", "Esc"})
-            EXPECT_NE(std::find(shown.begin(), shown.end(), text), shown.end()) << what << " " << text;
-        EXPECT_EQ(std::find(shown.begin(), shown.end(), "stick/D-pad") != shown.end(), controllers > 0) << what;
+            if (t.color.r != 0) shown.push_back(t.name.substr(std::min(t.name.find_first_not_of(' '), t.name.size())));
+        EXPECT_EQ(shown.size(), 2u + (touch ? 6 : 16) + (controllers > 0 ? 12 : 0)) << what;
+        const auto shows = [&](const char* text) { return std::find(shown.begin(), shown.end(), text) != shown.end(); };
+        EXPECT_TRUE(shows("Press space to start")) << what;
+        for (const char* text : {"←/→", "↑", "Space", "P", "M", "O", "F11", "Esc"})
+            EXPECT_EQ(shows(text), !touch) << what << " " << text;
+        for (const char* text : {"tap", "to start", "left thumb", "right thumb"})
+            EXPECT_EQ(shows(text), touch) << what << " " << text;
+        EXPECT_EQ(shows("stick/D-pad"), controllers > 0) << what;
     }
 }
 
@@ -305,7 +313,7 @@ TEST(ScreenShapes, TheOptionsScreenShowsEveryItemOnEveryShape) {
 TEST(ScreenShapes, NoTextMeetsAnotherOrLeavesTheScreen) {
     for (const Window& win : kShapes) {
         for (size_t pads : {0u, 1u}) {
-            checkIntro(win, pads, true);
+            for (const bool touch : {false, true}) checkIntro(win, pads, touch, true);
             checkPausedLevelIntro(win, pads, true);
             for (int64_t rank : {-1, 0, 4, 9}) checkOutro(win, rank, pads, true);
         }
@@ -360,10 +368,18 @@ TEST(ScreenShapes, APausedLevelIntroKeepsThePauseClearOfItAtEveryHeight) {
     }
 }
 
+// Phones and a tablet, upright and on their sides, in the CSS pixels of a
+// browser page: the intro's legend of the touch controls whole there too.
+TEST(ScreenShapes, TheTouchControlsLegendFitsPhonesAndTablets) {
+    const Window pages[] = {{390, 844}, {844, 390}, {360, 740}, {740, 360}, {768, 1024}, {1024, 768}};
+    for (const Window& win : pages)
+        for (size_t pads : {0u, 1u}) checkIntro(win, pads, true, true);
+}
+
 TEST(ScreenShapes, ExtremeWindowsLeaveOutWhatDoesNotFit) {
     for (const Window& win : kExtremes) {
         for (size_t pads : {0u, 2u}) {
-            checkIntro(win, pads, false);
+            for (const bool touch : {false, true}) checkIntro(win, pads, touch, false);
             checkPausedLevelIntro(win, pads, false);
             for (int64_t rank : {-1, 0, 9}) checkOutro(win, rank, pads, false);
         }

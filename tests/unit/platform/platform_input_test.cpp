@@ -30,7 +30,8 @@ namespace {
 
 // A script of key events and ticks for Space: on the keyboard 'd' down, 'r'
 // repeat, 'u' up; controller 0 'A' holds, 'a' releases, 'x' is unplugged;
-// controller 1 'B' holds, 'b' releases; '|' a tick. The result lists
+// controller 1 'B' holds, 'b' releases; the touch controls 'T' hold, 't'
+// release, '1' and '3' queue one or three taps; '|' a tick. The result lists
 // held/wentDown per tick as "H"/"D"/"HD"/"-".
 std::string runScript(const std::string& script) {
     KeyTracker keys;
@@ -45,6 +46,10 @@ std::string runScript(const std::string& script) {
             case 'x': keys.releaseAll(0); break;
             case 'B': keys.set(1, Key::Space, true); break;
             case 'b': keys.set(1, Key::Space, false); break;
+            case 'T': keys.set(KeyTracker::kTouch, Key::Space, true); break;
+            case 't': keys.set(KeyTracker::kTouch, Key::Space, false); break;
+            case '1': keys.queueTaps(KeyTracker::kTouch, Key::Space, 1); break;
+            case '3': keys.queueTaps(KeyTracker::kTouch, Key::Space, 3); break;
             case '|': {
                 std::string tick;
                 if (keys.held(Key::Space)) tick += "H";
@@ -100,6 +105,42 @@ TEST(KeyTracker, SourcesMergeHeldWhileAnyHoldsDownWhenTheFirstTakesHold) {
         {"a|x|b|", "- - -"},         // stray releases and an unknown controller
     };
     for (const auto& c : cases) EXPECT_EQ(runScript(c.script), c.ticks) << "script " << c.script;
+}
+
+// The touch controls are one more source, and a controller's kind: what
+// they hold the game sees as a controller's buttons. Queued taps count one
+// a tick, each held in its own tick only, and leave what is held alone.
+TEST(KeyTracker, TouchHoldsAsAControllerAndQueuedTapsCountOneATick) {
+    struct Case {
+        const char* script;
+        const char* ticks;
+    } cases[] = {
+        {"T||t|", "HD H -"},          // held as a controller's button is
+        {"AT|a|t|", "HD H -"},        // and with one: one press, held till both let go
+        {"1||", "HD -"},              // a tap: one press, held in its tick
+        {"3||||", "HD HD HD -"},      // three, a tick each
+        {"31|||||", "HD HD HD HD -"},  // queued behind those before
+        {"T|1|t|", "HD H -"},         // a tap on a held key: no new press, still held
+        {"1T|t|", "HD -"},            // held after a tap in the same tick: one press
+    };
+    for (const auto& c : cases) EXPECT_EQ(runScript(c.script), c.ticks) << "script " << c.script;
+
+    KeyTracker keys;
+    keys.set(KeyTracker::kTouch, Key::Left, true);
+    keys.queueTaps(KeyTracker::kTouch, Key::Down, 2);
+    EXPECT_TRUE(keys.padHeld(Key::Left));
+    EXPECT_TRUE(keys.padWentDown(Key::Left));
+    EXPECT_TRUE(keys.padWentDown(Key::Down));
+    EXPECT_TRUE(keys.tapsPending());
+    keys.tickDone();
+    EXPECT_TRUE(keys.padWentDown(Key::Down));
+    EXPECT_TRUE(keys.tapsPending()) << "the second tap has not counted yet";
+    keys.tickDone();
+    EXPECT_FALSE(keys.tapsPending());
+    EXPECT_FALSE(keys.held(Key::Down));
+    EXPECT_TRUE(keys.held(Key::Left));
+    keys.releaseAll(KeyTracker::kTouch);
+    EXPECT_FALSE(keys.held(Key::Left));
 }
 
 TEST(KeyTracker, KeysAreIndependent) {

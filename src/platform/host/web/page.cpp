@@ -22,6 +22,10 @@ void PageEnded() {
     EM_ASM({ if (Module['shardfallEnded']) Module['shardfallEnded'](); });
 }
 
+void PageShows(const char* screen) {
+    EM_ASM({ if (Module['shardfallScreen']) Module['shardfallScreen'](UTF8ToString($0)); }, screen);
+}
+
 void PageToggleFullscreen() {
     EM_ASM({ if (Module['shardfallToggleFullscreen']) Module['shardfallToggleFullscreen'](); });
 }

@@ -19,6 +19,8 @@ void PageDecoding(double done);
 void PageStarted();
 // The game loop has ended (the player quit with Escape).
 void PageEnded();
+// The game shows another screen now (ScreenName, page_touch.h).
+void PageShows(const char* screen);
 // Switches the page between full screen and not, as its F11 does (the
 // browser grants it after the player's key or click, which the options
 // screen's item is); and whether the page is full screen now.

@@ -38,6 +38,15 @@ char* shardfall_chosen_replay(shardfall::PageGame* game, size_t* size) {
     }
 }
 
+// The page's touch controls (see page_touch.h): `control` held (down 1) or
+// let go (0), by its name; the controls shown (1) or gone (0); a tap at
+// (x, y) on the game's picture of `width` × `height`, in CSS pixels.
+void shardfall_touch(shardfall::PageGame* game, const char* control, int down) { game->touch(control, down != 0); }
+void shardfall_touch_shown(shardfall::PageGame* game, int shown) { game->touchShown(shown != 0); }
+void shardfall_tap(shardfall::PageGame* game, double x, double y, double width, double height) {
+    game->tap(x, y, width, height);
+}
+
 // MergeHighscores over three files' bytes (pointer and size each). Returns
 // the table to store in memory of its own, which the page frees, and its
 // size in `mergedSize`.

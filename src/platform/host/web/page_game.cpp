@@ -4,10 +4,12 @@
 
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "logic/audio/audio.h"
 #include "logic/replay/replay.h"
+#include "logic/rules/game_rules.h"
 #include "platform/app/fatal_exit.h"
 #include "platform/host/host.h"
 #include "platform/host/web/page.h"
@@ -29,7 +31,8 @@ std::vector<std::string> soundPaths() {
 
 }  // namespace
 
-PageGame::PageGame() : files_(kStoreDir), images_(files_), prepared_(files_, decoder_, soundPaths()) {}
+PageGame::PageGame()
+    : files_(kStoreDir), images_(files_), prepared_(files_, decoder_, soundPaths()), touch_(loop_.sdl().keys()) {}
 
 void PageGame::Frame(void* self) {
     try {
@@ -61,6 +64,14 @@ bool PageGame::watch(const std::string& bytes) {
     }
 }
 
+void PageGame::touch(const char* control, bool down) {
+    try {
+        if (game_) touch_.hold(control, down);
+    } catch (const std::bad_alloc&) {
+        fatal(Error{"out of memory"});
+    }
+}
+
 std::string PageGame::chosenReplay() const { return game_ ? game_->chosenReplay() : std::string(); }
 
 void PageGame::tellReplays() {
@@ -80,6 +91,23 @@ void PageGame::tellReplays() {
     }
 }
 
+void PageGame::touchShown(bool shown) {
+    touchShown_ = shown;
+    if (!shown) touch_.releaseAll();
+    if (game_) game_->TouchControlsChanged(shown);
+}
+
+void PageGame::tap(double x, double y, double width, double height) {
+    if (!game_ || !(width > 0) || !(height > 0)) return;
+    // The picture fills the page's canvas at the logical screen's width.
+    const double unitsPerPixel = static_cast<double>(kLogicalWidth) / width;
+    try {
+        touch_.tapOption(*game_, x * unitsPerPixel, y * unitsPerPixel);
+    } catch (const std::bad_alloc&) {
+        fatal(Error{"out of memory"});
+    }
+}
+
 void PageGame::frame() {
     if (ended_) return;
     if (!game_) {
@@ -96,6 +124,10 @@ void PageGame::frame() {
     if (going) {
         tellReplays();
         pacing_.passed(loop_.sdl().framesShown());
+        if (const char* screen = ScreenName(*game_); std::string_view(screen) != screen_) {
+            screen_ = screen;
+            PageShows(screen);
+        }
         return;
     }
     end();
@@ -108,6 +140,7 @@ void PageGame::build() {
     auto game = BuildGame(services);
     if (!game) fatal(game.error());
     game_ = std::move(*game);
+    game_->TouchControlsChanged(touchShown_);
     ReturnFreeMemory();
     if (auto started = loop_.sdl().start(*game_); !started) fatal(started.error());
     PageStarted();

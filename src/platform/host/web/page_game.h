@@ -16,6 +16,7 @@
 #include "platform/decode/vorbis_decoder.h"
 #include "platform/host/web/page_loop.h"
 #include "platform/host/web/page_pacing.h"
+#include "platform/host/web/page_touch.h"
 #include "platform/host/web/web_files.h"
 #include "platform/image/sdl_image.h"
 #include "platform/video/sdl_text.h"
@@ -44,6 +45,14 @@ public:
     // The file of the game marked on the table, for the page's link ("" when
     // none is).
     std::string chosenReplay() const;
+    // The page's touch controls (page_touch.h), between two frames: a
+    // control held or let go; the controls shown or gone (a game built
+    // later is told); a tap at (x, y) on the page's picture of the game,
+    // `width` × `height` (CSS pixels), which on the options screen chooses
+    // an item.
+    void touch(const char* control, bool down);
+    void touchShown(bool shown);
+    void tap(double x, double y, double width, double height);
 
 private:
     // After each pass: what the page shows of replays follows the game.
@@ -62,6 +71,9 @@ private:
     PreparedSounds prepared_;
     SdlAudioSystem audio_;
     PageLoop loop_;
+    PageTouch touch_;
+    bool touchShown_ = false;
+    const char* screen_ = "";  // the screen the page was told of last (ScreenName)
     SystemClock clock_;
     SystemRandom random_;
     std::unique_ptr<Game> game_;  // from start-up until the player quits
