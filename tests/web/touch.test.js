@@ -322,7 +322,7 @@ test('the options screen by touch: a tap chooses an item, Left lowers the music,
   await shot(page, 'touch-options-lowered');
   await tapControl(page, hand, 'back');
   assert.equal(await screenBecomes(page, 'intro'), 'intro', 'the back button goes back');
-  const settings = await waitFor(async () => (await storedInBrowser(page))['audio_settings.json'] || '', 10000);
+  const settings = await waitFor(async () => (await storedInBrowser(page))['volume.json'] || '', 10000);
   assert.equal(JSON.parse(settings).MusicVolume, 7, 'the music volume, three steps down, is kept in IndexedDB');
   assert.deepEqual(log.errors, []);
   await context.close();
