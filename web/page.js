@@ -4,9 +4,11 @@
 // that fills the window. Full screen (F11, Alt+Enter, the button) is the
 // page's; the game's own keys go to the game. When the game ends (Escape),
 // or fails, the page says so; when the page goes, the game saves first.
+// offline.js keeps the build in the browser for playing offline.
 
 import { PROGRAM, downloadAll } from './download.js';
 import { createStore } from './store.js';
+import { gameStarted, startOffline } from './offline.js';
 
 const $ = (id) => document.getElementById(id);
 // The share of the bar for the downloads; the rest is the sounds' decoding.
@@ -247,6 +249,7 @@ function startProgram(files) {
       $('loading').hidden = true;
       $('fullscreen').hidden = !document.documentElement.requestFullscreen;
       watchSound();
+      gameStarted(state, files['files.json']);
     },
     shardfallEnded: () => {
       state.phase = 'ended';
@@ -303,6 +306,7 @@ if (lacking) {
   fail(lacking);
 } else {
   showProgress(0, 'downloading');
-  downloadAll((share) => showProgress(DOWNLOAD_SHARE * share, state.stalled ? '' : 'downloading'), offerRetry)
+  startOffline(state)
+    .then(() => downloadAll((share) => showProgress(DOWNLOAD_SHARE * share, state.stalled ? '' : 'downloading'), offerRetry))
     .then(startProgram, (e) => fail(e.message));
 }

@@ -2,6 +2,8 @@
 // loading has come, that the game has started, that it has ended.
 #pragma once
 
+#include <cstdint>
+
 namespace shardfall {
 
 class PageGame;
@@ -25,8 +27,9 @@ bool PageFullscreen();
 // the screen stands still, a timer.
 void PagePacedByDisplay(bool display);
 // The game's own work in one of the page's frames (the loop's events, ticks,
-// drawing and the renderer's submission), in milliseconds: summed in the
-// page for its benchmark.
-void PageFrameWork(double ms);
+// drawing and the renderer's submission), in milliseconds, and the frames
+// presented so far: summed in the page for its benchmark, which also sees
+// when the last new frame was presented (Module.shardfallWork).
+void PageFrameWork(double ms, int64_t framesShown);
 
 }  // namespace shardfall

@@ -58,7 +58,7 @@ void PageGame::frame() {
     }
     const double begun = emscripten_get_now();
     const bool going = loop_.sdl().step();
-    PageFrameWork(emscripten_get_now() - begun);
+    PageFrameWork(emscripten_get_now() - begun, loop_.sdl().framesShown());
     if (going) {
         pacing_.passed(loop_.sdl().framesShown());
         return;
