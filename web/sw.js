@@ -37,9 +37,9 @@ const STATE_CACHE = 'shardfall-state';
 // How long a load waits for the host's files.json before a kept build
 // serves (milliseconds).
 const HOST_WAIT_MS = 4000;
-// A page's tie to its build outlasts the page by this long, so that a load
-// under way keeps its build while another page clears the old ones
-// (milliseconds).
+// A page being loaded is tied to its build before the browser counts it
+// among the open pages; its tie holds that long all the same, so that its
+// build is not cleared under it (milliseconds).
 const TIE_GRACE_MS = 60000;
 
 // ------------------------------------------------------------- helpers --
@@ -84,12 +84,13 @@ async function writeState(what, value) {
   await cache.put(stateKey(what), new Response(JSON.stringify(value), { headers: { 'Content-Type': 'application/json' } }));
 }
 
-// The build each page is tied to, by client id: { build, at }.
+// The build each page is tied to, by client id: { build, at, seen }, seen
+// once the page itself has asked for a file (it is open then).
 const ties = new Map();
 
-async function tie(clientId, build) {
+async function tie(clientId, build, seen) {
   if (!clientId) return;
-  const value = { build: build.id, at: Date.now() };
+  const value = { build: build.id, at: Date.now(), seen };
   ties.set(clientId, value);
   await writeState('tie/' + clientId, value);
 }
@@ -102,6 +103,14 @@ async function tiedBuild(clientId) {
     if (value) ties.set(clientId, value);
   }
   return value ? openBuild(value.build) : null;
+}
+
+// The page asked for a file of its own: it is open.
+async function seen(clientId) {
+  const value = ties.get(clientId);
+  if (!value || value.seen) return;
+  value.seen = true;
+  await writeState('tie/' + clientId, value);
 }
 
 // -------------------------------------------------------------- builds --
@@ -227,7 +236,7 @@ async function keepAll(build) {
 }
 
 // Removes the builds that are neither KEPT nor tied to a page still open
-// (or one that left only just now), and the ties of pages gone.
+// (or being loaded), and the ties of pages gone.
 async function clearOld(kept) {
   const open = new Set((await self.clients.matchAll({ type: 'window', includeUncontrolled: true })).map((c) => c.id));
   const state = await caches.open(STATE_CACHE);
@@ -238,7 +247,7 @@ async function clearOld(kept) {
     const clientId = decodeURIComponent(match[1]);
     const found = await state.match(request);
     const value = found ? await found.json() : null;
-    if (value && (open.has(clientId) || Date.now() - value.at < TIE_GRACE_MS)) {
+    if (value && (open.has(clientId) || (!value.seen && Date.now() - value.at < TIE_GRACE_MS))) {
       inUse.add(value.build);
     } else {
       ties.delete(clientId);
@@ -266,7 +275,7 @@ async function load(event) {
   }
   if (!build) build = await keptBuild();
   if (!build) return fetch(event.request);
-  await tie(event.resultingClientId, build);
+  await tie(event.resultingClientId, build, false);
   try {
     return await serve(build, PAGE, event.request, (p) => event.waitUntil(p));
   } catch (e) {
@@ -274,7 +283,7 @@ async function load(event) {
     // it is another, serves the page whole instead.
     const kept = hostReached ? await keptBuild() : null;
     if (!kept || kept.id === build.id) throw e;
-    await tie(event.resultingClientId, kept);
+    await tie(event.resultingClientId, kept, false);
     return serve(kept, PAGE, event.request, (p) => event.waitUntil(p));
   }
 }
@@ -285,10 +294,12 @@ async function load(event) {
 // host's build, or without the host from the kept one.
 async function fetchForPage(event, name) {
   let build = await tiedBuild(event.clientId);
-  if (!build) {
+  if (build) {
+    await seen(event.clientId);
+  } else {
     build = await hostBuild().catch(() => null);
     if (build) {
-      await tie(event.clientId, build);
+      await tie(event.clientId, build, true);
     } else if (!event.clientId) {
       build = await keptBuild();
     }
