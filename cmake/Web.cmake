@@ -23,7 +23,7 @@ target_link_options(shardfall PRIVATE
   # The page's script keeps the Module; the runtime stays when main returns.
   # It calls into the program through the functions of page_calls.cpp.
   -sEXIT_RUNTIME=0 -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency]
-  -sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_shardfall_closing,_shardfall_merge_highscores]
+  -sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_shardfall_closing,_shardfall_input,_shardfall_merge_highscores]
   -sENVIRONMENT=web
   # The canvas's pixels: never more across than the logical screen is wide.
   "--js-library=${CMAKE_CURRENT_SOURCE_DIR}/${HOST_DIR}/canvas_pixels.js")

@@ -8,10 +8,15 @@ namespace shardfall {
 
 void PageHosts(PageGame& game) {
     // The canvas is never given more pixels across than the logical screen
-    // has units (canvas_pixels.js).
+    // has units (canvas_pixels.js). What the player presses, touches or
+    // clicks wakes the game for the display's next frame.
     EM_ASM({
         Module['shardfallGame'] = $0;
         Module['shardfallMostPixelsWide'] = $1;
+        var wake = function() { Module["_shardfall_input"]($0); };
+        "keydown keyup pointerdown pointerup touchstart touchend".split(" ").forEach(function(type) {
+            window.addEventListener(type, wake, {capture: true, passive: true});
+        });
     }, &game, static_cast<double>(kLogicalWidth));
 }
 
@@ -39,16 +44,18 @@ void PagePacedByDisplay(bool display) {
     EM_ASM({ if (Module['shardfallPacing']) Module['shardfallPacing']($0 ? 'display' : 'timer'); }, display);
 }
 
-void PageFrameWork(double ms, int64_t framesShown) {
+void PageFrameWork(const PagePass& pass) {
     EM_ASM({
-        var work = Module['shardfallWork'] || (Module['shardfallWork'] = {ms: 0, frames: 0, shown: 0, shownAt: 0});
+        var work = Module['shardfallWork'] ||
+                   (Module['shardfallWork'] = {ms: 0, frames: 0, shown: 0, ticks: 0, byDisplay: true});
+        var end = performance.now();
         work.ms += $0;
         work.frames++;
-        if ($1 != work.shown) {
-            work.shown = $1;
-            work.shownAt = performance.now();
-        }
-    }, ms, static_cast<double>(framesShown));
+        work.shown = $1;
+        work.ticks = $2;
+        work.byDisplay = !!$3;
+        if (work['passes']) work['passes'].push({start: end - $0, end: end, ticks: $2, shown: $1, byDisplay: !!$3});
+    }, pass.ms, static_cast<double>(pass.framesShown), static_cast<double>(pass.ticksRun), pass.byDisplay);
 }
 
 }  // namespace shardfall

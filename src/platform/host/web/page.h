@@ -26,10 +26,19 @@ bool PageFullscreen();
 // What calls the game's passes now: the display's frames (true) or, while
 // the screen stands still, a timer.
 void PagePacedByDisplay(bool display);
-// The game's own work in one of the page's frames (the loop's events, ticks,
-// drawing and the renderer's submission), in milliseconds, and the frames
-// presented so far: summed in the page for its benchmark, which also sees
-// when the last new frame was presented (Module.shardfallWork).
-void PageFrameWork(double ms, int64_t framesShown);
+// One pass of the game loop, for the page's benchmark: the game's own work
+// in it (the loop's events, ticks, drawing and the renderer's submission),
+// in milliseconds, summed in Module.shardfallWork with the passes, the
+// frames presented and the ticks run so far, and whether the display's
+// frames call the passes now (else the timer). While the benchmark asks
+// for them (Module.shardfallWork.passes, an array), each pass is listed
+// there too: { start, end (performance.now()), ticks, shown, byDisplay }.
+struct PagePass {
+    double ms = 0;
+    int64_t framesShown = 0;
+    int64_t ticksRun = 0;
+    bool byDisplay = true;
+};
+void PageFrameWork(const PagePass& pass);
 
 }  // namespace shardfall

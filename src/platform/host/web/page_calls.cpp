@@ -16,6 +16,9 @@ extern "C" {
 // writes the files to the browser's storage after it.
 void shardfall_closing(shardfall::PageGame* game) { game->closing(); }
 
+// The player pressed a key, touched or clicked (see page.cpp).
+void shardfall_input(shardfall::PageGame* game) { game->inputCame(); }
+
 // MergeHighscores over three files' bytes (pointer and size each). Returns
 // the table to store in memory of its own, which the page frees, and its
 // size in `mergedSize`.

@@ -46,6 +46,10 @@ void PageGame::closing() {
     }
 }
 
+void PageGame::inputCame() {
+    if (game_ && !ended_) pacing_.woken();
+}
+
 void PageGame::frame() {
     if (ended_) return;
     if (!game_) {
@@ -58,7 +62,8 @@ void PageGame::frame() {
     }
     const double begun = emscripten_get_now();
     const bool going = loop_.sdl().step();
-    PageFrameWork(emscripten_get_now() - begun, loop_.sdl().framesShown());
+    PageFrameWork(PagePass{emscripten_get_now() - begun, loop_.sdl().framesShown(), loop_.sdl().ticksRun(),
+                           pacing_.byDisplay()});
     if (going) {
         pacing_.passed(loop_.sdl().framesShown());
         return;

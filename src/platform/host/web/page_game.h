@@ -37,6 +37,9 @@ public:
     // Between two frames; nothing before the game is built or after it
     // ended.
     void closing();
+    // The player pressed a key, touched or clicked: the next pass comes
+    // with the display's next frame (PagePacing::woken).
+    void inputCame();
 
 private:
     void frame();
