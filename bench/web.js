@@ -23,9 +23,31 @@
 //                       its processes: the page, and the GPU process that
 //                       draws with SwiftShader)
 //   web_heap_mib        the WebAssembly heap once the game runs
+// and, against the floor page (bench/web_floor.html: the least a
+// full-window frame costs in this browser, a WebGL canvas covered with
+// opaque copies of one 512 × 512 texture at the display's rate), by the
+// whole browser's CPU, at 1280 × 720 and at 390 × 844 with 3 device pixels
+// to a CSS pixel (a phone), each from a fresh browser, the floor and the
+// game taking turns (WEB_BENCH_ROUNDS times, default 3; medians), VIEW
+// being 1280x720 or 390x844x3:
+//   web_floor_cpu_ms_per_frame_VIEW   the floor page's CPU per frame
+//   web_play_over_floor_VIEW   in play with fire held and the ship turning:
+//                       the game's CPU per presented frame over the floor's
+//   web_play_fps_VIEW   frames presented a second in play
+//   web_intro_over_floor_VIEW / web_pause_over_floor_VIEW   the CPU a second
+//                       of the still intro and of the pause over the floor's
+//   and the split of the CPU per frame by the browser's processes (the GPU
+//   process draws for the page, the renderer runs the page);
+//   web_key_to_picture_frames_play / _still   display frames from a key
+//                       (Input.dispatchKeyEvent, standing in for a touch) to
+//                       the first presented frame that shows its effect, in
+//                       play (P pauses) and on still screens (the options
+//                       screen's selection moves, P resumes): median and most
+//                       of every round at both sizes (see keyToPicture)
 'use strict';
 
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 
@@ -60,10 +82,13 @@ async function waitPhase(page, wanted) {
 }
 
 // CPU seconds (user and system) of process ROOT and everything under it:
-// the whole browser, whose GPU process draws what the page submits.
-function treeCpuSeconds(root) {
+// the whole browser, whose GPU process draws what the page submits; with
+// the seconds of each kind of process (Chromium's --type, 'browser' for
+// the first).
+function treeCpu(root) {
   const parent = new Map();
   const ticks = new Map();
+  const kind = new Map();
   for (const name of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(name)) continue;
     try {
@@ -71,21 +96,26 @@ function treeCpuSeconds(root) {
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
       parent.set(Number(name), Number(fields[1]));
       ticks.set(Number(name), Number(fields[11]) + Number(fields[12]));
+      const type = /--type=([\w-]+)/.exec(fs.readFileSync(`/proc/${name}/cmdline`, 'utf8'));
+      kind.set(Number(name), type ? type[1] : 'browser');
     } catch (e) {
       // gone meanwhile
     }
   }
-  let total = 0;
+  const seconds = { total: 0, byKind: {} };
   for (const [pid, t] of ticks) {
     for (let p = pid; p > 1; p = parent.get(p) || 0) {
       if (p === root) {
-        total += t;
+        seconds.total += t / 100;  // USER_HZ
+        seconds.byKind[kind.get(pid)] = (seconds.byKind[kind.get(pid)] || 0) + t / 100;
         break;
       }
     }
   }
-  return total / 100;  // USER_HZ
+  return seconds;
 }
+
+const treeCpuSeconds = (root) => treeCpu(root).total;
 
 // The game's work over SECONDS: milliseconds of work and frames, and the
 // whole browser's CPU seconds a second.
@@ -99,6 +129,189 @@ async function workOver(page, seconds, browserPid) {
   return { msPerSecond: (after.ms - before.ms) / wall, frames: after.frames - before.frames, wall,
     cpuShare: (cpu1 - cpu0) / wall };
 }
+
+// ------------------------------------------------- against the floor --
+
+const ROUNDS = Number(process.env.WEB_BENCH_ROUNDS) || 3;
+const VIEWS = [
+  { name: '1280x720', viewport: { width: 1280, height: 720 } },
+  { name: '390x844x3', viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true } },
+];
+
+// A fresh browser at VIEW's size with one page.
+async function freshPage(view) {
+  const browser = await launchBrowser({ width: view.viewport.width, height: view.viewport.height });
+  const page = (await browser.pages())[0] || (await browser.newPage());
+  await page.setViewport(view.viewport);
+  return { browser, page, pid: browser.process().pid };
+}
+
+// The whole browser's CPU over SECONDS, and the frames that COUNT (a
+// function run in the page) counted meanwhile: CPU seconds a second, CPU
+// milliseconds a frame (by kind of process too) and frames a second.
+async function cpuOver(page, pid, seconds, count) {
+  const f0 = await page.evaluate(count);
+  const c0 = treeCpu(pid);
+  const t0 = process.hrtime.bigint();
+  await sleep(seconds * 1000);
+  const f1 = await page.evaluate(count);
+  const c1 = treeCpu(pid);
+  const wall = Number(process.hrtime.bigint() - t0) / 1e9;
+  const frames = Math.max(1, f1 - f0);
+  const byKind = {};
+  for (const k of Object.keys(c1.byKind)) byKind[k] = (1000 * (c1.byKind[k] - (c0.byKind[k] || 0))) / frames;
+  return { share: (c1.total - c0.total) / wall, msPerFrame: (1000 * (c1.total - c0.total)) / frames, fps: frames / wall,
+    byKind };
+}
+
+async function floorRun(view, floorUrl) {
+  const { browser, page, pid } = await freshPage(view);
+  try {
+    await page.goto(floorUrl);
+    await sleep(2000);
+    return await cpuOver(page, pid, 8, () => window.floor.frames);
+  } finally {
+    await browser.close();
+  }
+}
+
+// Display frames from a key to the first presented frame that shows its
+// effect, and the milliseconds to the pass that drew it. The game reads the
+// key in the first pass after it that runs a tick, and draws its effect in
+// that pass; the frame that pass presents is shown on the display one frame
+// after the display's frame that takes it in: the same frame for a pass the
+// display's frames call (requestAnimationFrame), the next frame whose
+// callbacks run after it for a pass the timer calls. The page's own frames
+// are watched meanwhile.
+async function keyToPicture(page, key) {
+  await page.evaluate(() => {
+    const watch = (window.__watch = { frames: [], at: 0, handled: 0, done: false });
+    Module.shardfallWork.passes = [];
+    window.addEventListener('keydown', (e) => {
+      if (watch.at) return;
+      watch.at = e.timeStamp;
+      watch.handled = performance.now();
+    }, { capture: true });
+    const frame = (t) => {
+      watch.frames.push({ t, ran: performance.now() });
+      if (!watch.done) requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  });
+  await sleep(300);
+  await page.keyboard.press(key);
+  const seen = await page.evaluate(() => new Promise((resolve) => {
+    const watch = window.__watch;
+    const passes = Module.shardfallWork.passes;
+    const end = performance.now() + 2000;
+    const look = () => {
+      const i = passes.findIndex((p, j) => j > 0 && watch.handled && p.start >= watch.handled && p.ticks > passes[j - 1].ticks);
+      const pass = i > 0 ? passes[i] : null;
+      const frames = watch.frames;
+      const taken = pass && (pass.byDisplay ? frames.filter((f) => f.t <= pass.start + 0.5).pop()
+        : frames.find((f) => f.ran > pass.end));
+      if ((taken && frames[frames.length - 1].t > taken.t) || performance.now() > end) {
+        watch.done = true;
+        Module.shardfallWork.passes = null;
+        if (!taken || pass.shown === passes[i - 1].shown) {
+          resolve(null);
+          return;
+        }
+        const gaps = frames.slice(1).map((f, j) => f.t - frames[j].t).sort((a, b) => a - b);
+        const period = gaps[gaps.length >> 1] || 1000 / 60;
+        resolve({ frames: (taken.t + period - watch.at) / period, drawnMs: pass.end - watch.at });
+      } else {
+        setTimeout(look, 5);
+      }
+    };
+    look();
+  }));
+  await page.evaluate(() => { window.__watch.done = true; });
+  return seen;
+}
+
+async function gameRun(view, url) {
+  const { browser, page, pid } = await freshPage(view);
+  try {
+    await page.goto(url);
+    await waitPhase(page, 'playing');
+    const shown = () => Module.shardfallWork.shown;
+    await sleep(2000);
+    const intro = await cpuOver(page, pid, 5, shown);
+    // The options screen, still between the presses: the selection moves
+    // down and up again.
+    await page.keyboard.press('o');
+    await sleep(1500);
+    const latencies = [];
+    const keyed = async (key, where) => {
+      const one = await keyToPicture(page, key);
+      if (one) latencies.push({ ...one, where });
+      await sleep(400);
+    };
+    for (let i = 0; i < 8; i++) await keyed(i % 2 ? 'ArrowUp' : 'ArrowDown', 'still');
+    await page.keyboard.press('Escape');
+    await sleep(1000);
+    await page.keyboard.press('Space');
+    await sleep(8000);
+    await page.keyboard.down('Space');
+    await page.keyboard.down('ArrowLeft');
+    await sleep(500);
+    const play = await cpuOver(page, pid, 8, shown);
+    await page.keyboard.up('ArrowLeft');
+    await page.keyboard.up('Space');
+    await keyed('p', 'play');
+    await sleep(2000);
+    const pause = await cpuOver(page, pid, 5, shown);
+    // In the pause and in play: P resumes and pauses.
+    for (let i = 0; i < 6; i++) await keyed('p', i % 2 ? 'play' : 'still');
+    const phase = await page.evaluate(() => window.shardfall.phase);
+    if (phase !== 'playing') throw new Error('the game ' + phase + ' during the run');
+    return { intro, play, pause, latencies };
+  } finally {
+    await browser.close();
+  }
+}
+
+const split = (byKind) => Object.entries(byKind).filter(([, ms]) => ms >= 0.05).sort((a, b) => b[1] - a[1])
+  .map(([k, ms]) => `${k} ${ms.toFixed(2)}`).join(', ');
+
+async function againstTheFloor(url, floorUrl) {
+  const latencies = [];
+  for (const view of VIEWS) {
+    const floors = [];
+    const games = [];
+    for (let round = 0; round < ROUNDS; round++) {
+      const floor = await floorRun(view, floorUrl);
+      floors.push(floor);
+      console.log(`${view.name} floor: ${floor.msPerFrame.toFixed(2)} ms a frame at ${floor.fps.toFixed(1)} fps ` +
+        `(${split(floor.byKind)}); load ${loadAverage()}`);
+      const game = await gameRun(view, url);
+      games.push(game);
+      latencies.push(...game.latencies.map((l) => ({ ...l, view: view.name })));
+      console.log(`${view.name} play: ${game.play.msPerFrame.toFixed(2)} ms a frame at ${game.play.fps.toFixed(1)} fps ` +
+        `(${split(game.play.byKind)}); intro ${(1000 * game.intro.share).toFixed(0)} ms/s, pause ` +
+        `${(1000 * game.pause.share).toFixed(0)} ms/s against the floor's ${(1000 * floor.share).toFixed(0)} ms/s; ` +
+        `key to picture ${game.latencies.map((l) => l.frames.toFixed(2) + (l.where === 'play' ? 'p' : 's')).join(' ')} ` +
+        `frames (p: in play, s: a still screen); load ${loadAverage()}`);
+    }
+    const floorMs = median(floors.map((f) => f.msPerFrame));
+    const floorShare = median(floors.map((f) => f.share));
+    result('web_floor_cpu_ms_per_frame_' + view.name, floorMs.toFixed(2));
+    result('web_play_cpu_ms_per_frame_' + view.name, median(games.map((g) => g.play.msPerFrame)).toFixed(2));
+    result('web_play_over_floor_' + view.name, (median(games.map((g) => g.play.msPerFrame)) / floorMs).toFixed(2) + ' <= 1.15');
+    result('web_play_fps_' + view.name, median(games.map((g) => g.play.fps)).toFixed(1) + ' >= 58');
+    result('web_intro_over_floor_' + view.name, (median(games.map((g) => g.intro.share)) / floorShare).toFixed(3) + ' <= 0.10');
+    result('web_pause_over_floor_' + view.name, (median(games.map((g) => g.pause.share)) / floorShare).toFixed(3) + ' <= 0.10');
+  }
+  console.log('key to picture: drawn after ' + latencies.map((l) => l.drawnMs.toFixed(0)).join(' ') + ' ms');
+  for (const what of ['play', 'still']) {
+    const frames = latencies.filter((l) => l.where === what).map((l) => l.frames);
+    result('web_key_to_picture_frames_' + what, frames.length
+      ? `${median(frames).toFixed(2)} (most ${Math.max(...frames).toFixed(2)}, ${frames.length} keys) <= 2` : 'none measured');
+  }
+}
+
+const loadAverage = () => fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
 (async () => {
   // ---- download
@@ -176,7 +389,17 @@ async function workOver(page, seconds, browserPid) {
     result('web_browser_pause_share', (paused.cpuShare / play.cpuShare).toFixed(3));
   } finally {
     await browser.close();
+  }
+  // ---- against the floor page, served from a folder of its own.
+  const floorDir = fs.mkdtempSync(path.join(os.tmpdir(), 'shardfall-floor-'));
+  fs.copyFileSync(path.join(__dirname, 'web_floor.html'), path.join(floorDir, 'index.html'));
+  const floorServer = await startServer(floorDir);
+  try {
+    await againstTheFloor(server.url, floorServer.url);
+  } finally {
+    await floorServer.close();
     await server.close();
+    fs.rmSync(floorDir, { recursive: true, force: true });
   }
 })().catch((e) => {
   console.error('web bench:', e.message);

@@ -23,9 +23,12 @@ target_link_options(shardfall PRIVATE
   # The page's script keeps the Module; the runtime stays when main returns.
   # It calls into the program through the functions of page_calls.cpp.
   -sEXIT_RUNTIME=0 -sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency,ccall]
-  -sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_shardfall_closing,_shardfall_merge_highscores,_shardfall_watch,_shardfall_chosen_replay,_shardfall_touch,_shardfall_touch_shown,_shardfall_tap]
-  -sENVIRONMENT=web)
-set_property(TARGET shardfall APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/assets)
+  -sEXPORTED_FUNCTIONS=[_main,_malloc,_free,_shardfall_closing,_shardfall_input,_shardfall_merge_highscores,_shardfall_watch,_shardfall_chosen_replay,_shardfall_touch,_shardfall_touch_shown,_shardfall_tap]
+  -sENVIRONMENT=web
+  # The canvas's pixels: never more across than the logical screen is wide.
+  "--js-library=${CMAKE_CURRENT_SOURCE_DIR}/${HOST_DIR}/canvas_pixels.js")
+set_property(TARGET shardfall APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/assets
+             ${CMAKE_CURRENT_SOURCE_DIR}/${HOST_DIR}/canvas_pixels.js)
 
 # The replay checker for node, from the same sources as the desktop's:
 # build-web/shardfall-replay.js, run as `node shardfall-replay.js verify FILE`
@@ -43,24 +46,42 @@ target_link_options(shardfall-replay PRIVATE ${SHARDFALL_WEB_LINK_OPTIONS} -sALL
 # page.js starts the rest: download.js (the downloads and their checks, with
 # sha256.js where the browser has no digest of its own), store.js (the
 # stored files in IndexedDB), replays.js (games watched from a link or a
-# dropped file, and the table's links) and touch.js (the touch controls,
-# with touch.css).
-set(WEB_PAGE_FILES index.html page.js download.js sha256.js store.js replays.js page.css touch.js touch.css)
+# dropped file, and the table's links), touch.js (the touch controls, with
+# touch.css) and offline.js (the service worker, sw.js, that keeps the build
+# for offline play). manifest.webmanifest makes the page an app a browser can
+# install, with the game's icons.
+set(WEB_PAGE_FILES index.html page.js download.js sha256.js store.js replays.js page.css touch.js touch.css offline.js
+    manifest.webmanifest)
 set(WEB_PAGE_OUTPUTS)
-foreach(file ${WEB_PAGE_FILES})
+foreach(file ${WEB_PAGE_FILES} sw.js)
   add_custom_command(OUTPUT ${WEB_SITE}/${file}
     COMMAND ${CMAKE_COMMAND} -E copy ${WEB_PAGE_DIR}/${file} ${WEB_SITE}/${file}
     DEPENDS ${WEB_PAGE_DIR}/${file} VERBATIM)
   list(APPEND WEB_PAGE_OUTPUTS ${WEB_SITE}/${file})
 endforeach()
-set(WEB_ICON ${CMAKE_CURRENT_SOURCE_DIR}/packaging/icons/64.png)
-add_custom_command(OUTPUT ${WEB_SITE}/icon.png
-  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_ICON} ${WEB_SITE}/icon.png
-  DEPENDS ${WEB_ICON} VERBATIM)
-add_custom_target(web_page ALL DEPENDS ${WEB_PAGE_OUTPUTS} ${WEB_SITE}/icon.png)
-# The list of the downloads with their sizes and checksums, after each link.
-add_custom_command(TARGET shardfall POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -DSITE=${WEB_SITE} -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_manifest.cmake VERBATIM)
+# The icons: the page's own, and the manifest's.
+set(WEB_ICONS icon.png:64 icon-192.png:192 icon-512.png:512)
+foreach(icon ${WEB_ICONS})
+  string(REPLACE ":" ";" icon ${icon})
+  list(GET icon 0 file)
+  list(GET icon 1 size)
+  set(source ${CMAKE_CURRENT_SOURCE_DIR}/packaging/icons/${size}.png)
+  add_custom_command(OUTPUT ${WEB_SITE}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${WEB_SITE}/${file}
+    DEPENDS ${source} VERBATIM)
+  list(APPEND WEB_PAGE_FILES ${file})
+  list(APPEND WEB_PAGE_OUTPUTS ${WEB_SITE}/${file})
+endforeach()
+# The list of the build's files with their sizes and checksums: those the
+# page downloads itself, and the page's own, which the service worker keeps
+# (the worker's own file is the browser's to keep). Written again whenever
+# one of them changes.
+list(JOIN WEB_PAGE_FILES "," WEB_LISTED)
+add_custom_command(OUTPUT ${WEB_SITE}/files.json
+  COMMAND ${CMAKE_COMMAND} -DSITE=${WEB_SITE} "-DFILES=${WEB_LISTED}"
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_manifest.cmake
+  DEPENDS shardfall ${WEB_PAGE_OUTPUTS} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_manifest.cmake VERBATIM)
+add_custom_target(web_page ALL DEPENDS ${WEB_PAGE_OUTPUTS} ${WEB_SITE}/files.json)
 
 # The unit tests, built for node: the logic's, and the platform's that need
 # neither a display nor threads nor processes of their own. They read their

@@ -95,8 +95,8 @@ async function check(name, bytes, expected) {
   if (sum !== expected.sha256) throw new Error(name + ' is damaged: its checksum does not match');
 }
 
-// Every download, checked, by name. PROGRESS(share of the bytes so far, 0
-// to 1); STALLED as for fetchPatiently.
+// Every download, checked, by name, and files.json's own bytes. PROGRESS
+// (share of the bytes so far, 0 to 1); STALLED as for fetchPatiently.
 export async function downloadAll(progress, stalled) {
   const listBytes = await fetchPatiently('files.json', () => {}, stalled);
   let list;
@@ -107,7 +107,7 @@ export async function downloadAll(progress, stalled) {
   }
   const total = DOWNLOADS.reduce((sum, name) => sum + ((list[name] && list[name].size) || 0), 0) || 1;
   let before = 0;
-  const got = {};
+  const got = { 'files.json': listBytes };
   for (const name of DOWNLOADS) {
     if (!list[name]) throw new Error('files.json does not list ' + name);
     const bytes = await fetchPatiently(name, (n) => progress((before + Math.min(n, list[name].size)) / total), stalled);

@@ -5,11 +5,13 @@
 // page's; the game's own keys go to the game. On a touch screen the game is
 // played with the controls of touch.js. When the game ends (Escape), or
 // fails, the page says so; when the page goes, the game saves first.
+// offline.js keeps the build in the browser for playing offline.
 
 import { PROGRAM, downloadAll } from './download.js';
 import { createStore } from './store.js';
 import { setUpReplays } from './replays.js';
 import { createTouch } from './touch.js';
+import { gameStarted, startOffline } from './offline.js';
 
 const $ = (id) => document.getElementById(id);
 // The share of the bar for the downloads; the rest is the sounds' decoding.
@@ -256,6 +258,7 @@ function startProgram(files) {
       touch.started();
       watchSound();
       replays.started();
+      gameStarted(state, files['files.json']);
     },
     shardfallEnded: () => {
       state.phase = 'ended';
@@ -316,6 +319,7 @@ if (lacking) {
   fail(lacking);
 } else {
   showProgress(0, 'downloading');
-  downloadAll((share) => showProgress(DOWNLOAD_SHARE * share, state.stalled ? '' : 'downloading'), offerRetry)
+  startOffline(state)
+    .then(() => downloadAll((share) => showProgress(DOWNLOAD_SHARE * share, state.stalled ? '' : 'downloading'), offerRetry))
     .then(startProgram, (e) => fail(e.message));
 }

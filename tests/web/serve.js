@@ -22,6 +22,7 @@ const contentTypes = {
   '.mjs': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
   '.txt': 'text/plain; charset=utf-8',
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
@@ -77,10 +78,11 @@ function handle(root, request, response) {
 }
 
 // Serves ROOT on 127.0.0.1:PORT (0 = a free port). Resolves to
-// { url, port, close() }, where url ends with '/' and close() resolves once
-// the server has stopped.
+// { url, port, close(), setRoot(dir) }, where url ends with '/', close()
+// resolves once the server has stopped, and setRoot serves another folder
+// at the same address from the next request on (a host given a new build).
 function startServer(root, port = 0) {
-  const base = path.resolve(root);
+  let base = path.resolve(root);
   const server = http.createServer((request, response) => handle(base, request, response));
   const sockets = new Set();
   server.on('connection', (socket) => {
@@ -94,6 +96,9 @@ function startServer(root, port = 0) {
       resolvePromise({
         url: `http://127.0.0.1:${actual}/`,
         port: actual,
+        setRoot: (dir) => {
+          base = path.resolve(dir);
+        },
         close: () =>
           new Promise((done) => {
             for (const socket of sockets) socket.destroy();

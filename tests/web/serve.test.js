@@ -30,7 +30,8 @@ function request(method, urlPath) {
 before(async () => {
   root = fs.mkdtempSync(path.join(os.tmpdir(), 'shardfall-serve-'));
   fs.mkdirSync(path.join(root, 'sub'));
-  for (const name of ['index.html', 'game.js', 'game.wasm', 'game.data', 'icon.png', 'notes', 'sub/index.html']) {
+  for (const name of ['index.html', 'game.js', 'game.wasm', 'game.data', 'icon.png', 'app.webmanifest', 'notes',
+    'sub/index.html']) {
     fs.writeFileSync(path.join(root, name), `contents of ${name}`);
   }
   fs.writeFileSync(path.join(os.tmpdir(), 'shardfall-serve-outside.txt'), 'outside');
@@ -57,6 +58,7 @@ test('each file comes whole with the type of its extension and no other header',
     ['/game.wasm', 'game.wasm', 'application/wasm'],
     ['/game.data', 'game.data', 'application/octet-stream'],
     ['/icon.png', 'icon.png', 'image/png'],
+    ['/app.webmanifest', 'app.webmanifest', 'application/manifest+json'],
     ['/notes', 'notes', 'application/octet-stream'],
     ['/game.js?v=2', 'game.js', 'text/javascript; charset=utf-8'],
   ];

@@ -268,7 +268,10 @@ test('a whole game by touch alone, on a phone held upright', { timeout: 300000 }
 
 // The rows of the screenshot FILE, between TOP and BOTTOM (its pixels),
 // that hold text of COLOUR (or any light text), within 8 %, as bands
-// [first, last].
+// [first, last]. Rows up to 8 pixels apart are one band: the browser scales
+// the canvas up to the phone's pixels, and the thin top of a glyph (the
+// chosen item's ">") can lose its colour at the seam; a band thinner than 4
+// pixels is such a seam, not a line of text.
 function textBands(file, colour, top, bottom) {
   const select = colour ? ['-fuzz', '8%', '-fill', 'black', '+opaque', colour, '-fill', 'white', '-opaque', colour]
     : ['-colorspace', 'gray', '-threshold', '60%'];
@@ -280,10 +283,10 @@ function textBands(file, colour, top, bottom) {
     if (!m) continue;
     const y = top + Number(m[1]);
     if (Number(m[2]) === 0) continue;
-    if (bands.length && bands[bands.length - 1][1] >= y - 2) bands[bands.length - 1][1] = y;
+    if (bands.length && bands[bands.length - 1][1] >= y - 8) bands[bands.length - 1][1] = y;
     else bands.push([y, y]);
   }
-  return bands;
+  return bands.filter(([first, last]) => last - first >= 3);
 }
 
 test('the options screen by touch: a tap chooses an item, Left lowers the music, and it is stored', async () => {

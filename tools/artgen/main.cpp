@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
         Canvas ship = artgen::makeShipUnderThrust();
         softenEdges(ship);
         const Canvas backdrop = artgen::makeIconBackdrop();
-        for (const int size : {48, 64, 128, 256, 512}) {
+        for (const int size : {48, 64, 128, 192, 256, 512}) {
             const Canvas icon = artgen::makeIcon(size, ship, kept.at("asteroid"), backdrop);
             const Status s = icon.writePng((icons / (std::to_string(size) + ".png")).string());
             if (!s.ok) {

@@ -35,9 +35,9 @@ int64_t monotonicNs() {
 class SdlGameLoop::Run {
 public:
     Run(KeyTracker& keys, const WindowSettings& settings, Files* files, KeysDownOutside outside,
-        CloseAsked closeAsked, int64_t& framesShown, bool hostPaced)
+        CloseAsked closeAsked, int64_t& framesShown, int64_t& ticksRun, bool hostPaced, bool framesStartBlack)
         : keys_(keys), window_(settings, files, outside), gamepads_(keys), closeAsked_(closeAsked),
-          framesShown_(framesShown), hostPaced_(hostPaced) {}
+          framesShown_(framesShown), ticksRun_(ticksRun), hostPaced_(hostPaced), framesStartBlack_(framesStartBlack) {}
 
     // Opens the window, hidden, and its renderer; fails with SDL's reason.
     Status open();
@@ -75,7 +75,9 @@ private:
     FocusWatch focus_;
     FocusedPresses presses_;
     int64_t& framesShown_;
+    int64_t& ticksRun_;
     bool hostPaced_;  // the host paces the frames: never sleep
+    bool framesStartBlack_;
 
     TickScheduler scheduler_;
     int64_t logicalW_ = 0, logicalH_ = 0;  // screen units
@@ -199,6 +201,7 @@ void SdlGameLoop::Run::windowEvent(const SDL_WindowEvent& event) {
 bool SdlGameLoop::Run::runDueTicks() {
     const int ticks = scheduler_.ticksAt(monotonicNs());
     for (int i = 0; i < ticks; i++) {
+        ticksRun_++;
         if (!client_->Update()) return false;
         keys_.tickDone();
     }
@@ -242,8 +245,9 @@ void SdlGameLoop::Run::frame() {
     SdlScreen screen(window_.context(), logicalW_, logicalH_, pixelsPerUnit);
     // Black first; the screen saves the clear when the frame covers every
     // pixel anyway, possible only where the logical screen has exactly the
-    // output's aspect ratio (no letterbox band).
-    screen.beginFrame(logicalW_ > 0 && pixelW_ * logicalH_ == pixelH_ * logicalW_);
+    // output's aspect ratio (no letterbox band), or where the band is black
+    // already at the frame's start.
+    screen.beginFrame(logicalW_ > 0 && (framesStartBlack_ || pixelW_ * logicalH_ == pixelH_ * logicalW_));
     // The glyphs first, then the drawing: see SdlScreen::prepareText.
     drawn.forEachText([&screen](const TextFace& face, const std::string& text, double x, double y, TextAlign align,
                                 double scale, const ColorScale& color) {
@@ -267,7 +271,8 @@ void SdlGameLoop::Run::frame() {
 
 // ------------------------------------------------------------- the loop ----
 
-SdlGameLoop::SdlGameLoop(Files* settingsFiles, bool hostPaced) : files_(settingsFiles), hostPaced_(hostPaced) {}
+SdlGameLoop::SdlGameLoop(Files* settingsFiles, bool hostPaced, bool framesStartBlack)
+    : files_(settingsFiles), hostPaced_(hostPaced), framesStartBlack_(framesStartBlack) {}
 SdlGameLoop::~SdlGameLoop() = default;
 
 void SdlGameLoop::requestFullscreen() {
@@ -279,7 +284,8 @@ void SdlGameLoop::prepareWindow() {
     if (run_ || !prepared_.ok()) return;
     prepared_ = StartVideo();
     if (!prepared_) return;
-    run_ = std::make_unique<Run>(keys_, window_, files_, outside_, closeAsked_, framesShown_, hostPaced_);
+    run_ = std::make_unique<Run>(keys_, window_, files_, outside_, closeAsked_, framesShown_, ticksRun_, hostPaced_,
+                                 framesStartBlack_);
     prepared_ = run_->open();
     if (!prepared_) run_.reset();
 }

@@ -35,7 +35,13 @@ public:
     // `hostPaced`: the host calls `step` once a displayed frame (a browser
     // page's animation frames) and paces the frames itself, so the loop
     // never sleeps; otherwise `run` paces them.
-    explicit SdlGameLoop(Files* settingsFiles = nullptr, bool hostPaced = false);
+    //
+    // `framesStartBlack`: the window's picture is black when each frame
+    // begins (a browser's WebGL canvas, which the browser clears once it has
+    // shown a frame), so a frame whose opaque pictures cover the logical
+    // screen needs no clear even where the logical screen leaves a band of
+    // the window uncovered: nothing but a clear ever draws there.
+    explicit SdlGameLoop(Files* settingsFiles = nullptr, bool hostPaced = false, bool framesStartBlack = false);
     ~SdlGameLoop() override;
     SdlGameLoop(const SdlGameLoop&) = delete;
     SdlGameLoop& operator=(const SdlGameLoop&) = delete;
@@ -84,14 +90,16 @@ public:
     Status start(LoopClient& client);
     bool step();
     void stop();
-    // Frames drawn and presented by the runs so far.
+    // Frames drawn and presented by the runs so far, and ticks run.
     int64_t framesShown() const { return framesShown_; }
+    int64_t ticksRun() const { return ticksRun_; }
 
 private:
     class Run;
 
     Files* files_;
     bool hostPaced_;
+    bool framesStartBlack_;
     KeysDownOutside outside_ = nullptr;
     CloseAsked closeAsked_ = nullptr;
     WindowSettings window_{.Fullscreen = false};  // a window, unless asked otherwise
@@ -99,6 +107,7 @@ private:
     std::unique_ptr<Run> run_;  // the window made by prepareWindow, and then the run
     bool running_ = false;       // between start and stop
     int64_t framesShown_ = 0;
+    int64_t ticksRun_ = 0;
     KeyTracker keys_;
 };
 

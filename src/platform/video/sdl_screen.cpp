@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/image/sdl_image.h"
 #include "platform/video/sdl_screen.h"
@@ -69,41 +70,39 @@ void SdlScreen::clearIfNeeded() {
 }
 
 // Whether the rectangles of the held copies leave no point of the screen
-// uncovered: every cell of the grid that their edges cut the screen into
-// must lie inside one of them.
+// uncovered: in every slab between two of their left or right edges, the
+// copies that span the slab must cover it from top to bottom.
 bool SdlScreen::heldCopiesCoverScreen() const {
     const double sw = static_cast<double>(width_), sh = static_cast<double>(height_);
-    std::array<double, 2 * kMaxHeld + 2> xs{}, ys{};
-    size_t nx = 0, ny = 0;
+    std::array<double, 2 * kMaxHeld + 2> xs{};
+    size_t nx = 0;
     xs[nx++] = 0;
     xs[nx++] = sw;
-    ys[ny++] = 0;
-    ys[ny++] = sh;
     for (size_t i = 0; i < heldCount_; i++) {
         const HeldCopy& c = held_[i];
-        const double s = c.transform.a;
         xs[nx++] = std::clamp(c.transform.tx, 0.0, sw);
-        xs[nx++] = std::clamp(c.transform.tx + c.w * s, 0.0, sw);
-        ys[ny++] = std::clamp(c.transform.ty, 0.0, sh);
-        ys[ny++] = std::clamp(c.transform.ty + c.h * s, 0.0, sh);
+        xs[nx++] = std::clamp(c.transform.tx + c.w * c.transform.a, 0.0, sw);
     }
     std::sort(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(nx));
-    std::sort(ys.begin(), ys.begin() + static_cast<std::ptrdiff_t>(ny));
-    for (size_t j = 0; j + 1 < ny; j++) {
-        if (ys[j] == ys[j + 1]) continue;
-        const double my = (ys[j] + ys[j + 1]) / 2;
-        for (size_t i = 0; i + 1 < nx; i++) {
-            if (xs[i] == xs[i + 1]) continue;
-            const double mx = (xs[i] + xs[i + 1]) / 2;
-            bool inside = false;
-            for (size_t k = 0; k < heldCount_ && !inside; k++) {
-                const HeldCopy& c = held_[k];
-                const double s = c.transform.a;
-                inside = mx >= c.transform.tx && mx < c.transform.tx + c.w * s && my >= c.transform.ty &&
-                         my < c.transform.ty + c.h * s;
-            }
-            if (!inside) return false;
+    // The copies' top and bottom edges within one slab, by their tops.
+    std::array<std::pair<double, double>, kMaxHeld> spans{};
+    for (size_t i = 0; i + 1 < nx; i++) {
+        if (xs[i] == xs[i + 1]) continue;
+        const double mx = (xs[i] + xs[i + 1]) / 2;
+        size_t n = 0;
+        for (size_t k = 0; k < heldCount_; k++) {
+            const HeldCopy& c = held_[k];
+            const double s = c.transform.a;
+            if (mx >= c.transform.tx && mx < c.transform.tx + c.w * s)
+                spans[n++] = {c.transform.ty, c.transform.ty + c.h * s};
         }
+        std::sort(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(n));
+        double covered = 0;  // the slab is covered from the top down to here
+        for (size_t k = 0; k < n && covered < sh; k++) {
+            if (spans[k].first > covered) return false;
+            covered = std::max(covered, spans[k].second);
+        }
+        if (covered < sh) return false;
     }
     return true;
 }

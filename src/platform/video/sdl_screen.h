@@ -71,7 +71,9 @@ private:
         double w, h;
         Affine transform;
     };
-    static constexpr size_t kMaxHeld = 32;
+    // Enough for the backdrop's tiles over a logical screen nearly three
+    // times as tall as it is wide (a phone held upright).
+    static constexpr size_t kMaxHeld = 64;
 
     void copy(SDL_Texture* texture, double w, double h, const Affine& transform,
               const ColorScale& color, bool opaque);

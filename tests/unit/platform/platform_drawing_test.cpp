@@ -616,6 +616,29 @@ TEST_F(FrameStart, WhatTheFrameDoesNotCoverIsBlack) {
     }
 }
 
+// As the backdrop on a screen far taller than wide: many tiles, each
+// needed.
+TEST_F(FrameStart, ManyTilesCoverTheScreenUnlessOneIsMissing) {
+    for (const int missing : {-1, 0, 22, 44}) {
+        canvas.screen().drawImage(*stale, Affine{});
+        auto screen = canvas.screen();
+        screen.beginFrame(true);
+        int n = 0;
+        for (int y = -1; y < 8; y += 2)
+            for (int x = -1; x < 16; x += 2, n++) {
+                if (n == missing) continue;
+                Affine t;
+                t.scale(0.5).translate(x, y);
+                screen.drawImage(*tile, t);
+            }
+        screen.finishFrame();
+        ASSERT_EQ(n, 45);
+        EXPECT_EQ(screen.cleared(), missing >= 0) << missing;
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 16; x++) EXPECT_NE(canvas.at(x, y).g, 255) << missing << " " << x << "," << y;
+    }
+}
+
 TEST_F(FrameStart, ALetterboxedScreenIsAlwaysCleared) {
     auto screen = canvas.screen();
     screen.beginFrame(false);

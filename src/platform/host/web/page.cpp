@@ -2,10 +2,22 @@
 
 #include <emscripten.h>
 
+#include "logic/rules/game_rules.h"
+
 namespace shardfall {
 
 void PageHosts(PageGame& game) {
-    EM_ASM({ Module['shardfallGame'] = $0; }, &game);
+    // The canvas is never given more pixels across than the logical screen
+    // has units (canvas_pixels.js). What the player presses, touches or
+    // clicks wakes the game for the display's next frame.
+    EM_ASM({
+        Module['shardfallGame'] = $0;
+        Module['shardfallMostPixelsWide'] = $1;
+        var wake = function() { Module["_shardfall_input"]($0); };
+        "keydown keyup pointerdown pointerup touchstart touchend".split(" ").forEach(function(type) {
+            window.addEventListener(type, wake, {capture: true, passive: true});
+        });
+    }, &game, static_cast<double>(kLogicalWidth));
 }
 
 // Each hook is the page's own; a page without it (the tests under node) is
@@ -46,12 +58,18 @@ void PageReplayChosen(bool chosen) {
     EM_ASM({ if (Module['shardfallReplayChosen']) Module['shardfallReplayChosen']($0 !== 0); }, chosen);
 }
 
-void PageFrameWork(double ms) {
+void PageFrameWork(const PagePass& pass) {
     EM_ASM({
-        var work = Module['shardfallWork'] || (Module['shardfallWork'] = {ms: 0, frames: 0});
+        var work = Module['shardfallWork'] ||
+                   (Module['shardfallWork'] = {ms: 0, frames: 0, shown: 0, ticks: 0, byDisplay: true});
+        var end = performance.now();
         work.ms += $0;
         work.frames++;
-    }, ms);
+        work.shown = $1;
+        work.ticks = $2;
+        work.byDisplay = !!$3;
+        if (work['passes']) work['passes'].push({start: end - $0, end: end, ticks: $2, shown: $1, byDisplay: !!$3});
+    }, pass.ms, static_cast<double>(pass.framesShown), static_cast<double>(pass.ticksRun), pass.byDisplay);
 }
 
 }  // namespace shardfall

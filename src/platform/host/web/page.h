@@ -35,9 +35,19 @@ void PageReplayState(const char* state, int64_t score, const std::string& reason
 // Whether the outro's table shows with a game marked that can be handed on
 // (its link offered). Told when it changes.
 void PageReplayChosen(bool chosen);
-// The game's own work in one of the page's frames (the loop's events, ticks,
-// drawing and the renderer's submission), in milliseconds: summed in the
-// page for its benchmark.
-void PageFrameWork(double ms);
+// One pass of the game loop, for the page's benchmark: the game's own work
+// in it (the loop's events, ticks, drawing and the renderer's submission),
+// in milliseconds, summed in Module.shardfallWork with the passes, the
+// frames presented and the ticks run so far, and whether the display's
+// frames call the passes now (else the timer). While the benchmark asks
+// for them (Module.shardfallWork.passes, an array), each pass is listed
+// there too: { start, end (performance.now()), ticks, shown, byDisplay }.
+struct PagePass {
+    double ms = 0;
+    int64_t framesShown = 0;
+    int64_t ticksRun = 0;
+    bool byDisplay = true;
+};
+void PageFrameWork(const PagePass& pass);
 
 }  // namespace shardfall

@@ -46,6 +46,8 @@ void shardfall_touch_shown(shardfall::PageGame* game, int shown) { game->touchSh
 void shardfall_tap(shardfall::PageGame* game, double x, double y, double width, double height) {
     game->tap(x, y, width, height);
 }
+// The player pressed a key, touched or clicked (see page.cpp).
+void shardfall_input(shardfall::PageGame* game) { game->inputCame(); }
 
 // MergeHighscores over three files' bytes (pointer and size each). Returns
 // the table to store in memory of its own, which the page frees, and its

@@ -108,6 +108,10 @@ void PageGame::tap(double x, double y, double width, double height) {
     }
 }
 
+void PageGame::inputCame() {
+    if (game_ && !ended_) pacing_.woken();
+}
+
 void PageGame::frame() {
     if (ended_) return;
     if (!game_) {
@@ -120,7 +124,8 @@ void PageGame::frame() {
     }
     const double begun = emscripten_get_now();
     const bool going = loop_.sdl().step();
-    PageFrameWork(emscripten_get_now() - begun);
+    PageFrameWork(PagePass{emscripten_get_now() - begun, loop_.sdl().framesShown(), loop_.sdl().ticksRun(),
+                           pacing_.byDisplay()});
     if (going) {
         tellReplays();
         pacing_.passed(loop_.sdl().framesShown());

@@ -53,6 +53,9 @@ public:
     void touch(const char* control, bool down);
     void touchShown(bool shown);
     void tap(double x, double y, double width, double height);
+    // The player pressed a key, touched or clicked: the next pass comes
+    // with the display's next frame (PagePacing::woken).
+    void inputCame();
 
 private:
     // After each pass: what the page shows of replays follows the game.

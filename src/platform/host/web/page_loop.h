@@ -12,7 +12,9 @@ namespace shardfall {
 
 class PageLoop : public GameLoop {
 public:
-    PageLoop() : loop_(nullptr, /*hostPaced=*/true) {}
+    // The canvas's WebGL picture is cleared by the browser after each frame
+    // it shows (it keeps no drawing buffer).
+    PageLoop() : loop_(nullptr, /*hostPaced=*/true, /*framesStartBlack=*/true) {}
     void requestFullscreen() override {}
     void toggleFullscreen() override;
     bool fullscreen() const override;

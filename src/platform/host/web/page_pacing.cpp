@@ -20,4 +20,16 @@ void PagePacing::passed(int64_t framesShown) {
     PagePacedByDisplay(display);
 }
 
+void PagePacing::woken() {
+    still_ = 0;
+    if (display_) return;
+    display_ = true;
+    emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    // Paused and resumed, the loop forgets the timer's pass it had asked
+    // for and asks for the display's next frame.
+    emscripten_pause_main_loop();
+    emscripten_resume_main_loop();
+    PagePacedByDisplay(true);
+}
+
 }  // namespace shardfall

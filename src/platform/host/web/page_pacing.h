@@ -4,7 +4,10 @@
 // display's rate: a browser composites nothing for a timer, so a still
 // screen costs little more than the game's own pass, and the keys are read
 // as often as before. The first pass that shows a new frame goes back to
-// the display's frames.
+// the display's frames, and so does a key, a touch or a click: the pass
+// that reads it then runs at the display's next frame, which shows what it
+// draws, instead of a timer's between two frames, whose picture would wait
+// for the frame after.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +18,12 @@ class PagePacing {
 public:
     // After each pass of the loop: the frames presented so far.
     void passed(int64_t framesShown);
+    // Whether the display's frames call the passes now (else the timer).
+    bool byDisplay() const { return display_; }
+    // The player pressed, touched or clicked (between two passes): the
+    // display's frames call the passes from the next frame on, and the
+    // timer's pass pending is dropped.
+    void woken();
 
 private:
     // Passes without a new frame before the timer takes over: more than a
