@@ -7,11 +7,9 @@ const assert = require('node:assert/strict');
 const { after, before, test } = require('node:test');
 const { launchBrowser } = require('./browser');
 const {
-  serveSite, waitFor, waitPhase, shot, sleep, pixelsDiffering, storedFile, storedInBrowser, written,
+  serveSite, waitFor, waitPhase, shot, sleep, pixelsDiffering, storedFile, storedInBrowser, written, flyUntil,
 } = require('./look');
 
-// Ticks of the level intro (200 at 60 a second) and a margin, in ms.
-const LEVEL_INTRO_MS = 7500;
 // The intro's backdrop across the bottom, which the outro draws again.
 const BACKDROP = '1280x120+0+600';
 
@@ -247,7 +245,7 @@ test('volumes changed on the options screen are kept across a reload', async () 
   await context.close();
 });
 
-test('a name half entered is kept across a reload', { timeout: 400000 }, async () => {
+test('a name half entered is kept across a reload', { timeout: 180000 }, async () => {
   const context = await browser.createBrowserContext();
   const page = await playing(context);
   // A short table of its own: any score makes it.
@@ -258,16 +256,10 @@ test('a name half entered is kept across a reload', { timeout: 400000 }, async (
   await sleep(1000);
   const intro = await shot(page, 'half-name-intro');
   await page.keyboard.press('Space');
-  await sleep(LEVEL_INTRO_MS);
-  // Circling sweeps a wide band of the rocks' paths: they find the ship,
-  // and the outro draws the intro's backdrop again.
-  await page.keyboard.down('ArrowUp');
-  await page.keyboard.down('ArrowRight');
-  const outro = await waitFor(async () => pixelsDiffering(intro, await shot(page, 'half-name-circling'), BACKDROP) === 0,
-    300000, 1000);
-  await page.keyboard.up('ArrowRight');
-  await page.keyboard.up('ArrowUp');
-  assert.ok(outro, 'the game ends after three lives');
+  // The desktop tests' pilot flies the ship into the rocks, and the outro
+  // draws the intro's backdrop again.
+  const outro = await flyUntil(page, (s) => pixelsDiffering(intro, s, BACKDROP) === 0, 60000);
+  assert.ok(outro, 'the game ends after three lives, within 60 s');
   // "Z-": Down on a blank gives Z, Up the minus sign; Enter is never pressed.
   for (const key of ['ArrowDown', 'ArrowRight', 'ArrowUp']) {
     await page.keyboard.press(key);
