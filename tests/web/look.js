@@ -235,8 +235,22 @@ async function flyUntil(page, done, limit) {
   return result;
 }
 
+// Run in a page before its scripts: a standard game controller as the
+// browser's Gamepad API offers one, plugged in from the start, its buttons
+// pressed and let go by window.__button(index, down).
+function fakeGamepad() {
+  const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
+  const gamepad = { id: 'Test Pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
+    axes: [0, 0, 0, 0], buttons, timestamp: 1 };
+  navigator.getGamepads = () => [gamepad, null, null, null];
+  window.__button = (i, down) => {
+    gamepad.buttons[i] = { pressed: down, touched: down, value: down ? 1 : 0 };
+    gamepad.timestamp++;
+  };
+}
+
 module.exports = {
   site, shots, sleep, serveSite, openPage, waitFor, phase, waitPhase, shot, countColour, pixelsDiffering, storedFile,
   storedInBrowser, written,
-  flyUntil,
+  flyUntil, fakeGamepad,
 };

@@ -12,6 +12,7 @@ const { after, before, test } = require('node:test');
 const { launchBrowser } = require('./browser');
 const {
   serveSite, openPage, waitFor, waitPhase, shot, countColour, pixelsDiffering, storedFile, sleep, shots, flyUntil,
+  fakeGamepad,
 } = require('./look');
 
 // The keys' colour in the game's texts: the intro's legend, the pause's hint
@@ -313,23 +314,11 @@ test('until a key or a click, a note says that sound needs one', async () => {
 });
 
 test('a controller through the Gamepad API: the intro names its buttons, and A starts a game', async () => {
-  // A standard gamepad as the browser offers one, plugged in from the start
-  // (when PLUGGED is set), its buttons set by the test.
-  const pad = () => {
-    const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
-    const gamepad = { id: 'Test Pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
-      axes: [0, 0, 0, 0], buttons, timestamp: 1 };
-    navigator.getGamepads = () => [gamepad, null, null, null];
-    window.__button = (i, down) => {
-      gamepad.buttons[i] = { pressed: down, touched: down, value: down ? 1 : 0 };
-      gamepad.timestamp++;
-    };
-  };
   const keyboardOnly = await startedPage();
   const withoutPad = await shot(keyboardOnly.page, 'pad-none');
   await keyboardOnly.context.close();
 
-  const { page, context, log } = await startedPage({ before: pad });
+  const { page, context, log } = await startedPage({ before: fakeGamepad });
   const intro = await shot(page, 'pad-intro');
   // The legend above the logo names the controller's buttons instead.
   assert.ok(pixelsDiffering(withoutPad, intro, '1280x240+0+0') > 500, 'the intro shows the controller\'s legend');

@@ -17,6 +17,7 @@ const { after, before, test } = require('node:test');
 const { launchBrowser } = require('./browser');
 const {
   serveSite, waitFor, waitPhase, shot, sleep, shots, countColour, pixelsDiffering, storedInBrowser, written,
+  fakeGamepad,
 } = require('./look');
 const { fingers, control, tapControl, screenOf, flyIntoRocks } = require('./fingers');
 
@@ -368,22 +369,11 @@ test('turned on its side mid-game, the controls follow and the game goes on', as
 // -------------------------------------------------------- the desktop --
 
 test('a desktop page shows the controls once touched, and a key or a controller\'s button hides them', async () => {
-  // A controller as the browser offers one, its buttons set by the test.
-  const pad = () => {
-    const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
-    const gamepad = { id: 'Test Pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
-      axes: [0, 0, 0, 0], buttons, timestamp: 1 };
-    navigator.getGamepads = () => [gamepad, null, null, null];
-    window.__button = (i, down) => {
-      gamepad.buttons[i] = { pressed: down, touched: down, value: down ? 1 : 0 };
-      gamepad.timestamp++;
-    };
-  };
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  await page.evaluateOnNewDocument(pad);
+  await page.evaluateOnNewDocument(fakeGamepad);
   await page.goto(server.url);
   assert.equal(await waitPhase(page, 'playing'), 'playing');
   await sleep(1000);

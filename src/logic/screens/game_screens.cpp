@@ -228,6 +228,35 @@ Game::OutroPlaces outroPlaces(const Game& game, const Screen& screen, const Text
     return at;
 }
 
+// A stretch of the screen that lines of text may take, from top to bottom
+// (screen units).
+struct Room {
+    double top, bottom;
+};
+
+// The lines of `groups`, centred, one under the other into the rooms in
+// their order: a line that does not fit above a room's bottom goes to the
+// top of the next room, and one that meets what is `taken` is left out.
+void drawLinesInRooms(Screen& screen, const TextFace& face, const std::vector<std::vector<RichLine>>& groups,
+                      const std::vector<Room>& rooms, double scale, double outline, const std::vector<Box>& taken) {
+    const double sw = static_cast<double>(screen.width()), sh = static_cast<double>(screen.height());
+    size_t room = 0;
+    double y = rooms.empty() ? 0 : rooms[0].top;
+    for (const auto& group : groups) {
+        for (const RichLine& line : group) {
+            while (room < rooms.size() && y + kLineHeight * scale > rooms[room].bottom) {
+                if (++room < rooms.size()) y = rooms[room].top;
+            }
+            if (room == rooms.size()) return;
+            const TextBlock one = stackLines(face, {{line}}, scale, sw * 0.5, true, y);
+            if (one.fits(sw, sh, taken)) {
+                drawBlock(screen, face, one, outline);
+                y += kHintPitch * scale;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void Game::drawIntroScreen(Screen& screen) {
@@ -378,27 +407,10 @@ void Game::renderEntryPrompt(Screen& screen, const OutroPlaces& at) {
     // ... else line by line, in their order: into the room between the score
     // and the table's header, then under the table. A line that finds no
     // room is left out.
-    struct Room {
-        double top, bottom;
-    };
     std::vector<Room> rooms;
     if (at.tableShown) rooms.push_back({(at.scoreShown ? at.score.bottom : 0) + kNearest, kTableTop - kNearest});
     rooms.push_back({under + kNearest, sh - kScreenMargin});
-    size_t room = 0;
-    double y = rooms[0].top;
-    for (const auto& group : groups) {
-        for (const RichLine& line : group) {
-            while (room < rooms.size() && y + kLineHeight * s > rooms[room].bottom) {
-                if (++room < rooms.size()) y = rooms[room].top;
-            }
-            if (room == rooms.size()) return;
-            const TextBlock one = stackLines(face, {{line}}, s, sw * 0.5, true, y);
-            if (one.fits(sw, sh, taken)) {
-                drawBlock(screen, face, one, outline);
-                y += kHintPitch * s;
-            }
-        }
-    }
+    drawLinesInRooms(screen, face, groups, rooms, s, outline, taken);
 }
 
 // Where the table leaves room for them, in the order tried: all of it under
@@ -464,28 +476,11 @@ void Game::renderWatchLegend(Screen& screen, const OutroPlaces& at) {
             }
         }
     }
-    struct Room {
-        double top, bottom;
-    };
     std::vector<Room> rooms;
     if (at.tableShown) rooms.push_back({(at.scoreShown ? at.score.bottom : 0) + kNearest, kTableTop - kNearest});
     rooms.push_back({under + kNearest, std::min(press.top, sh) - kNearest});
     if (at.pressShown) rooms.push_back({press.bottom + kNearest, sh - kScreenMargin});
-    size_t room = 0;
-    double y = rooms[0].top;
-    for (const auto& group : groups(chars)) {
-        for (const RichLine& line : group) {
-            while (room < rooms.size() && y + kLineHeight * s > rooms[room].bottom) {
-                if (++room < rooms.size()) y = rooms[room].top;
-            }
-            if (room == rooms.size()) return;
-            const TextBlock one = stackLines(face, {{line}}, s, sw * 0.5, true, y);
-            if (one.fits(sw, sh, taken)) {
-                drawBlock(screen, face, one, outline);
-                y += kHintPitch * s;
-            }
-        }
-    }
+    drawLinesInRooms(screen, face, groups(chars), rooms, s, outline, taken);
 }
 
 }  // namespace shardfall
