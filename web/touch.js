@@ -282,8 +282,17 @@ export function createTouch({ state, toggleFullscreen }) {
     }
   }
 
+  // A touch on one of the page's own buttons or fields (the table's "copy
+  // link", the link itself), which is not the game's: the browser's own,
+  // which makes it a click.
+  const onPage = (t) => {
+    const el = t.target;
+    return Boolean(el && el.closest && el.closest('button, input, a') && !el.closest('#touch'));
+  };
+
   function onTouch(e) {
     if (!playing()) return;
+    if (Array.from(e.changedTouches).every(onPage)) return;
     e.preventDefault();
     // The touch that brings the controls into view only does that.
     const appeared = e.type === 'touchstart' && !touch.shown;

@@ -74,7 +74,8 @@ function geometry(page, { x, y, w, h }) {
 // What must stay clear of the controls on SCREEN, in the game's screen
 // units (1920 across): the score and the lives along the top (the HUD grows
 // on small screens), the level's number and "tea break!" (under the number
-// while a level starts) at the centre, the table's rows (with the name).
+// while a level starts) at the centre, the table's rows (with the name),
+// and the page's "copy link" on the table.
 async function keptClear(page, screen) {
   const { width, height, deviceScaleFactor = 1 } = page.viewport();
   const h = (height * 1920) / width;
@@ -85,8 +86,19 @@ async function keptClear(page, screen) {
       { what: 'the level and "tea break!"', left: 720, top: h / 2 - 130, right: 1200, bottom: h / 2 + 280 },
     ];
   }
-  if (screen === 'entry' || screen === 'table') {
+  if (screen === 'entry') {
     return [{ what: 'the table and the name', left: 590, top: 130, right: 1330, bottom: 500 }];
+  }
+  if (screen === 'table') {
+    const link = await page.evaluate(() => {
+      const button = document.getElementById('replay-copy');
+      if (button.hidden) return null;
+      const r = button.getBoundingClientRect();
+      const perPixel = 1920 / innerWidth;
+      return { left: r.left * perPixel, top: r.top * perPixel, right: r.right * perPixel, bottom: r.bottom * perPixel };
+    });
+    return [{ what: 'the table', left: 590, top: 130, right: 1330, bottom: 500 },
+      ...(link ? [{ what: '"copy link"', ...link }] : [])];
   }
   return [];
 }
@@ -256,7 +268,21 @@ test('a whole game by touch alone, on a phone held upright', { timeout: 300000 }
   assert.ok(table[1] && table[1].Score >= 0, 'the game\'s score');
   const expected = [seed[0], { Name: 'Z-Y', Level: 1, Score: table[1].Score }, ...seed.slice(1, 9)];
   assert.deepEqual(table, expected, 'the table kept in IndexedDB holds the name');
+  // The table offers the game just played as a link, clear of the controls
+  // at every size; a tap on it is the page's, not the game's: the link
+  // comes, and the table stays.
+  assert.ok(await waitFor(() => page.evaluate(() => !document.getElementById('replay-copy').hidden), 10000),
+    'the table offers a link');
   await atEverySize(page, 'table', PHONE);
+  const copy = await page.evaluate(() => {
+    const r = document.getElementById('replay-copy').getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  });
+  await hand.tap(copy.x, copy.y);
+  assert.ok(await waitFor(() => page.evaluate(() => /#replay=/.test(window.shardfall.replayLink || '')), 5000),
+    'a tap on "copy link" gives the link');
+  await sleep(500);
+  assert.equal(await screenOf(page), 'table', 'and the table stays');
 
   // A tap on the table goes back to the intro.
   await hand.tap(PHONE.width / 2, PHONE.height / 2);
