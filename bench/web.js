@@ -39,11 +39,18 @@
 //   and the split of the CPU per frame by the browser's processes (the GPU
 //   process draws for the page, the renderer runs the page);
 //   web_key_to_picture_frames_play / _still   display frames from a key
-//                       (Input.dispatchKeyEvent, standing in for a touch) to
-//                       the first presented frame that shows its effect, in
-//                       play (P pauses) and on still screens (the options
-//                       screen's selection moves, P resumes): median and most
-//                       of every round at both sizes (see keyToPicture)
+//                       (Input.dispatchKeyEvent) to the first presented frame
+//                       that shows its effect, in play (P pauses) and on
+//                       still screens (the options screen's selection moves,
+//                       P resumes): median and most of every round at both
+//                       sizes (see keyToPicture)
+//   web_touch_to_picture_frames_play / _still   the same from a tap on the
+//                       touch controls' pause button (Input.dispatchTouchEvent)
+//                       at the phone's size, in play and in the pause
+//   web_key_delivered_ms / web_touch_delivered_ms   how long the browser held
+//                       the event (from its timeStamp) before the page's
+//                       listener had it, and _delivered_to_picture_frames the
+//                       frames from then on (medians and most)
 'use strict';
 
 const fs = require('fs');
@@ -184,10 +191,31 @@ async function floorRun(view, floorUrl) {
 // callbacks run after it for a pass the timer calls. The page's own frames
 // are watched meanwhile.
 async function keyToPicture(page, key) {
-  await page.evaluate(() => {
+  return toPicture(page, 'keydown', () => page.keyboard.press(key));
+}
+
+// The same from a finger's tap on the touch control of ACTION (through the
+// DevTools protocol, as the page tests' fingers), timed from the page's
+// touchstart.
+async function touchToPicture(page, session, action) {
+  const at = await page.evaluate((a) => {
+    const r = document.querySelector(`#touch [data-action=${a}]`).getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+  }, action);
+  return toPicture(page, 'touchstart', async () => {
+    await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...at, id: 7 }] });
+    await sleep(50);
+    await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  });
+}
+
+// Display frames from the page's first EVENT (its timeStamp) after ACT() to
+// the first presented frame that shows its effect.
+async function toPicture(page, event, act) {
+  await page.evaluate((type) => {
     const watch = (window.__watch = { frames: [], at: 0, handled: 0, done: false });
     Module.shardfallWork.passes = [];
-    window.addEventListener('keydown', (e) => {
+    window.addEventListener(type, (e) => {
       if (watch.at) return;
       watch.at = e.timeStamp;
       watch.handled = performance.now();
@@ -197,9 +225,9 @@ async function keyToPicture(page, key) {
       if (!watch.done) requestAnimationFrame(frame);
     };
     requestAnimationFrame(frame);
-  });
+  }, event);
   await sleep(300);
-  await page.keyboard.press(key);
+  await act();
   const seen = await page.evaluate(() => new Promise((resolve) => {
     const watch = window.__watch;
     const passes = Module.shardfallWork.passes;
@@ -219,7 +247,8 @@ async function keyToPicture(page, key) {
         }
         const gaps = frames.slice(1).map((f, j) => f.t - frames[j].t).sort((a, b) => a - b);
         const period = gaps[gaps.length >> 1] || 1000 / 60;
-        resolve({ frames: (taken.t + period - watch.at) / period, drawnMs: pass.end - watch.at });
+        resolve({ frames: (taken.t + period - watch.at) / period, delivered: (taken.t + period - watch.handled) / period,
+          waitedMs: watch.handled - watch.at, drawnMs: pass.end - watch.at });
       } else {
         setTimeout(look, 5);
       }
@@ -264,6 +293,20 @@ async function gameRun(view, url) {
     const pause = await cpuOver(page, pid, 5, shown);
     // In the pause and in play: P resumes and pauses.
     for (let i = 0; i < 6; i++) await keyed('p', i % 2 ? 'play' : 'still');
+    if (view.viewport.hasTouch) {
+      // The same by touch, on the pause button: a first touch brings the
+      // controls into view (and does only that), then each tap resumes and
+      // pauses.
+      const session = await page.createCDPSession();
+      await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: 10, y: 10, id: 7 }] });
+      await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      await sleep(500);
+      for (let i = 0; i < 6; i++) {
+        const one = await touchToPicture(page, session, 'pause');
+        if (one) latencies.push({ ...one, where: i % 2 ? 'play' : 'still', touch: true });
+        await sleep(400);
+      }
+    }
     const phase = await page.evaluate(() => window.shardfall.phase);
     if (phase !== 'playing') throw new Error('the game ' + phase + ' during the run');
     return { intro, play, pause, latencies };
@@ -291,8 +334,8 @@ async function againstTheFloor(url, floorUrl) {
       console.log(`${view.name} play: ${game.play.msPerFrame.toFixed(2)} ms a frame at ${game.play.fps.toFixed(1)} fps ` +
         `(${split(game.play.byKind)}); intro ${(1000 * game.intro.share).toFixed(0)} ms/s, pause ` +
         `${(1000 * game.pause.share).toFixed(0)} ms/s against the floor's ${(1000 * floor.share).toFixed(0)} ms/s; ` +
-        `key to picture ${game.latencies.map((l) => l.frames.toFixed(2) + (l.where === 'play' ? 'p' : 's')).join(' ')} ` +
-        `frames (p: in play, s: a still screen); load ${loadAverage()}`);
+        `key to picture ${game.latencies.map((l) => (l.touch ? 't' : '') + l.frames.toFixed(2) + (l.where === 'play' ? 'p' : 's')).join(' ')} ` +
+        `frames (p: in play, s: a still screen, t: a touch); load ${loadAverage()}`);
     }
     const floorMs = median(floors.map((f) => f.msPerFrame));
     const floorShare = median(floors.map((f) => f.share));
@@ -304,10 +347,24 @@ async function againstTheFloor(url, floorUrl) {
     result('web_pause_over_floor_' + view.name, (median(games.map((g) => g.pause.share)) / floorShare).toFixed(3) + ' <= 0.10');
   }
   console.log('key to picture: drawn after ' + latencies.map((l) => l.drawnMs.toFixed(0)).join(' ') + ' ms');
-  for (const what of ['play', 'still']) {
-    const frames = latencies.filter((l) => l.where === what).map((l) => l.frames);
-    result('web_key_to_picture_frames_' + what, frames.length
-      ? `${median(frames).toFixed(2)} (most ${Math.max(...frames).toFixed(2)}, ${frames.length} keys) <= 2` : 'none measured');
+  for (const [name, touch, counted] of [['key', false, 'keys'], ['touch', true, 'taps']]) {
+    for (const what of ['play', 'still']) {
+      const frames = latencies.filter((l) => l.where === what && Boolean(l.touch) === touch).map((l) => l.frames);
+      result(`web_${name}_to_picture_frames_${what}`, frames.length
+        ? `${median(frames).toFixed(2)} (most ${Math.max(...frames).toFixed(2)}, ${frames.length} ${counted}) <= 2`
+        : 'none measured');
+    }
+  }
+  // How long the browser held each event before the page had it (touches on
+  // an animating page come with the display's next frame), and the frames
+  // from then on.
+  for (const [name, touch] of [['key', false], ['touch', true]]) {
+    const some = latencies.filter((l) => Boolean(l.touch) === touch);
+    if (!some.length) continue;
+    result(`web_${name}_delivered_ms`, median(some.map((l) => l.waitedMs)).toFixed(1) +
+      ` (most ${Math.max(...some.map((l) => l.waitedMs)).toFixed(1)})`);
+    result(`web_${name}_delivered_to_picture_frames`, median(some.map((l) => l.delivered)).toFixed(2) +
+      ` (most ${Math.max(...some.map((l) => l.delivered)).toFixed(2)})`);
   }
 }
 
