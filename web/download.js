@@ -2,7 +2,7 @@
 // file's size and SHA-256, then the packed assets and the program, each
 // checked against it. A download that stops coming in is offered again.
 
-import { sha256 } from './sha256.js';
+import { digestHex } from './sha256.js';
 
 // The files of the site that the page downloads itself, in this order.
 export const PROGRAM = 'shardfall.js';
@@ -87,12 +87,9 @@ async function check(name, bytes, expected) {
     throw new Error(name + ' is cut short or damaged: ' + bytes.length + ' of ' + expected.size + ' bytes');
   }
   if (!expected.sha256) return;
-  // The browser's own digest where it has one (pages served over HTTPS or
-  // from this machine), the page's elsewhere.
-  const sum = window.crypto && crypto.subtle
-    ? Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', bytes)), (b) => b.toString(16).padStart(2, '0')).join('')
-    : sha256(bytes);
-  if (sum !== expected.sha256) throw new Error(name + ' is damaged: its checksum does not match');
+  if ((await digestHex(bytes)) !== expected.sha256) {
+    throw new Error(name + ' is damaged: its checksum does not match');
+  }
 }
 
 // Every download, checked, by name, and files.json's own bytes. PROGRESS

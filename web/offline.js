@@ -15,15 +15,13 @@
 //   persisted: 'unavailable', 'asking', 'granted', 'refused' or 'failed',
 //             what the browser answered when asked to keep the storage
 
-import { sha256 } from './sha256.js';
+import { digestHex } from './sha256.js';
 
 // How long a first visit waits for the new worker to take the page over,
 // so that the downloads go through it and are kept as they come in; after
 // that they go straight to the host, and the worker fetches the build
 // again for keeping (milliseconds).
 const TAKE_OVER_MS = 3000;
-
-const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
 
 // Registers the worker; resolves when the page may start its downloads.
 export function startOffline(state) {
@@ -64,8 +62,7 @@ export function startOffline(state) {
 export async function gameStarted(state, listBytes) {
   askToPersist(state);
   try {
-    state.offline.build = window.crypto && crypto.subtle ? hex(await crypto.subtle.digest('SHA-256', listBytes))
-      : sha256(listBytes);
+    state.offline.build = await digestHex(listBytes);
   } catch (e) {
     return;
   }

@@ -73,3 +73,12 @@ export function sha256(bytes) {
   blocks(h, w, tail, 0, tail.length);
   return Array.from(h, (x) => (x >>> 0).toString(16).padStart(8, '0')).join('');
 }
+
+// The SHA-256 of BYTES in lower-case hex, by the browser's own digest where
+// it has one (pages served over HTTPS or from this machine), by the page's
+// elsewhere.
+export async function digestHex(bytes) {
+  if (!(window.crypto && crypto.subtle)) return sha256(bytes);
+  const sum = await crypto.subtle.digest('SHA-256', bytes);
+  return Array.from(new Uint8Array(sum), (b) => b.toString(16).padStart(2, '0')).join('');
+}
