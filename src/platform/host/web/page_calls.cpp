@@ -10,6 +10,24 @@
 #include "platform/host/web/highscore_merge.h"
 #include "platform/host/web/page_game.h"
 
+namespace {
+
+// BYTES in memory of their own, which the page frees, their size in `size`
+// (never null, even for no bytes).
+char* ForThePage(const std::string& bytes, size_t* size) {
+    try {
+        char* out = static_cast<char*>(std::malloc(bytes.size() + 1));
+        if (!out) throw std::bad_alloc();
+        std::memcpy(out, bytes.data(), bytes.size());
+        *size = bytes.size();
+        return out;
+    } catch (const std::bad_alloc&) {
+        shardfall::ExitWithFatalLine("out of memory");
+    }
+}
+
+}  // namespace
+
 extern "C" {
 
 // The page is going away: the game saves what is not saved yet. The page
@@ -27,12 +45,7 @@ int shardfall_watch(shardfall::PageGame* game, const char* bytes, size_t size) {
 char* shardfall_chosen_replay(shardfall::PageGame* game, size_t* size) {
     try {
         const std::string bytes = game->chosenReplay();
-        if (bytes.empty()) return nullptr;
-        char* out = static_cast<char*>(std::malloc(bytes.size()));
-        if (!out) throw std::bad_alloc();
-        std::memcpy(out, bytes.data(), bytes.size());
-        *size = bytes.size();
-        return out;
+        return bytes.empty() ? nullptr : ForThePage(bytes, size);
     } catch (const std::bad_alloc&) {
         shardfall::ExitWithFatalLine("out of memory");
     }
@@ -55,13 +68,9 @@ void shardfall_input(shardfall::PageGame* game) { game->inputCame(); }
 char* shardfall_merge_highscores(const char* base, size_t baseSize, const char* ours, size_t oursSize,
                                  const char* theirs, size_t theirsSize, size_t* mergedSize) {
     try {
-        const std::string merged = shardfall::MergeHighscores(std::string(base, baseSize), std::string(ours, oursSize),
-                                                              std::string(theirs, theirsSize));
-        char* out = static_cast<char*>(std::malloc(merged.size() + 1));
-        if (!out) throw std::bad_alloc();
-        std::memcpy(out, merged.data(), merged.size());
-        *mergedSize = merged.size();
-        return out;
+        return ForThePage(shardfall::MergeHighscores(std::string(base, baseSize), std::string(ours, oursSize),
+                                                     std::string(theirs, theirsSize)),
+                          mergedSize);
     } catch (const std::bad_alloc&) {
         shardfall::ExitWithFatalLine("out of memory");
     }
