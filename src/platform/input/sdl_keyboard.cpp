@@ -96,8 +96,7 @@ void KeyTracker::set(Source source, Key key, bool down) {
         return;
     }
     if (down_[source][index(key)]) return;
-    if (!anyHolds(key)) pressed_[index(key)] = true;
-    if (source != kKeyboard && !anyPadHolds(key)) padPressed_[index(key)] = true;
+    tap(source, key);
     down_[source][index(key)] = true;
 }
 
